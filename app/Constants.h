@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+/// A colour in the encoding 00BBGGRR: red in the low byte.
+using TColor = std::int32_t;
+
+inline constexpr int MAXLEGEND = 14;          ///< most legend classes
+inline constexpr int XOFFSETL = 30;           ///< left margin of a graph's plot area, px
+inline constexpr int XOFFSETR = 15;           ///< right margin, px
+inline constexpr int YOFFSETT = 20;           ///< top margin, px
+inline constexpr int YOFFSETB = 30;           ///< bottom margin, px
+inline constexpr int XTIC = 5;                ///< tick length on the time axis, px
+inline constexpr int YTIC = 5;                ///< tick length on the depth axis, px
+inline constexpr int MISSING = -999;          ///< value of a missing cell in a data file
+inline constexpr TColor CLMISSING = 16776960; ///< cyan, FFFF00 in 00BBGGRR
+inline constexpr int MAXCOLS = 200;           ///< most depth columns a data set can hold
+inline constexpr int MAXROWS = 100000;        ///< most rows (years) a data set can hold
+
+inline constexpr TColor clBlack = 0;
+inline constexpr TColor clWhite = 16777215;
+
+/// Number of data sets (graphs) the program handles at once.
+inline constexpr int MAXGRAPHS = 5;

@@ -1,0 +1,248 @@
+#include "app/untTDGraph.h"
+
+#include "data/AppError.h"
+#include "data/DataFiles.h"
+#include "data/Paths.h"
+#include "specs/untTDSpecs.h"
+#include "ui/AutoLabel.h"
+#include "ui/Dialogs.h"
+#include "ui/ImageControl.h"
+#include "ui/QtPump.h"
+#include "ui/RadioGroup.h"
+
+#include <filesystem>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <system_error>
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, int left, int top, int width, int height,
+                        const QString& caption, bool enabled) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(left, top, width, height);
+    button->setEnabled(enabled);
+    return button;
+}
+
+std::string workingFolder() {
+    std::error_code ec;
+    const auto folder = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : folder.string();
+}
+
+} // namespace
+
+const QString TfrmTDGraph::kFileFilter =
+    QStringLiteral("Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
+
+QString TfrmTDGraph::fileDialogTitle(int k) {
+    static const char* const ordinals[] = {"first", "second", "third", "fourth", "fifth"};
+    return QStringLiteral("Select %1 Time/Depth datafile").arg(QLatin1String(ordinals[k - 1]));
+}
+
+TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> pump,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
+    , pump_(pump ? std::move(pump) : std::make_unique<QtPump>()) {
+    setObjectName(QStringLiteral("frmTDGraph"));
+    setWindowTitle(QStringLiteral("Vosterim"));
+    setFont(QtCanvas::defaultFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    move(141, 0);
+    resize(1061, 700);
+
+    const QString filename = QStringLiteral("Filename");
+    Image2 = new ImageControl(this, 32, 480, 1000, 200);
+    Image1 = new ImageControl(this, 32, 181, 1000, 200);
+    imgBIG = new ImageControl(this, 32, 181, 1000, 450);
+    imgBIG->hide();
+    Label1 = new AutoLabel(this, 80, 26, 43, 14, filename);
+    Label2 = new AutoLabel(this, 80, 46, 43, 14, filename);
+    rdgrpNoGraphs = new RadioGroup(this, 7, 2, 65, 126, QStringLiteral(" No. of T/D Graphs "),
+                                   {"1", "2", "3", "4", "5"});
+    rdgrpNoGraphs->setItemIndex(0);
+    bttnSelectFiles = makeButton(this, 7, 128, 137, 25, QStringLiteral("Select T/D file(s)"), true);
+    bttnContLeg =
+        makeButton(this, 152, 128, 137, 25, QStringLiteral("Continuous grayscale"), false);
+    bttnSpecs = makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
+    bttnShowAnim = makeButton(this, 152, 155, 137, 25, QStringLiteral("Show animation"), false);
+    imgANIM = new ImageControl(this, 15, 212, 200, 400);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(535, 183, 410, 20);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    Label3 = new AutoLabel(this, 496, 185, 33, 14, QStringLiteral("Label3"), true);
+    Label3->hide();
+    Label4 = new AutoLabel(this, 955, 185, 33, 14, QStringLiteral("Label4"));
+    Label4->hide();
+    imgANIM1 = new ImageControl(this, 223, 212, 200, 400);
+    imgANIM2 = new ImageControl(this, 431, 212, 200, 400);
+    imgANIM3 = new ImageControl(this, 639, 212, 200, 400);
+    imgANIM4 = new ImageControl(this, 848, 212, 200, 400);
+    Label5 = new AutoLabel(this, 80, 66, 43, 14, filename);
+    Label6 = new AutoLabel(this, 80, 85, 43, 14, filename);
+    Label7 = new AutoLabel(this, 80, 104, 43, 14, filename);
+    Image4 = new ImageControl(this, 32, 407, 1000, 50);
+
+    connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &TfrmTDGraph::rdgrpNoGraphsClick);
+    connect(bttnSelectFiles, &QPushButton::clicked, this, &TfrmTDGraph::bttnSelectFilesClick);
+    connect(bttnContLeg, &QPushButton::clicked, this, &TfrmTDGraph::bttnContLegClick);
+    connect(bttnSpecs, &QPushButton::clicked, this, &TfrmTDGraph::bttnSpecsClick);
+    connect(bttnShowAnim, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowAnimClick);
+    Image1->onMouseMove = [this] { Image1MouseMove(); };
+    Image2->onMouseMove = [this] { Image2MouseMove(); };
+    for (ImageControl* image : {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4})
+        image->onMouseMove = [this] { imgBIGMouseMove(); };
+
+    FormCreate();
+}
+
+TfrmTDGraph::~TfrmTDGraph() = default;
+
+void TfrmTDGraph::FormCreate() {
+    dialogFolder_ = QString::fromStdString(workingFolder());
+    // Qt widgets paint double-buffered already.
+    state_.YearStep = 10;
+    state_.DelayStep = 5;
+}
+
+bool TfrmTDGraph::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate) guarded([this] { FormActivate(); });
+    return handled;
+}
+
+void TfrmTDGraph::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // Without a window manager nothing activates a new window: ask for it, so that the
+        // activation handler (and with it a batch run) runs on a bare X server too.
+        raise();
+        activateWindow();
+    }
+}
+
+void TfrmTDGraph::FormActivate() {
+    // The window's background is white (its palette); paint it afresh.
+    update();
+    std::error_code ec;
+    state_.BatchMode = std::filesystem::is_regular_file(
+        std::filesystem::path(workingFolder()) / "TDGraphBatch.txt", ec);
+}
+
+void TfrmTDGraph::guarded(const std::function<void()>& work) {
+    try {
+        work();
+        return;
+    } catch (const std::exception& error) {
+        if (!dialogs_->errorBox(this, QString::fromUtf8(error.what()))) endProgram();
+    }
+}
+
+void TfrmTDGraph::endProgram() {
+    close();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmTDGraph::rdgrpNoGraphsClick() {
+    guarded([this] { Do_rdgrpNoGraphsClick(); });
+}
+void TfrmTDGraph::bttnSelectFilesClick() {
+    guarded([this] { Do_bttnSelectFilesClick(); });
+}
+void TfrmTDGraph::bttnContLegClick() {
+    guarded([this] { Do_bttnContLegClick(); });
+}
+void TfrmTDGraph::bttnShowAnimClick() {
+    guarded([this] { Do_bttnShowAnimClick(); });
+}
+
+void TfrmTDGraph::bttnSpecsClick() {
+    if (frmSpecs_) frmSpecs_->exec();
+}
+
+void TfrmTDGraph::Image1MouseMove() {
+    Image1->setCursor(Qt::CrossCursor);
+}
+void TfrmTDGraph::Image2MouseMove() {
+    Image2->setCursor(Qt::CrossCursor);
+}
+void TfrmTDGraph::imgBIGMouseMove() {
+    imgBIG->setCursor(Qt::CrossCursor);
+}
+
+void TfrmTDGraph::Do_rdgrpNoGraphsClick() {
+    bttnSelectFiles->setEnabled(rdgrpNoGraphs->itemIndex() >= 0);
+    bttnContLeg->setEnabled(false);
+}
+
+void TfrmTDGraph::Do_bttnSelectFilesClick() {
+    state_.NoCols = 0;
+    state_.NoRows = 0;
+    bool Success = false;
+    ClearImages();
+    if (rdgrpNoGraphs->itemIndex() < 0) return;
+    const int n = rdgrpNoGraphs->itemIndex() + 1;
+    for (int k = 1; k <= MAXGRAPHS; ++k)
+        state_.TDDN(k).clear();
+
+    for (int k = 1; k <= n; ++k) {
+        const auto chosen =
+            dialogs_->openFile(this, fileDialogTitle(k), kFileFilter, dialogFolder_);
+        if (chosen && !chosen->empty()) {
+            state_.TDDN(k) = *chosen;
+            dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+            if (k == 1) state_.ClimFileName = ClimateFileOf(state_.TDDN1, workingFolder());
+        }
+        // A cancelled dialog does not end the selection: the next file is asked for.
+        Success = (k == 1 ? true : Success) && !state_.TDDN(k).empty();
+    }
+
+    for (int k = 1; k <= MAXGRAPHS; ++k)
+        fileLabel(k)->setCaption(QString());
+    for (int k = 1; k <= n; ++k)
+        fileLabel(k)->setCaption(BareFileName(state_.TDDN(k)));
+
+    bttnContLeg->setEnabled(Success);
+    bttnSpecs->setEnabled(Success);
+    if (Success) ScanDataFiles(state_, n, true);
+}
+
+void TfrmTDGraph::Do_bttnContLegClick() {
+    ClearImages();
+    state_.ContLeg = true;
+    bttnShowAnim->setEnabled(true);
+}
+
+void TfrmTDGraph::Do_bttnShowAnimClick() {
+    // The animation of depth profiles draws here; until it exists the command does nothing.
+}
+
+void TfrmTDGraph::ClearImages() {
+    for (ImageControl* image : allImages()) {
+        Canvas& canvas = image->canvas();
+        canvas.setPenColor(clWhite);
+        canvas.setBrushColor(clWhite);
+        canvas.rectangle(0, 0, image->width(), image->height());
+        image->update();
+    }
+}
+
+AutoLabel* TfrmTDGraph::fileLabel(int k) const {
+    AutoLabel* const labels[] = {Label1, Label2, Label5, Label6, Label7};
+    return labels[k - 1];
+}
+
+std::vector<ImageControl*> TfrmTDGraph::allImages() const {
+    return {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4, Image1, Image2, Image4};
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "animation/Pump.h"
+#include "app/SharedState.h"
+#include "ui/Dialogs.h"
+
+#include <functional>
+#include <memory>
+#include <QWidget>
+
+class AutoLabel;
+class ImageControl;
+class QProgressBar;
+class QPushButton;
+class RadioGroup;
+class TfrmSpecs;
+
+/// The main window: its controls at fixed positions, thin event handlers and the Do_ workers
+/// that the handlers and the batch run call. Owns the shared state.
+class TfrmTDGraph : public QWidget {
+    Q_OBJECT
+public:
+    /// `dialogs` and `pump` replace the real Qt dialogs and event pump (tests); null means the
+    /// real ones. Construction runs FormCreate.
+    explicit TfrmTDGraph(std::unique_ptr<Dialogs> dialogs = nullptr,
+                         std::unique_ptr<Pump> pump = nullptr, QWidget* parent = nullptr);
+    ~TfrmTDGraph() override;
+
+    SharedState& state() { return state_; }
+    Dialogs& dialogs() { return *dialogs_; }
+    /// The special effects window that "Special Effects" shows; not owned.
+    void setSpecs(TfrmSpecs* specs) { frmSpecs_ = specs; }
+
+    // Handlers.
+    void FormCreate();
+    void FormActivate();
+    void rdgrpNoGraphsClick();
+    void bttnSelectFilesClick();
+    void bttnContLegClick();
+    void bttnSpecsClick();
+    void bttnShowAnimClick();
+    void Image1MouseMove();
+    void Image2MouseMove();
+    void imgBIGMouseMove();
+
+    // Workers.
+    void Do_rdgrpNoGraphsClick();
+    void Do_bttnSelectFilesClick();
+    void Do_bttnContLegClick();
+    void Do_bttnShowAnimClick();
+    void ClearImages();
+
+    /// Runs `work`; an error that ends it is shown in the standard error box, whose Cancel ends
+    /// the program.
+    void guarded(const std::function<void()>& work);
+
+    /// Folder the file dialog opens in, as set at creation (the working folder) and moved to
+    /// the folder of the last chosen file.
+    QString dialogFolder() const { return dialogFolder_; }
+
+    // Controls, in creation order (later ones are drawn over earlier ones).
+    ImageControl* Image2;
+    ImageControl* Image1;
+    ImageControl* imgBIG;
+    AutoLabel* Label1;
+    AutoLabel* Label2;
+    RadioGroup* rdgrpNoGraphs;
+    QPushButton* bttnSelectFiles;
+    QPushButton* bttnContLeg;
+    QPushButton* bttnSpecs;
+    QPushButton* bttnShowAnim;
+    ImageControl* imgANIM;
+    QProgressBar* ProgressBar1;
+    AutoLabel* Label3;
+    AutoLabel* Label4;
+    ImageControl* imgANIM1;
+    ImageControl* imgANIM2;
+    ImageControl* imgANIM3;
+    ImageControl* imgANIM4;
+    AutoLabel* Label5;
+    AutoLabel* Label6;
+    AutoLabel* Label7;
+    ImageControl* Image4;
+
+    /// Label of data file k = 1..5 (Label1, Label2, Label5, Label6, Label7).
+    AutoLabel* fileLabel(int k) const;
+    /// The images in the order ClearImages paints them.
+    std::vector<ImageControl*> allImages() const;
+
+    /// Dialog titles of data files 1..5, and the dialog's filter.
+    static QString fileDialogTitle(int k);
+    static const QString kFileFilter;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void endProgram();
+
+    SharedState state_;
+    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<Pump> pump_;
+    TfrmSpecs* frmSpecs_ = nullptr;
+    QString dialogFolder_;
+    bool shownOnce_ = false;
+};

@@ -1,0 +1,5 @@
+#include "data/AppError.h"
+
+std::string fileMessage(const std::string& words, const std::string& path) {
+    return words + " \"" + path + "\"";
+}

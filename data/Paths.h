@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Path texts shown or derived by the program. Both "/" and "\" separate folders, so that paths
+// written on either system are understood.
+
+/// The path with everything up to and including its last separator removed.
+std::string BareFileName(const std::string& path);
+
+/// "Climate.txt" in the folder of `dataFile`; a path without a folder part lies in
+/// `workingFolder`.
+std::string ClimateFileOf(const std::string& dataFile, const std::string& workingFolder);
+
+/// A path of more than 80 characters as its first 3, "..." and its last 74; a shorter one whole.
+std::string ShortenedPath(const std::string& path);

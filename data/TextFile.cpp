@@ -1,0 +1,303 @@
+#include "data/TextFile.h"
+
+#include "data/AppError.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// Strips an optional sign the way the number rules allow it: std::from_chars refuses a
+/// leading "+", and after any sign a digit (or, for reals, a point) must follow, so that
+/// "+-5", "-inf" and "+nan" do not slip through.
+bool stripSign(const char*& b, const char* e, bool allowPoint) {
+    if (b < e && (*b == '+' || *b == '-')) {
+        if (b + 1 >= e) return false;
+        const char next = b[1];
+        if (!isDigit(next) && !(allowPoint && next == '.')) return false;
+        if (*b == '+') ++b;
+        return true;
+    }
+    return b < e && (isDigit(*b) || (allowPoint && *b == '.'));
+}
+
+enum class Parse { Ok, NotANumber, OutOfRange };
+
+Parse parseNumber(std::string_view token, double& value) {
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (!stripSign(b, e, true)) return Parse::NotANumber;
+    // from_chars stops early on "1e" or "1,5" without an error: the whole token must be used.
+    auto [ptr, ec] = std::from_chars(b, e, value, std::chars_format::general);
+    if (ptr != e) return Parse::NotANumber;
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow is refused; an underflow ("1e-400") is a tiny number and reads as strtod
+        // rounds it (0 or a denormal).
+        const std::string copy(b, e);
+        const double v = std::strtod(copy.c_str(), nullptr);
+        if (std::isinf(v)) return Parse::OutOfRange;
+        value = v;
+        return Parse::Ok;
+    }
+    return ec == std::errc() ? Parse::Ok : Parse::NotANumber;
+}
+
+Parse parseInteger(std::string_view token, std::int32_t& value) {
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (!stripSign(b, e, false)) return Parse::NotANumber;
+    auto [ptr, ec] = std::from_chars(b, e, value, 10);
+    if (ptr != e) return Parse::NotANumber;
+    if (ec == std::errc::result_out_of_range) return Parse::OutOfRange;
+    return ec == std::errc() ? Parse::Ok : Parse::NotANumber;
+}
+
+/// A token as it may be quoted in a message: at most 40 characters.
+std::string quoted(std::string_view token) {
+    if (token.size() > 40) return "\"" + std::string(token.substr(0, 37)) + "...\"";
+    return "\"" + std::string(token) + "\"";
+}
+
+} // namespace
+
+TextFile::~TextFile() {
+    close();
+}
+
+void TextFile::open(const std::string& path) {
+    close();
+    path_ = path;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR || path.empty())
+            throw AppError(fileMessage("File not found", path));
+        if (err == EACCES || err == EPERM) throw AppError(fileMessage("File access denied", path));
+        throw AppError(fileMessage("Unable to open file", path) + ": " + std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw AppError(fileMessage("File access denied", path) + ": it is a folder");
+    }
+    fd_ = fd;
+    if (buffer_.empty()) buffer_.resize(kBufferSize);
+    rewind();
+}
+
+void TextFile::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void TextFile::rewind() {
+    if (fd_ < 0) throw AppError(fileMessage("File not open", path_));
+    if (::lseek(fd_, 0, SEEK_SET) < 0)
+        throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
+    pos_ = end_ = buffer_.data();
+    endOfData_ = false;
+    lastWasCR_ = false;
+    line_ = 1;
+}
+
+bool TextFile::fill() {
+    if (endOfData_ || fd_ < 0) return false;
+    char* const base = buffer_.data();
+    const std::size_t keep = static_cast<std::size_t>(end_ - pos_);
+    if (keep == buffer_.size()) return false;
+    if (keep > 0 && pos_ != base) std::memmove(base, pos_, keep);
+    ssize_t n;
+    do {
+        n = ::read(fd_, base + keep, buffer_.size() - keep);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
+    pos_ = base;
+    char* const fresh = base + keep;
+    end_ = fresh + n;
+    if (n == 0) {
+        endOfData_ = true;
+        return false;
+    }
+    if (auto* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, static_cast<std::size_t>(n)))) {
+        end_ = z;
+        endOfData_ = true;
+    }
+    return end_ > fresh;
+}
+
+bool TextFile::skipWhiteSpace() {
+    for (;;) {
+        while (pos_ < end_) {
+            const auto c = static_cast<unsigned char>(*pos_);
+            if (c > 32) return true;
+            if (c == '\n') {
+                if (!lastWasCR_) ++line_;
+                lastWasCR_ = false;
+            } else if (c == '\r') {
+                ++line_;
+                lastWasCR_ = true;
+            } else {
+                lastWasCR_ = false;
+            }
+            ++pos_;
+        }
+        if (!fill()) return false;
+    }
+}
+
+bool TextFile::nextToken(std::string_view& token, bool& tooLong) {
+    tooLong = false;
+    if (!skipWhiteSpace()) return false;
+    lastWasCR_ = false;
+    const char* p = pos_;
+    for (;;) {
+        while (p<end_&& static_cast<unsigned char>(*p)> 32)
+            ++p;
+        if (p < end_ || endOfData_) break;
+        const std::size_t offset = static_cast<std::size_t>(p - pos_);
+        if (offset == buffer_.size()) {
+            // A token longer than the buffer is no number: drop it up to its end.
+            tooLong = true;
+            for (;;) {
+                pos_ = end_;
+                if (!fill()) break;
+                p = pos_;
+                while (p<end_&& static_cast<unsigned char>(*p)> 32)
+                    ++p;
+                if (p < end_) {
+                    pos_ = p;
+                    break;
+                }
+            }
+            token = {};
+            return true;
+        }
+        fill();
+        p = pos_ + offset;
+    }
+    token = std::string_view(pos_, static_cast<std::size_t>(p - pos_));
+    pos_ = p;
+    return true;
+}
+
+void TextFile::fail(const std::string& what, int atLine) const {
+    throw AppError(fileMessage("Invalid input", path_) + ", line " + std::to_string(atLine) + ": " +
+                   what);
+}
+
+void TextFile::failToken(std::string_view token, bool tooLong, const char* kind, int atLine) const {
+    if (tooLong)
+        fail(std::string("a token of more than ") + std::to_string(kBufferSize) +
+                 " characters is not " + kind,
+             atLine);
+    fail(quoted(token) + " is not " + kind, atLine);
+}
+
+double TextFile::readNumber() {
+    if (eof()) fail("the file ends where a number was expected", line_);
+    std::string_view token;
+    bool tooLong;
+    if (!nextToken(token, tooLong)) return 0.0; // only white space was left: reads as 0
+    double value = 0.0;
+    switch (tooLong ? Parse::NotANumber : parseNumber(token, value)) {
+    case Parse::Ok:
+        return value;
+    case Parse::OutOfRange:
+        fail(quoted(token) + " is out of the range of a number", line_);
+    case Parse::NotANumber:
+        break;
+    }
+    failToken(token, tooLong, "a number", line_);
+}
+
+std::int32_t TextFile::readInteger() {
+    if (eof()) fail("the file ends where an integer was expected", line_);
+    std::string_view token;
+    bool tooLong;
+    if (!nextToken(token, tooLong)) return 0;
+    std::int32_t value = 0;
+    switch (tooLong ? Parse::NotANumber : parseInteger(token, value)) {
+    case Parse::Ok:
+        return value;
+    case Parse::OutOfRange:
+        fail(quoted(token) + " is out of the range of an integer", line_);
+    case Parse::NotANumber:
+        break;
+    }
+    failToken(token, tooLong, "an integer", line_);
+}
+
+std::string TextFile::readRestOfLine() {
+    std::string text;
+    for (;;) {
+        const char* p = pos_;
+        while (p < end_ && *p != '\r' && *p != '\n')
+            ++p;
+        if (p > pos_) {
+            text.append(pos_, p);
+            lastWasCR_ = false;
+        }
+        pos_ = p;
+        if (p < end_ || !fill()) return text;
+    }
+}
+
+void TextFile::consumeLineBreak() {
+    if (pos_ == end_ && !fill()) return;
+    if (*pos_ == '\n') {
+        ++pos_;
+        if (!lastWasCR_) ++line_;
+        lastWasCR_ = false;
+    } else if (*pos_ == '\r') {
+        ++pos_;
+        ++line_;
+        lastWasCR_ = true;
+        if (pos_ == end_) fill();
+        if (pos_ < end_ && *pos_ == '\n') ++pos_;
+        lastWasCR_ = false;
+    }
+}
+
+void TextFile::skipLine() {
+    for (;;) {
+        const char* p = pos_;
+        while (p < end_ && *p != '\r' && *p != '\n')
+            ++p;
+        if (p > pos_) lastWasCR_ = false;
+        pos_ = p;
+        if (p < end_ || !fill()) break;
+    }
+    consumeLineBreak();
+}
+
+std::string TextFile::readLine() {
+    std::string text = readRestOfLine();
+    consumeLineBreak();
+    return text;
+}
+
+bool TextFile::eof() {
+    return pos_ == end_ && !fill();
+}
+
+bool TextFile::eoln() {
+    if (pos_ == end_ && !fill()) return true;
+    return *pos_ == '\r' || *pos_ == '\n';
+}

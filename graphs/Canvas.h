@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/Constants.h"
+
+#include <string>
+
+/// The drawing surface every drawing of the program uses: a persistent image of fixed size
+/// with a current pen, brush, font style and pen position. Coordinates are pixels, origin at
+/// the top left.
+class Canvas {
+public:
+    enum class BrushStyle { Solid, Clear };
+
+    virtual ~Canvas() = default;
+
+    virtual void setPenColor(TColor color) = 0;
+    virtual void setBrushColor(TColor color) = 0;
+    virtual void setBrushStyle(BrushStyle style) = 0;
+    virtual void setBold(bool bold) = 0;
+    virtual void moveTo(int x, int y) = 0;
+    /// A line from the pen position to (x, y), both end points painted; the pen moves there.
+    virtual void lineTo(int x, int y) = 0;
+    /// Fills x1..x2-1 by y1..y2-1 with the brush colour and outlines that same box in the pen
+    /// colour (the right and bottom edges are not painted).
+    virtual void rectangle(int x1, int y1, int x2, int y2) = 0;
+    /// Text with its top left corner at (x, y), on the brush colour unless the brush is clear.
+    virtual void textOut(int x, int y, const std::string& text) = 0;
+    virtual int textWidth(const std::string& text) = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};

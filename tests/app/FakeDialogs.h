@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+#include <deque>
+#include <vector>
+
+/// Dialogs that answer from a script and record what they were asked.
+class FakeDialogs final : public Dialogs {
+public:
+    /// Answers of the file dialog, in order; nothing means the dialog is cancelled.
+    std::deque<std::optional<std::string>> files;
+    std::vector<QString> titles;
+    QString filter;
+    QString folder;
+    std::vector<QString> messages;
+    std::vector<QString> errors;
+    bool goOnAfterError = true;
+
+    std::optional<std::string> openFile(QWidget*, const QString& title, const QString& f,
+                                        const QString& dir) override {
+        titles.push_back(title);
+        filter = f;
+        folder = dir;
+        if (files.empty()) return std::nullopt;
+        auto answer = files.front();
+        files.pop_front();
+        return answer;
+    }
+    void message(QWidget*, const QString& text) override { messages.push_back(text); }
+    bool errorBox(QWidget*, const QString& text) override {
+        errors.push_back(text);
+        return goOnAfterError;
+    }
+};

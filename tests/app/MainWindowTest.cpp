@@ -1,0 +1,270 @@
+#include "app/FakeDialogs.h"
+#include "app/untTDGraph.h"
+#include "TempFolder.h"
+#include "ui/AutoLabel.h"
+#include "ui/ImageControl.h"
+#include "ui/RadioGroup.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+class MainWindow : public testing::Test {
+protected:
+    MainWindow() {
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        window = std::make_unique<TfrmTDGraph>(std::move(fake));
+    }
+
+    /// Picks `count` graphs as a user would, by clicking the radio button.
+    void chooseGraphs(int count) { window->rdgrpNoGraphs->item(count - 1)->click(); }
+    void selectFiles(std::initializer_list<std::optional<std::string>> answers) {
+        dialogs->files.assign(answers.begin(), answers.end());
+        dialogs->titles.clear();
+        window->bttnSelectFiles->click();
+    }
+    struct Buttons {
+        bool selectFiles, contLeg, specs, showAnim;
+        bool operator==(const Buttons&) const = default;
+    };
+    Buttons buttons() const {
+        return {window->bttnSelectFiles->isEnabled(), window->bttnContLeg->isEnabled(),
+                window->bttnSpecs->isEnabled(), window->bttnShowAnim->isEnabled()};
+    }
+
+    FakeDialogs* dialogs;
+    std::unique_ptr<TfrmTDGraph> window;
+};
+
+TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
+    EXPECT_EQ(window->windowTitle(), "Vosterim");
+    EXPECT_EQ(window->size(), QSize(1061, 700));
+    EXPECT_EQ(window->pos(), QPoint(141, 0));
+
+    const struct {
+        const char* name;
+        QWidget* control;
+        QRect geometry;
+        bool hidden;
+    } controls[] = {
+        {"Image2", window->Image2, {32, 480, 1000, 200}, false},
+        {"Image1", window->Image1, {32, 181, 1000, 200}, false},
+        {"imgBIG", window->imgBIG, {32, 181, 1000, 450}, true},
+        {"rdgrpNoGraphs", window->rdgrpNoGraphs, {7, 2, 65, 126}, false},
+        {"bttnSelectFiles", window->bttnSelectFiles, {7, 128, 137, 25}, false},
+        {"bttnContLeg", window->bttnContLeg, {152, 128, 137, 25}, false},
+        {"bttnSpecs", window->bttnSpecs, {6, 155, 138, 25}, false},
+        {"bttnShowAnim", window->bttnShowAnim, {152, 155, 137, 25}, false},
+        {"imgANIM", window->imgANIM, {15, 212, 200, 400}, false},
+        {"ProgressBar1", window->ProgressBar1, {535, 183, 410, 20}, true},
+        {"imgANIM1", window->imgANIM1, {223, 212, 200, 400}, false},
+        {"imgANIM2", window->imgANIM2, {431, 212, 200, 400}, false},
+        {"imgANIM3", window->imgANIM3, {639, 212, 200, 400}, false},
+        {"imgANIM4", window->imgANIM4, {848, 212, 200, 400}, false},
+        {"Image4", window->Image4, {32, 407, 1000, 50}, false},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(c.control->isHidden(), c.hidden) << c.name;
+    }
+    // Labels size themselves to their captions: their anchor edge is what is fixed.
+    const struct {
+        const char* name;
+        AutoLabel* label;
+        QPoint topLeft;
+        QString caption;
+        bool hidden;
+    } labels[] = {
+        {"Label1", window->Label1, {80, 26}, "Filename", false},
+        {"Label2", window->Label2, {80, 46}, "Filename", false},
+        {"Label5", window->Label5, {80, 66}, "Filename", false},
+        {"Label6", window->Label6, {80, 85}, "Filename", false},
+        {"Label7", window->Label7, {80, 104}, "Filename", false},
+        {"Label4", window->Label4, {955, 185}, "Label4", true},
+    };
+    for (const auto& l : labels) {
+        EXPECT_EQ(l.label->geometry().topLeft(), l.topLeft) << l.name;
+        EXPECT_EQ(l.label->caption(), l.caption) << l.name;
+        EXPECT_EQ(l.label->isHidden(), l.hidden) << l.name;
+    }
+    EXPECT_EQ(window->Label3->geometry().right() + 1, 496 + 33); // right-aligned
+    EXPECT_EQ(window->Label3->caption(), "Label3");
+    EXPECT_TRUE(window->Label3->isHidden());
+
+    // Creation order decides what is drawn over what: the animation panels lie over Image1.
+    const auto children = window->children();
+    EXPECT_LT(children.indexOf(window->Image1), children.indexOf(window->imgANIM));
+    EXPECT_LT(children.indexOf(window->imgBIG), children.indexOf(window->imgANIM4));
+
+    EXPECT_EQ(window->rdgrpNoGraphs->title(), " No. of T/D Graphs ");
+    ASSERT_EQ(window->rdgrpNoGraphs->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(window->rdgrpNoGraphs->item(i)->text(), QString::number(i + 1));
+    EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), 0);
+    EXPECT_EQ(window->bttnSelectFiles->text(), "Select T/D file(s)");
+    EXPECT_EQ(window->bttnContLeg->text(), "Continuous grayscale");
+    EXPECT_EQ(window->bttnSpecs->text(), "Special Effects");
+    EXPECT_EQ(window->bttnShowAnim->text(), "Show animation");
+    EXPECT_EQ(window->font().pixelSize(), 11);
+}
+
+TEST_F(MainWindow, StartValues) {
+    const SharedState& s = window->state();
+    EXPECT_EQ(s.YearStep, 10);
+    EXPECT_EQ(s.DelayStep, 5);
+    EXPECT_EQ(s.MinNoCols, 0);
+    EXPECT_EQ(s.MinNoRows, 0);
+    EXPECT_FALSE(s.ContLeg);
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
+    EXPECT_EQ(window->dialogFolder(), QString::fromStdString(std::filesystem::current_path()));
+}
+
+TEST_F(MainWindow, EnabledStatesFollowTheCommands) {
+    const std::string file = fixture("worked_example.asg");
+
+    chooseGraphs(2);
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
+
+    selectFiles({file, file});
+    EXPECT_EQ(buttons(), (Buttons{true, true, true, false}));
+    EXPECT_EQ(window->state().TotalRows, 4); // the scan ran
+
+    window->bttnContLeg->click();
+    EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
+    EXPECT_TRUE(window->state().ContLeg);
+
+    chooseGraphs(3);
+    EXPECT_EQ(buttons(), (Buttons{true, false, true, true}));
+
+    selectFiles({file, std::nullopt, file});
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, true}));
+}
+
+TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog) {
+    const std::string file = fixture("worked_example.asg");
+    chooseGraphs(3);
+    window->state().MaxNoRows = 1234;
+    selectFiles({file, std::nullopt, file});
+
+    const std::vector<QString> titles = {"Select first Time/Depth datafile",
+                                         "Select second Time/Depth datafile",
+                                         "Select third Time/Depth datafile"};
+    EXPECT_EQ(dialogs->titles, titles);
+    EXPECT_EQ(dialogs->filter, "Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
+    EXPECT_EQ(window->Label1->caption(), "worked_example.asg");
+    EXPECT_EQ(window->Label2->caption(), "");
+    EXPECT_EQ(window->Label5->caption(), "worked_example.asg");
+    EXPECT_EQ(window->Label6->caption(), "");
+    EXPECT_EQ(window->state().MaxNoRows, 1234); // nothing was read
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles) {
+    const std::string file = fixture("worked_example.asg");
+    chooseGraphs(5);
+    selectFiles({file, file, file, file, file});
+    ASSERT_EQ(dialogs->titles.size(), 5u);
+    EXPECT_EQ(dialogs->titles[3], "Select fourth Time/Depth datafile");
+    EXPECT_EQ(dialogs->titles[4], "Select fifth Time/Depth datafile");
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(window->fileLabel(k)->caption(), "worked_example.asg") << k;
+        EXPECT_EQ(window->state().TDDN(k), file);
+    }
+    EXPECT_EQ(window->state().ClimFileName, fixture("Climate.txt"));
+    EXPECT_EQ(window->state().MaxValue5, 3.8);
+
+    // A new selection with fewer graphs forgets the other paths and clears every label.
+    chooseGraphs(1);
+    selectFiles({file});
+    EXPECT_EQ(window->state().TDDN2, "");
+    EXPECT_EQ(window->state().TDDN5, "");
+    for (int k = 2; k <= 5; ++k)
+        EXPECT_EQ(window->fileLabel(k)->caption(), "") << k;
+}
+
+TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels) {
+    TempFolder folder;
+    const std::string missing = (folder.path() / "nothere.asg").string();
+    selectFiles({missing});
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_EQ(dialogs->errors[0], QString::fromStdString("File not found \"" + missing + "\""));
+    EXPECT_EQ(window->Label1->caption(), "nothere.asg");
+    EXPECT_TRUE(window->bttnContLeg->isEnabled()); // enabled before the scan ran
+
+    // Cancel in the error box ends the program: the main window closes.
+    window->show();
+    dialogs->goOnAfterError = false;
+    selectFiles({missing});
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages) {
+    window->Image1->canvas().setPenColor(clBlack);
+    window->Image1->canvas().setBrushColor(clBlack);
+    window->Image1->canvas().rectangle(0, 0, 50, 50);
+    ASSERT_EQ(window->Image1->image().pixel(10, 10), qRgb(0, 0, 0));
+    chooseGraphs(1);
+    selectFiles({fixture("worked_example.asg")});
+    window->Image1->canvas().rectangle(0, 0, 50, 50);
+    window->bttnContLeg->click();
+    for (ImageControl* image : window->allImages()) {
+        const QImage& img = image->image();
+        EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1), qRgb(255, 255, 255));
+    }
+    EXPECT_EQ(window->Image1->image().pixel(10, 10), qRgb(255, 255, 255));
+}
+
+TEST_F(MainWindow, ActivationLooksForTheBatchFile) {
+    TempFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    folder.write("TDGraphBatch.txt", "1\n");
+
+    // The first appearance activates the window by itself.
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->state().BatchMode);
+
+    std::filesystem::remove(folder.path() / "TDGraphBatch.txt");
+    window->FormActivate();
+    EXPECT_FALSE(window->state().BatchMode);
+    folder.write("TDGraphBatch.txt", "1\n");
+    window->FormActivate();
+    EXPECT_TRUE(window->state().BatchMode);
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(MainWindow, ImagesShowACrossHairOncePointedAt) {
+    auto moveOver = [](QWidget* w) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    EXPECT_NE(window->Image1->cursor().shape(), Qt::CrossCursor);
+    moveOver(window->Image1);
+    moveOver(window->Image2);
+    EXPECT_EQ(window->Image1->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(window->Image2->cursor().shape(), Qt::CrossCursor);
+    // A move over an animation panel sets the large image's pointer.
+    moveOver(window->imgANIM2);
+    EXPECT_EQ(window->imgBIG->cursor().shape(), Qt::CrossCursor);
+}
+
+TEST(RadioGroupTest, RefusesAnIndexOutOfRange) {
+    RadioGroup group(nullptr, 0, 0, 65, 126, "g", {"1", "2"});
+    group.setItemIndex(1);
+    EXPECT_EQ(group.itemIndex(), 1);
+    group.setItemIndex(-1);
+    EXPECT_EQ(group.itemIndex(), -1);
+    EXPECT_THROW(group.setItemIndex(2), std::exception);
+    EXPECT_THROW(group.setItemIndex(-2), std::exception);
+    EXPECT_EQ(group.itemIndex(), -1);
+}
+
+} // namespace

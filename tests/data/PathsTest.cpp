@@ -1,0 +1,33 @@
+#include "data/Paths.h"
+
+#include <gtest/gtest.h>
+
+TEST(Paths, BareFileNameAndClimateFile) {
+    const struct {
+        const char* path;
+        const char* bare;
+        const char* climate;
+    } cases[] = {
+        {R"(C:\data\runs\site1.asg)", "site1.asg", R"(C:\data\runs\Climate.txt)"},
+        {"/data/runs/site1.asg", "site1.asg", "/data/runs/Climate.txt"},
+        {"runs/a\\b.asg", "b.asg", "runs/a\\Climate.txt"},
+        {"site1.asg", "site1.asg", "/work/Climate.txt"},
+        {"", "", "/work/Climate.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BareFileName(c.path), c.bare) << c.path;
+        EXPECT_EQ(ClimateFileOf(c.path, "/work"), c.climate) << c.path;
+    }
+    EXPECT_EQ(ClimateFileOf("a.asg", "/work/"), "/work/Climate.txt");
+}
+
+TEST(Paths, ShortenedPath) {
+    const std::string p80(80, 'x');
+    EXPECT_EQ(ShortenedPath(p80), p80);
+    std::string p120;
+    for (int i = 0; i < 120; ++i)
+        p120 += static_cast<char>('a' + i % 26);
+    const std::string s = ShortenedPath(p120);
+    EXPECT_EQ(s.size(), 80u);
+    EXPECT_EQ(s, p120.substr(0, 3) + "..." + p120.substr(46));
+}

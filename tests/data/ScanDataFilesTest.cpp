@@ -1,0 +1,225 @@
+#include "app/SharedState.h"
+#include "data/AppError.h"
+#include "data/DataFiles.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+/// A data file with a header: `rows` rows of `cols` values, value(row, col) each.
+template <typename F> std::string dataFile(int cols, int rows, double thickness, F value) {
+    std::ostringstream out;
+    out << cols << " (UNITS: g/kg)\n" << rows << "\n" << thickness << "\n";
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c)
+            out << (c > 1 ? " " : "") << value(r, c);
+        out << "\n";
+    }
+    return out.str();
+}
+
+SharedState scanned(std::vector<std::string> paths, bool guardRows = true) {
+    SharedState s;
+    for (std::size_t k = 0; k < paths.size(); ++k)
+        s.TDDN(static_cast<int>(k) + 1) = paths[k];
+    ScanDataFiles(s, static_cast<int>(paths.size()), guardRows);
+    return s;
+}
+
+TEST(ScanDataFiles, WorkedExample) {
+    const SharedState s = scanned({fixture("worked_example.asg")});
+    EXPECT_EQ(s.TotalRows, 4);
+    EXPECT_EQ(s.MaxNoRows, 4);
+    EXPECT_EQ(s.MaxNoCols, 3);
+    EXPECT_EQ(s.MinNoRows, 0);
+    EXPECT_EQ(s.MinNoCols, 0);
+    EXPECT_EQ(s.ColSize, 50.0);
+    EXPECT_EQ(s.MinValue, 1.5);
+    EXPECT_EQ(s.MaxValue, 3.8);
+    EXPECT_EQ(s.DeltValue, 0.0);
+    EXPECT_EQ(s.Eenheden1, " %");
+    // Data sets 2 to 5 were not chosen: their ranges stay at the sentinels.
+    for (int k = 2; k <= 5; ++k) {
+        EXPECT_EQ(const_cast<SharedState&>(s).MinValueOf(k), kRangeSentinel);
+        EXPECT_EQ(const_cast<SharedState&>(s).MaxValueOf(k), -kRangeSentinel);
+    }
+}
+
+TEST(ScanDataFiles, SentinelIsTheLargestDoubleBelow1e27) {
+    EXPECT_LT(kRangeSentinel, 1e27L);
+    EXPECT_EQ(std::nextafter(kRangeSentinel, 1e30), 1e27);
+}
+
+TEST(ScanDataFiles, UnitsFromTheHeaderText) {
+    const struct {
+        const char* headerText;
+        const char* units;
+    } cases[] = {
+        {" (UNITS: g/kg)", " g/kg"},
+        {" (UNITS: %)", " %"},
+        {" (g/kg)", "g"},
+        {" (UNITS)", ""},
+        {" (UNITS:)", ""},
+        {"", ""},
+        {" (UNITS: (a)b)", " ab"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitsOf(c.headerText), c.units) << '"' << c.headerText << '"';
+
+    TempFolder folder;
+    const std::string path = folder.write("u.asg", "12 (g/kg)\n1\n10\n1 2 3 4 5 6 7 8 9 1 2 3\n");
+    EXPECT_EQ(scanned({path}).Eenheden1, "g");
+}
+
+TEST(ScanDataFiles, ConstantDataSetsAreWidened) {
+    const struct {
+        const char* name;
+        double value;
+        double delt, min, max;
+    } cases[] = {
+        {"all 20", 20, 0.02, 19.99, 20.01},
+        {"all 0", 0, 0, 0, 0},
+        {"all -5: the bounds cross", -5, -0.005, -4.9975, -5.0025},
+        {"all missing", -999, 0, kRangeSentinel, -kRangeSentinel},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path =
+            folder.write("c.asg", dataFile(4, 6, 50, [&](int, int) { return c.value; }));
+        const SharedState s = scanned({path});
+        EXPECT_DOUBLE_EQ(s.DeltValue, c.delt) << c.name;
+        EXPECT_DOUBLE_EQ(s.MinValue, c.min) << c.name;
+        EXPECT_DOUBLE_EQ(s.MaxValue, c.max) << c.name;
+    }
+}
+
+TEST(ScanDataFiles, WideningStepOutlivesTheScanThatSetIt) {
+    TempFolder folder;
+    SharedState s;
+    s.TDDN1 = folder.write("a.asg", dataFile(2, 3, 50, [](int, int) { return 20; }));
+    ScanDataFiles(s, 1, true);
+    ASSERT_DOUBLE_EQ(s.DeltValue, 0.02);
+    s.TDDN1 = folder.write("b.asg", dataFile(2, 3, 50, [](int r, int c) { return r + c; }));
+    ScanDataFiles(s, 1, true);
+    EXPECT_DOUBLE_EQ(s.DeltValue, 0.02);
+    EXPECT_DOUBLE_EQ(s.MinValue, 2 - 0.01);
+    EXPECT_DOUBLE_EQ(s.MaxValue, 5 + 0.01);
+}
+
+TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles) {
+    TempFolder folder;
+    const std::string a =
+        folder.write("a.asg", dataFile(40, 12000, 25, [](int r, int c) { return r * 0.001 + c; }));
+    const std::string b =
+        folder.write("b.asg", dataFile(60, 9000, 10, [](int r, int c) { return -r - c * 0.5; }));
+    const SharedState s = scanned({a, b});
+    EXPECT_EQ(s.TotalRows, 12000);
+    EXPECT_EQ(s.MaxNoRows, 12000);
+    EXPECT_EQ(s.MaxNoCols, 60);
+    EXPECT_EQ(s.ColSize, 10.0); // of the last file with a header
+    EXPECT_DOUBLE_EQ(s.MinValue, 1.001);
+    EXPECT_DOUBLE_EQ(s.MaxValue, 52.0);
+    EXPECT_DOUBLE_EQ(s.MinValue2, -9030.0);
+    EXPECT_DOUBLE_EQ(s.MaxValue2, -1.5);
+    EXPECT_EQ(s.Eenheden2, " g/kg");
+}
+
+TEST(ScanDataFiles, HeaderlessFilesAreSkipped) {
+    for (const char* name : {"headerless.txt", "units_without_paren.asg"}) {
+        const SharedState s = scanned({fixture(name), fixture("worked_example.asg")});
+        EXPECT_EQ(s.TotalRows, 4) << name;
+        EXPECT_EQ(s.MaxNoCols, 3) << name;
+        EXPECT_EQ(s.MinValue, kRangeSentinel) << name;
+        EXPECT_EQ(s.MaxValue, -kRangeSentinel) << name;
+        EXPECT_EQ(s.Eenheden1, "") << name;
+        EXPECT_EQ(s.MinValue2, 1.5) << name;
+    }
+}
+
+TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds) {
+    SharedState s = scanned({fixture("row_over_two_lines.asg")});
+    EXPECT_EQ(s.MinValue, 1.0);
+    EXPECT_EQ(s.MaxValue, 6.0); // 77 and 99 stand after the rows' last values: ignored
+    s = scanned({fixture("crlf_line_ends.asg")});
+    EXPECT_EQ(s.TotalRows, 2);
+    EXPECT_EQ(s.MaxValue, 6.0);
+}
+
+TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently) {
+    for (const char* name : {"malformed_row3.asg", "fewer_rows_than_header.asg"}) {
+        const SharedState s = scanned({fixture(name), fixture("worked_example.asg")}, true);
+        EXPECT_EQ(s.MinValue, 1.0) << name;
+        EXPECT_EQ(s.MaxValue, name[0] == 'm' ? 7.0 : 6.0) << name; // values before the error
+        EXPECT_EQ(s.TotalRows, name[0] == 'm' ? 5 : 6) << name;    // the header's count
+        EXPECT_EQ(s.MaxValue2, 3.8) << name;                       // the next file is still scanned
+    }
+}
+
+TEST(ScanDataFiles, UnguardedRowErrorsPropagateWithTheLine) {
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {{"malformed_row3.asg", "line 6"}, {"fewer_rows_than_header.asg", "line 6"}};
+    for (const auto& c : cases) {
+        SharedState s;
+        s.TDDN1 = fixture(c.name);
+        s.TDDN2 = fixture("worked_example.asg");
+        try {
+            ScanDataFiles(s, 2, false);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const AppError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("Invalid input \"" + s.TDDN1 + "\"", 0), 0u) << msg;
+            EXPECT_NE(msg.find(c.line), std::string::npos) << msg;
+        }
+        // The scan stopped: file 2 was not read, no widening ran.
+        EXPECT_EQ(s.MinValue2, kRangeSentinel) << c.name;
+    }
+}
+
+TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan) {
+    TempFolder folder;
+    const std::string missing = (folder.path() / "missing.asg").string();
+    const struct {
+        std::string path;
+        std::string start;
+    } cases[] = {
+        {missing, "File not found \"" + missing + "\""},
+        {fixture("count_touching_paren.asg"), "Invalid input"},
+        {fixture("row_count_not_integer.asg"), "Invalid input"},
+    };
+    for (const auto& c : cases) {
+        SharedState s;
+        s.TDDN1 = folder.write("first.asg", dataFile(2, 3, 50, [](int, int) { return 7; }));
+        s.TDDN2 = c.path;
+        s.TDDN3 = fixture("worked_example.asg");
+        try {
+            ScanDataFiles(s, 3, true);
+            ADD_FAILURE() << c.path << ": no error";
+        } catch (const AppError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.start, 0), 0u) << e.what();
+        }
+        // File 1 keeps its results, unwidened; the failed file and the later ones keep the
+        // sentinels.
+        EXPECT_EQ(s.MinValue, 7.0);
+        EXPECT_EQ(s.MaxValue, 7.0);
+        EXPECT_EQ(s.DeltValue, 0.0);
+        EXPECT_EQ(s.MinValue2, kRangeSentinel);
+        EXPECT_EQ(s.MinValue3, kRangeSentinel);
+        EXPECT_EQ(s.TotalRows, 3);
+    }
+}
+
+TEST(ScanDataFiles, NonPositiveCountsReadNoData) {
+    TempFolder folder;
+    const std::string path = folder.write("z.asg", "3 (UNITS: %)\n0\n50\n1 2 3\n");
+    const SharedState s = scanned({path});
+    EXPECT_EQ(s.TotalRows, 0);
+    EXPECT_EQ(s.MaxNoCols, 3);
+    EXPECT_EQ(s.MinValue, kRangeSentinel);
+}
+
+} // namespace

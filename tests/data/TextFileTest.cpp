@@ -1,0 +1,244 @@
+#include "data/TextFile.h"
+#include "data/AppError.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+/// Runs a script of reader operations over `content` and writes what each one gives:
+/// n readNumber, i readInteger, r readRestOfLine, l readLine, s skipLine, e eof, o eoln,
+/// L line(). Results are joined by "|"; texts in [], booleans T/F, an error as ERR@line.
+std::string run(const std::string& content, const std::string& script) {
+    TempFolder folder;
+    TextFile file(folder.write("case.txt", content));
+    std::ostringstream out;
+    bool first = true;
+    auto emit = [&](const std::string& s) {
+        if (!first) out << '|';
+        first = false;
+        out << s;
+    };
+    for (char op : script) {
+        try {
+            char buf[64];
+            switch (op) {
+            case 'n':
+                std::snprintf(buf, sizeof buf, "%.17g", file.readNumber());
+                emit(buf);
+                break;
+            case 'i':
+                emit(std::to_string(file.readInteger()));
+                break;
+            case 'r':
+                emit("[" + file.readRestOfLine() + "]");
+                break;
+            case 'l':
+                emit("[" + file.readLine() + "]");
+                break;
+            case 's':
+                file.skipLine();
+                break;
+            case 'e':
+                emit(file.eof() ? "T" : "F");
+                break;
+            case 'o':
+                emit(file.eoln() ? "T" : "F");
+                break;
+            case 'L':
+                emit(std::to_string(file.line()));
+                break;
+            }
+        } catch (const AppError&) {
+            emit("ERR@" + std::to_string(file.line()));
+        }
+    }
+    return out.str();
+}
+
+struct LexCase {
+    const char* name;
+    std::string content;
+    const char* script;
+    const char* expected;
+};
+
+class Lexical : public testing::TestWithParam<LexCase> {};
+
+TEST_P(Lexical, ReadsAsTheRulesSay) {
+    const LexCase& c = GetParam();
+    EXPECT_EQ(run(c.content, c.script), c.expected) << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<LexCase>& param) {
+    return "case" + std::to_string(param.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, Lexical,
+    testing::Values(
+        LexCase{"LF", "1\n2\n", "LnsLnsL", "1|1|2|2|3"},
+        LexCase{"CR only", "1\r2\r3", "nnLnL", "1|2|2|3|3"},
+        LexCase{"CR LF counts one line", "1\r\n2\r\n", "nsLnsL", "1|2|2|3"},
+        LexCase{"empty lines of each kind", "a\r\n\rb\n\nc", "lLlLlLlLlL",
+                "[a]|2|[]|3|[b]|4|[]|5|[c]|5"},
+        LexCase{"numbers across line ends", "1\n\n  \t2\r\n3", "nnLnL", "1|2|3|3|4"},
+        LexCase{"Ctrl-Z ends the file", "1 2\x1a 3\n4", "nnne", "1|2|ERR@1|T"},
+        LexCase{"Ctrl-Z right after a line", "7\n\x1a\n8", "nen", "7|F|0"},
+        LexCase{"rest of line after a token", "3 (UNITS: %)\n4\n", "irsi", "3|[ (UNITS: %)]|4"},
+        LexCase{"rest of line stays on the line", "ab cd\nx", "rrLsr", "[ab cd]|[]|1|[x]"},
+        LexCase{"eoln and eof", "1 \n", "noeosoe", "1|F|F|F|T|T"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, Lexical,
+    testing::Values(
+        LexCase{"plus sign", "+5", "n", "5"}, LexCase{"minus and fraction", "-0.25", "n", "-0.25"},
+        LexCase{"exponents", "1e3 2.5E-1 -4e+2", "nnn", "1000|0.25|-400"},
+        LexCase{"leading and trailing point", ".5 5.", "nn", "0.5|5"},
+        LexCase{"missing marker", "-999 -999.5", "nn", "-999|-999.5"},
+        LexCase{"token ends at any control code",
+                "1\x01"
+                "2\x7f 3",
+                "nn", "1|ERR@1"},
+        LexCase{"tiny number underflows to zero", "1e-400", "n", "0"},
+        LexCase{"inf", "inf", "n", "ERR@1"}, LexCase{"nan", "nan", "n", "ERR@1"},
+        LexCase{"signed inf", "-inf +nan", "nn", "ERR@1|ERR@1"},
+        LexCase{"bare exponent", "1e", "n", "ERR@1"}, LexCase{"decimal comma", "1,5", "n", "ERR@1"},
+        LexCase{"hexadecimal", "0x1A", "n", "ERR@1"},
+        LexCase{"two signs", "+-1 --1", "nn", "ERR@1|ERR@1"},
+        LexCase{"lone sign and point", "- + .", "nnn", "ERR@1|ERR@1|ERR@1"},
+        LexCase{"two points", "1.2.3", "n", "ERR@1"}, LexCase{"overflow", "1e400", "n", "ERR@1"},
+        LexCase{"bad token on line 3", "1\n2\nx", "nnn", "1|2|ERR@3"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Integers, Lexical,
+    testing::Values(LexCase{"signs", "+5 -7 0", "iii", "5|-7|0"},
+                    LexCase{"32-bit ends", "2147483647 -2147483648", "ii",
+                            "2147483647|-2147483648"},
+                    LexCase{"beyond 32 bits", "2147483648", "i", "ERR@1"},
+                    LexCase{"a real is no integer", "5.0 5e1", "ii", "ERR@1|ERR@1"},
+                    LexCase{"a paren right after the digits", "25(UNITS: %)", "i", "ERR@1"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(EndOfFile, Lexical,
+                         testing::Values(LexCase{"empty file", "", "enri", "T|ERR@1|[]|ERR@1"},
+                                         LexCase{"only white space left reads 0", "1 \n \n", "nnn",
+                                                 "1|0|ERR@3"},
+                                         LexCase{"nothing at all left", "1", "nn", "1|ERR@1"},
+                                         LexCase{"rest of line at the end", "x", "srr", "[]|[]"}),
+                         caseName);
+
+TEST(TextFile, ErrorNamesWordsFileAndLine) {
+    TempFolder folder;
+    const std::string path = folder.write("bad.asg", "3 (UNITS: %)\n4\n50\n1.5 2,5 3.5\n");
+    TextFile file(path);
+    file.skipLine();
+    file.skipLine();
+    file.skipLine();
+    file.readNumber();
+    try {
+        file.readNumber();
+        FAIL() << "a decimal comma must not read";
+    } catch (const AppError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.rfind("Invalid input", 0), 0u) << msg;
+        EXPECT_NE(msg.find("\"" + path + "\""), std::string::npos) << msg;
+        EXPECT_NE(msg.find("line 4"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("2,5"), std::string::npos) << msg;
+    }
+}
+
+TEST(TextFile, OpenFailuresNameTheFile) {
+    TempFolder folder;
+    const struct {
+        std::string path;
+        const char* words;
+    } cases[] = {
+        {(folder.path() / "absent.asg").string(), "File not found"},
+        {folder.path().string(), "File access denied"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TextFile file(c.path);
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const AppError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.words) + " \"" + c.path + "\"", 0),
+                      0u)
+                << e.what();
+        }
+    }
+}
+
+TEST(TextFile, RewindStartsAgainAtLineOne) {
+    TempFolder folder;
+    TextFile file(folder.write("r.txt", "1\n2\n"));
+    file.readNumber();
+    file.readNumber();
+    EXPECT_EQ(file.line(), 2);
+    file.rewind();
+    EXPECT_EQ(file.line(), 1);
+    EXPECT_EQ(file.readNumber(), 1.0);
+}
+
+// Tokens and line breaks that straddle the reader's buffer refills read as if the file were
+// one piece.
+TEST(TextFile, BufferBoundariesAreInvisible) {
+    const std::size_t size = TextFile::kBufferSize;
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        std::string content(size - 3 - shift, ' ');
+        content += "123.25\r\n456\r\n";
+        content += std::string(size, '\n');
+        content += "7";
+        TempFolder folder;
+        TextFile file(folder.write("b.txt", content));
+        EXPECT_EQ(file.readNumber(), 123.25) << shift;
+        file.skipLine();
+        EXPECT_EQ(file.line(), 2);
+        EXPECT_EQ(file.readNumber(), 456.0);
+        EXPECT_EQ(file.readNumber(), 7.0);
+        EXPECT_EQ(file.line(), 3 + static_cast<int>(size));
+    }
+
+    // A CR as the last byte of one buffer and its LF as the first of the next: one line break.
+    std::string content(size - 1, ' ');
+    content += "\r\n8";
+    TempFolder folder;
+    TextFile file(folder.write("crlf.txt", content));
+    EXPECT_EQ(file.readNumber(), 8.0);
+    EXPECT_EQ(file.line(), 2);
+}
+
+TEST(TextFile, TokenLongerThanTheBufferIsRefusedAndSkipped) {
+    std::string content = "1 " + std::string(3 * TextFile::kBufferSize, '9') + " 2";
+    TempFolder folder;
+    TextFile file(folder.write("long.txt", content));
+    EXPECT_EQ(file.readNumber(), 1.0);
+    EXPECT_THROW(file.readNumber(), AppError);
+    EXPECT_EQ(file.readNumber(), 2.0);
+}
+
+TEST(TextFile, ClosedByItsOwnerOnEveryPath) {
+    TempFolder folder;
+    const std::string path = folder.write("c.txt", "x");
+    auto openFds = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    const int before = openFds();
+    try {
+        TextFile file(path);
+        file.readNumber();
+    } catch (const AppError&) {
+    }
+    EXPECT_EQ(openFds(), before);
+}
+
+} // namespace

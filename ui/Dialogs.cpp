@@ -1,0 +1,25 @@
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& title,
+                                               const QString& filter, const QString& folder) {
+    const QString path = QFileDialog::getOpenFileName(parent, title, folder, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void QtDialogs::message(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+}
+
+bool QtDialogs::errorBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    // Escape or the title bar's close button go on: only an explicit Cancel ends the program.
+    box.setEscapeButton(QMessageBox::Ok);
+    return box.exec() != QMessageBox::Cancel;
+}

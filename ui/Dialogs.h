@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+#include <string>
+
+class QWidget;
+
+/// The dialogs the windows use. Tests substitute their own so that no dialog blocks them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    /// A modal file-open dialog; the chosen full path, or nothing when cancelled. `filter` is in
+    /// Qt's notation ("Name (*.a *.b);;All files (*)").
+    virtual std::optional<std::string> openFile(QWidget* parent, const QString& title,
+                                                const QString& filter, const QString& folder) = 0;
+    /// A message with an OK button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    /// The standard error box: the text, OK to go on (true) or Cancel to end the program (false).
+    virtual bool errorBox(QWidget* parent, const QString& text) = 0;
+};
+
+/// The real dialogs, from Qt Widgets.
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<std::string> openFile(QWidget* parent, const QString& title,
+                                        const QString& filter, const QString& folder) override;
+    void message(QWidget* parent, const QString& text) override;
+    bool errorBox(QWidget* parent, const QString& text) override;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/QtCanvas.h"
+
+#include <functional>
+#include <QImage>
+#include <QWidget>
+
+/// An image control: a widget of fixed size showing a persistent image that the program draws
+/// on through canvas(). Paint events only copy the image to the screen.
+class ImageControl : public QWidget {
+    Q_OBJECT
+public:
+    /// A control at (left, top) of `parent`, width x height px, its image white.
+    ImageControl(QWidget* parent, int left, int top, int width, int height);
+
+    Canvas& canvas() { return canvas_; }
+    /// The image as drawn so far.
+    const QImage& image();
+
+    /// Called on every mouse move over the control.
+    std::function<void()> onMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+    QtCanvas canvas_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "graphs/Canvas.h"
+
+#include <optional>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+/// Canvas over a persistent QImage. A QPainter is opened on the first drawing call and kept
+/// open for speed; flush() closes it so that the image can be copied to the screen or read.
+class QtCanvas final : public Canvas {
+public:
+    /// `image` must outlive the canvas; it is not owned.
+    explicit QtCanvas(QImage& image);
+    ~QtCanvas() override;
+
+    void setPenColor(TColor color) override { penColor_ = toQColor(color); }
+    void setBrushColor(TColor color) override { brushColor_ = toQColor(color); }
+    void setBrushStyle(BrushStyle style) override { brushStyle_ = style; }
+    void setBold(bool bold) override;
+    void moveTo(int x, int y) override { penPos_ = QPoint(x, y); }
+    void lineTo(int x, int y) override;
+    void rectangle(int x1, int y1, int x2, int y2) override;
+    void textOut(int x, int y, const std::string& text) override;
+    int textWidth(const std::string& text) override;
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+
+    /// Ends the open painter, if any: the image then holds everything drawn.
+    void flush();
+
+    static QColor toQColor(TColor color);
+    /// The font every canvas and the main window use: the default sans-serif, 11 px high.
+    static QFont defaultFont();
+
+private:
+    QPainter& painter();
+
+    QImage& image_;
+    std::optional<QPainter> painter_;
+    QColor penColor_{Qt::black};
+    QColor brushColor_{Qt::white};
+    BrushStyle brushStyle_ = BrushStyle::Solid;
+    QFont font_;
+    QPoint penPos_{0, 0};
+};
