@@ -1,0 +1,38 @@
+#!/bin/sh
+# Installs the Debian packages Vosterim needs (only those missing), then configures and builds
+# into build/ (and, with --sanitize, also into build-asan/ with AddressSanitizer and
+# UndefinedBehaviorSanitizer). Used by ./run and ./test.
+set -eu
+cd "$(dirname "$0")/.."
+
+PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-dejavu-core googletest libgtest-dev
+libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if [ -n "$missing" ]; then
+    echo "Installing missing packages:$missing"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y --no-install-recommends $missing ||
+        { $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends $missing; }
+fi
+
+configure() {
+    dir=$1; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    fi
+    cmake --build "$dir"
+}
+
+configure build
+if [ "${1:-}" = "--sanitize" ]; then
+    configure build-asan -DVOSTERIM_SANITIZE=ON -DVOSTERIM_BENCH=OFF
+fi
