@@ -1,1 +1,189 @@
-int main() {}
+// Throughput of the loading scan on a file of 100000 years x 200 layers (about 140 MB), beside
+// two baselines over the same bytes in the same run: a bare std::from_chars loop and a strtod
+// loop over the file mapped into memory. The file is generated once in the temporary folder
+// (or VOSTERIM_BENCH_DIR) and kept for later runs.
+
+#include "app/SharedState.h"
+#include "data/DataFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kCols = 200;
+constexpr int kRows = 100000;
+
+std::string benchFile()
+{
+    const char* dir = std::getenv("VOSTERIM_BENCH_DIR");
+    const std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path();
+    const auto path = folder / "vosterim-bench-100000x200.asg";
+    if (std::filesystem::exists(path))
+        return path.string();
+    const auto partial = path.string() + ".part";
+    std::FILE* f = std::fopen(partial.c_str(), "w");
+    if (!f)
+        throw std::runtime_error("cannot write " + partial);
+    std::fprintf(f, "%d (UNITS: g/kg)\n%d\n25\n", kCols, kRows);
+    std::string line;
+    char cell[32];
+    for (int r = 1; r <= kRows; ++r) {
+        line.clear();
+        for (int c = 1; c <= kCols; ++c) {
+            const unsigned h = static_cast<unsigned>(r) * 2654435761u ^ static_cast<unsigned>(c) * 40503u;
+            if (h % 997 == 0) {
+                line += "-999";
+            } else {
+                const auto [end, ec] =
+                    std::to_chars(cell, cell + sizeof cell, 0.5 + (h % 100000) / 1000.0,
+                                  std::chars_format::fixed, 3);
+                line.append(cell, end);
+            }
+            line += c < kCols ? ' ' : '\n';
+        }
+        std::fwrite(line.data(), 1, line.size(), f);
+    }
+    std::fclose(f);
+    std::filesystem::rename(partial, path);
+    return path.string();
+}
+
+struct Mapped {
+    explicit Mapped(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat st {};
+        ::fstat(fd, &st);
+        size = static_cast<std::size_t>(st.st_size);
+        data = static_cast<const char*>(::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
+        ::close(fd);
+    }
+    ~Mapped() { ::munmap(const_cast<char*>(data), size); }
+    const char* data;
+    std::size_t size;
+};
+
+long maxRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_ScanDataFiles(benchmark::State& state)
+{
+    const std::string path = benchFile();
+    const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    SharedState s;
+    s.TDDN1 = path;
+    const long rssBefore = maxRssKb();
+    for (auto _ : state) {
+        ScanDataFiles(s, 1, true);
+        benchmark::DoNotOptimize(s.MaxValue);
+    }
+    if (s.TotalRows != kRows || s.MaxNoCols != kCols)
+        state.SkipWithError("the scan did not read the whole file");
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peak_rss_growth_kB"] = static_cast<double>(maxRssKb() - rssBefore);
+}
+
+void BM_FromCharsLoop(benchmark::State& state)
+{
+    const Mapped file(benchFile());
+    for (auto _ : state) {
+        const char* p = file.data;
+        const char* end = p + file.size;
+        double sum = 0;
+        while (p < end) {
+            while (p < end && static_cast<unsigned char>(*p) <= 32)
+                ++p;
+            const char* t = p;
+            while (p < end && static_cast<unsigned char>(*p) > 32)
+                ++p;
+            double v = 0;
+            std::from_chars(t, p, v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size));
+}
+
+void BM_StrtodLoop(benchmark::State& state)
+{
+    const Mapped file(benchFile());
+    for (auto _ : state) {
+        const char* p = file.data;
+        const char* end = p + file.size;
+        double sum = 0;
+        while (p < end) {
+            while (p < end && static_cast<unsigned char>(*p) <= 32)
+                ++p;
+            if (p >= end)
+                break;
+            char* next = nullptr;
+            sum += std::strtod(p, &next);
+            p = next > p ? next : p + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size));
+}
+
+BENCHMARK(BM_FromCharsLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_StrtodLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ScanDataFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+/// Console output plus the throughput of the scan as a ratio of each baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end())
+                mbPerSecond_[run.benchmark_name()] = it->second.value / 1e6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double scan = mbPerSecond_["BM_ScanDataFiles/min_time:3.000"];
+        const double fromChars = mbPerSecond_["BM_FromCharsLoop/min_time:3.000"];
+        const double strtod = mbPerSecond_["BM_StrtodLoop/min_time:3.000"];
+        if (scan > 0 && fromChars > 0 && strtod > 0) {
+            std::printf("\nScanDataFiles %.0f MB/s; bare from_chars loop %.0f MB/s; strtod loop "
+                        "%.0f MB/s\n",
+                        scan, fromChars, strtod);
+            std::printf("scan / from_chars = %.2f (goal >= 0.8); scan / strtod = %.2f (goal >= 2)\n",
+                        scan / fromChars, scan / strtod);
+        }
+    }
+
+private:
+    std::map<std::string, double> mbPerSecond_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -210,7 +210,7 @@ void TextFile::failToken(std::string_view token, bool tooLong, const char* kind,
     fail(quoted(token) + " is not " + kind, atLine);
 }
 
-double TextFile::readNumber() {
+double TextFile::readNumberSlow() {
     if (eof()) fail("the file ends where a number was expected", line_);
     std::string_view token;
     bool tooLong;

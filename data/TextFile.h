@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +38,24 @@ public:
     /// Back to the start of the file, line 1.
     void rewind();
 
-    double readNumber();
+    double readNumber() {
+        // Fast path for the common case, a plain number that lies wholly in the buffer after
+        // blanks or tabs; everything else (line breaks, refills, signs, errors) takes the
+        // general path, which starts again from the same position.
+        const char* p = pos_;
+        while (p < end_ && (*p == ' ' || *p == '\t'))
+            ++p;
+        const char* const start = p;
+        while (p<end_&& static_cast<unsigned char>(*p)> 32)
+            ++p;
+        double value;
+        if (p < end_ && plainNumber(start, p, value)) {
+            pos_ = p;
+            lastWasCR_ = false;
+            return value;
+        }
+        return readNumberSlow();
+    }
     std::int32_t readInteger();
     /// Characters from here up to, not including, the line break; stays on the line.
     std::string readRestOfLine();
@@ -53,9 +71,52 @@ public:
     int line() const { return line_; }
 
     /// Buffer size in bytes; a token longer than this is refused as not a number.
-    static constexpr std::size_t kBufferSize = 1 << 18;
+    static constexpr std::size_t kBufferSize = 1 << 16;
 
 private:
+    /// [begin, end) is a number beginning with a digit, a point, or a minus sign and a digit,
+    /// converted whole and in range.
+    static bool plainNumber(const char* begin, const char* end, double& value)
+    {
+        // Up to 15 significant digits with an optional fraction, the shape of nearly every
+        // value in a data file: the digits form an integer below 2^53 and the fraction a
+        // division by an exact power of ten, so one IEEE division gives the correctly rounded
+        // result, the same double std::from_chars gives, at a fraction of its cost.
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* p = begin;
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        std::uint64_t digits = 0;
+        int count = 0;
+        int fraction = 0;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+            ++count;
+        }
+        if (p < end && *p == '.') {
+            ++p;
+            while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+                digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+                ++count;
+                ++fraction;
+            }
+        }
+        if (p == end && count > 0 && count <= 15) {
+            const double v = static_cast<double>(digits) / kPow10[fraction];
+            value = negative ? -v : v;
+            return true;
+        }
+        // Anything else (an exponent, more digits, a sign or text) takes the full conversion,
+        // which refuses "inf", "nan" and a sign without digits.
+        const char* first = negative ? begin + 1 : begin;
+        if (first == end || !((*first >= '0' && *first <= '9') || *first == '.'))
+            return false;
+        const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+        return ptr == end && ec == std::errc();
+    }
+    double readNumberSlow();
     bool fill();
     bool skipWhiteSpace();
     bool nextToken(std::string_view& token, bool& tooLong);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -239,6 +241,48 @@ TEST(TextFile, ClosedByItsOwnerOnEveryPath) {
     } catch (const AppError&) {
     }
     EXPECT_EQ(openFds(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The reader's quick conversion of short decimals must give the very double the full
+// conversion gives: compare it with strtod over many numbers of every shape.
+TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble)
+{
+    std::mt19937_64 random(12345);
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<char>('0' + random() % 10);
+        return s;
+    };
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 50000; ++i) {
+        std::string t = random() % 3 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 12);
+        const int fraction = static_cast<int>(random() % 12);
+        t += whole == 0 && fraction == 0 ? "0" : digits(whole);
+        if (fraction > 0 || random() % 4 == 0)
+            t += "." + digits(fraction);
+        if (random() % 8 == 0)
+            t += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        tokens.push_back(t);
+    }
+    tokens.insert(tokens.end(), {"0.1", "0.3", "123456789012345", "1234567890123456",
+                                 "9007199254740993", "0.000000000000000000001", "-0.0",
+                                 "99999999999999.9", "4.35", "1.005"});
+    std::string content;
+    for (const auto& t : tokens)
+        content += t + (content.size() % 7 == 0 ? "\n" : " ");
+    TempFolder folder;
+    TextFile file(folder.write("numbers.txt", content));
+    for (const auto& t : tokens) {
+        const double expected = std::strtod(t.c_str(), nullptr);
+        const double got = file.readNumber();
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t;
+    }
 }
 
 } // namespace
