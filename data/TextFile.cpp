@@ -35,7 +35,7 @@ bool stripSign(const char*& b, const char* e, bool allowPoint) {
 
 enum class Parse { Ok, NotANumber, OutOfRange };
 
-Parse parseNumber(std::string_view token, double& value) {
+Parse parseToken(std::string_view token, double& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (!stripSign(b, e, true)) return Parse::NotANumber;
@@ -54,7 +54,7 @@ Parse parseNumber(std::string_view token, double& value) {
     return ec == std::errc() ? Parse::Ok : Parse::NotANumber;
 }
 
-Parse parseInteger(std::string_view token, std::int32_t& value) {
+Parse parseToken(std::string_view token, std::int32_t& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (!stripSign(b, e, false)) return Parse::NotANumber;
@@ -202,46 +202,33 @@ void TextFile::fail(const std::string& what, int atLine) const {
                    what);
 }
 
-void TextFile::failToken(std::string_view token, bool tooLong, const char* kind, int atLine) const {
+template <typename T> T TextFile::readToken(const char* kind) {
+    if (eof()) fail(std::string("the file ends where ") + kind + " was expected", line_);
+    std::string_view token;
+    bool tooLong;
+    if (!nextToken(token, tooLong)) return T{}; // only white space was left: reads as 0
     if (tooLong)
         fail(std::string("a token of more than ") + std::to_string(kBufferSize) +
                  " characters is not " + kind,
-             atLine);
-    fail(quoted(token) + " is not " + kind, atLine);
+             line_);
+    T value{};
+    switch (parseToken(token, value)) {
+    case Parse::Ok:
+        return value;
+    case Parse::OutOfRange:
+        fail(quoted(token) + " is out of the range of " + kind, line_);
+    case Parse::NotANumber:
+        break;
+    }
+    fail(quoted(token) + " is not " + kind, line_);
 }
 
 double TextFile::readNumberSlow() {
-    if (eof()) fail("the file ends where a number was expected", line_);
-    std::string_view token;
-    bool tooLong;
-    if (!nextToken(token, tooLong)) return 0.0; // only white space was left: reads as 0
-    double value = 0.0;
-    switch (tooLong ? Parse::NotANumber : parseNumber(token, value)) {
-    case Parse::Ok:
-        return value;
-    case Parse::OutOfRange:
-        fail(quoted(token) + " is out of the range of a number", line_);
-    case Parse::NotANumber:
-        break;
-    }
-    failToken(token, tooLong, "a number", line_);
+    return readToken<double>("a number");
 }
 
 std::int32_t TextFile::readInteger() {
-    if (eof()) fail("the file ends where an integer was expected", line_);
-    std::string_view token;
-    bool tooLong;
-    if (!nextToken(token, tooLong)) return 0;
-    std::int32_t value = 0;
-    switch (tooLong ? Parse::NotANumber : parseInteger(token, value)) {
-    case Parse::Ok:
-        return value;
-    case Parse::OutOfRange:
-        fail(quoted(token) + " is out of the range of an integer", line_);
-    case Parse::NotANumber:
-        break;
-    }
-    failToken(token, tooLong, "an integer", line_);
+    return readToken<std::int32_t>("an integer");
 }
 
 std::string TextFile::readRestOfLine() {

@@ -76,18 +76,16 @@ public:
 private:
     /// [begin, end) is a number beginning with a digit, a point, or a minus sign and a digit,
     /// converted whole and in range.
-    static bool plainNumber(const char* begin, const char* end, double& value)
-    {
+    static bool plainNumber(const char* begin, const char* end, double& value) {
         // Up to 15 significant digits with an optional fraction, the shape of nearly every
         // value in a data file: the digits form an integer below 2^53 and the fraction a
         // division by an exact power of ten, so one IEEE division gives the correctly rounded
         // result, the same double std::from_chars gives, at a fraction of its cost.
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* p = begin;
         const bool negative = p < end && *p == '-';
-        if (negative)
-            ++p;
+        if (negative) ++p;
         std::uint64_t digits = 0;
         int count = 0;
         int fraction = 0;
@@ -111,8 +109,7 @@ private:
         // Anything else (an exponent, more digits, a sign or text) takes the full conversion,
         // which refuses "inf", "nan" and a sign without digits.
         const char* first = negative ? begin + 1 : begin;
-        if (first == end || !((*first >= '0' && *first <= '9') || *first == '.'))
-            return false;
+        if (first == end || !((*first >= '0' && *first <= '9') || *first == '.')) return false;
         const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
         return ptr == end && ec == std::errc();
     }
@@ -122,8 +119,8 @@ private:
     bool nextToken(std::string_view& token, bool& tooLong);
     void consumeLineBreak();
     [[noreturn]] void fail(const std::string& what, int atLine) const;
-    [[noreturn]] void failToken(std::string_view token, bool tooLong, const char* kind,
-                                int atLine) const;
+    /// Reads a token and converts it as a T; `kind` names it in messages ("a number").
+    template <typename T> T readToken(const char* kind);
 
     int fd_ = -1;
     std::string path_;
