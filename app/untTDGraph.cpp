@@ -3,6 +3,8 @@
 #include "data/AppError.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
+#include "graphs/ClimateStrip.h"
+#include "graphs/StaticGraphs.h"
 #include "specs/untTDSpecs.h"
 #include "ui/AutoLabel.h"
 #include "ui/Dialogs.h"
@@ -167,6 +169,10 @@ void TfrmTDGraph::bttnShowAnimClick() {
     guarded([this] { Do_bttnShowAnimClick(); });
 }
 
+void TfrmTDGraph::bttnShowGraphsClick() {
+    guarded([this] { Do_bttnShowGraphsClick(); });
+}
+
 void TfrmTDGraph::bttnSpecsClick() {
     if (frmSpecs_) frmSpecs_->exec();
 }
@@ -226,6 +232,44 @@ void TfrmTDGraph::Do_bttnContLegClick() {
 
 void TfrmTDGraph::Do_bttnShowAnimClick() {
     // The animation of depth profiles draws here; until it exists the command does nothing.
+}
+
+void TfrmTDGraph::Do_bttnShowGraphsClick() {
+    ClearImages();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, ProgressBar1, imgANIM1,
+                                         imgANIM2, imgANIM3, imgANIM4, Label3, Label4})
+        w->hide();
+    repaint(); // the cleared state shows before the drawing starts
+
+    StaticGraphTargets targets;
+    targets.big = &imgBIG->canvas();
+    targets.small1 = &Image1->canvas();
+    targets.small2 = &Image2->canvas();
+    targets.blockDone = [this](int block) {
+        const bool oneGraph = rdgrpNoGraphs->itemIndex() == 0;
+        switch (block) {
+        case 1:
+            imgBIG->setVisible(oneGraph);
+            imgBIG->update();
+            break;
+        case 2:
+            Image1->setVisible(!oneGraph);
+            Image1->update();
+            break;
+        case 3:
+            Image2->setVisible(true);
+            Image2->update();
+            break;
+        }
+    };
+    const double HDist = DrawStaticGraphs(state_, targets);
+    ShowAge(HDist);
+}
+
+void TfrmTDGraph::ShowAge(double HDist) {
+    DrawClimateStrip(state_, Image4->canvas(), HDist);
+    Image4->update();
 }
 
 void TfrmTDGraph::ClearImages() {

@@ -39,6 +39,7 @@ public:
     void bttnContLegClick();
     void bttnSpecsClick();
     void bttnShowAnimClick();
+    void bttnShowGraphsClick();
     void Image1MouseMove();
     void Image2MouseMove();
     void imgBIGMouseMove();
@@ -48,7 +49,10 @@ public:
     void Do_bttnSelectFilesClick();
     void Do_bttnContLegClick();
     void Do_bttnShowAnimClick();
+    void Do_bttnShowGraphsClick();
     void ClearImages();
+    /// Draws the age and climate strip on Image4; `HDist` in pixels per year.
+    void ShowAge(double HDist);
 
     /// Runs `work`; an error that ends it is shown in the standard error box, whose Cancel ends
     /// the program.

@@ -3,6 +3,7 @@
 #include "app/Constants.h"
 
 #include <string>
+#include <vector>
 
 /// The drawing surface every drawing of the program uses: a persistent image of fixed size
 /// with a current pen, brush, font style and pen position. Coordinates are pixels, origin at
@@ -28,4 +29,12 @@ public:
     virtual int textWidth(const std::string& text) = 0;
     virtual int width() const = 0;
     virtual int height() const = 0;
+
+    /// Marks a pixel of putPixels that keeps what the canvas holds.
+    static constexpr TColor kKeepPixel = -1;
+    /// Sets each pixel (x, y) of the canvas, for x < w and y < h, to pixels[y * w + x] unless
+    /// that is kKeepPixel: the result of filled rectangles drawn with pen and brush of one
+    /// colour, computed elsewhere. Leaves pen and brush as the last colour set. The default
+    /// draws runs of one colour as rectangles; a canvas over an image may write them directly.
+    virtual void putPixels(const std::vector<TColor>& pixels, int w, int h);
 };

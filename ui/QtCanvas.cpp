@@ -90,3 +90,27 @@ int QtCanvas::textWidth(const std::string& text) {
     return QFontMetrics(font_).horizontalAdvance(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h) {
+    flush();
+    const int width = std::min(w, image_.width());
+    const int height = std::min(h, image_.height());
+    TColor last = kKeepPixel;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        const TColor* row =
+            pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < width; ++x) {
+            const TColor c = row[x];
+            if (c == kKeepPixel) continue;
+            const auto u = static_cast<std::uint32_t>(c);
+            line[x] = qRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
+                           static_cast<int>((u >> 16) & 0xFF));
+            last = c;
+        }
+    }
+    if (last != kKeepPixel) {
+        setPenColor(last);
+        setBrushColor(last);
+    }
+}

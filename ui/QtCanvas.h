@@ -27,6 +27,7 @@ public:
     int textWidth(const std::string& text) override;
     int width() const override { return image_.width(); }
     int height() const override { return image_.height(); }
+    void putPixels(const std::vector<TColor>& pixels, int w, int h) override;
 
     /// Ends the open painter, if any: the image then holds everything drawn.
     void flush();

@@ -1,0 +1,64 @@
+#include "colour/Legend.h"
+
+#include "app/Round.h"
+#include "app/SharedState.h"
+#include "data/AppError.h"
+#include "data/TextFile.h"
+
+#include <algorithm>
+
+std::string LegendFileName(const std::string& dataFile1) {
+    const std::size_t keep = dataFile1.size() >= 3 ? dataFile1.size() - 3 : 0;
+    return dataFile1.substr(0, keep) + "leg";
+}
+
+void ReadLegendFile(SharedState& s) {
+    TextFile file(LegendFileName(s.TDDN1));
+    const int count = file.readInteger();
+    if (count < 1 || count > MAXLEGEND)
+        throw AppError(fileMessage("Invalid input", file.path()) +
+                       ", line 1: the legend announces " + std::to_string(count) +
+                       " classes; a legend holds 1 to " + std::to_string(MAXLEGEND) + " classes");
+    file.skipLine();
+    s.NoLegend = count;
+    // Each field is stored as soon as it is read: a file that fails half-way leaves the classes
+    // read before the error in place.
+    for (int i = 1; i <= count; ++i) {
+        ColorRec& rec = s.Legend[static_cast<std::size_t>(i)];
+        file.readInteger(); // the class number: classes count by their order in the file
+        rec.Low = file.readNumber();
+        rec.High = file.readNumber();
+        rec.Kleur = file.readInteger();
+        rec.LegTxt = file.readRestOfLine();
+        file.skipLine();
+    }
+}
+
+TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV) {
+    if (v == MISSING) return CLMISSING;
+    if (!s.ContLeg) {
+        const auto& legend = s.Legend;
+        const int n = std::clamp(s.NoLegend, 1, MAXLEGEND);
+        TColor c = legend[1].Kleur;
+        // Class 1 is not tested here; of several matching classes the last one wins.
+        for (int i = 2; i <= n; ++i)
+            if (v <= legend[static_cast<std::size_t>(i)].High &&
+                legend[static_cast<std::size_t>(i)].Low < v)
+                c = legend[static_cast<std::size_t>(i)].Kleur;
+        if (v <= legend[1].Low) c = legend[1].Kleur;
+        if (v > legend[static_cast<std::size_t>(n)].High)
+            c = legend[static_cast<std::size_t>(n)].Kleur;
+        return c;
+    }
+    // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
+    if (v >= MaxV) v = MaxV;
+    if (MinV > v) v = MinV;
+    // Equal bounds (a data set whose values are all 0) draw every value as the lower bound,
+    // white, as crossed bounds do, instead of dividing zero by zero.
+    if (MaxV == MinV) return clWhite;
+    double f = (v - MinV) / (MaxV - MinV);
+    if (std::isnan(f)) // only for infinite bounds
+        f = 0.0;
+    const int g = std::clamp(Round((1.0 - f) * 255.0), 0, 255);
+    return g * 65793;
+}

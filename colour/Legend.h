@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/Constants.h"
+
+#include <string>
+
+struct SharedState;
+
+/// The legend file of a run: data file 1's path with its last three characters replaced by
+/// "leg" (site1.asg gives site1.leg).
+std::string LegendFileName(const std::string& dataFile1);
+
+/// Reads the legend file beside data file 1 into NoLegend and Legend[1..NoLegend]: a first line
+/// with the class count (1 to 14), then per class the class number (ignored), Low, High, the
+/// colour and the rest of the line as its text. Throws AppError when the file cannot be opened
+/// or read, or announces a class count outside 1..14 (then Legend and NoLegend are untouched).
+void ReadLegendFile(SharedState& state);
+
+/// The colour of a cell value in the current mode: CLMISSING for exactly -999; with the class
+/// legend the class (Low, High] containing v, the last matching class winning, values at or
+/// below class 1's Low taking class 1 and values above the last class's High the last class;
+/// with the grayscale the value clamped to MinV..MaxV mapped from white (MinV) to black (MaxV).
+TColor ColorOfValue(const SharedState& state, double v, double MinV, double MaxV);

@@ -1,0 +1,21 @@
+#include "graphs/Canvas.h"
+
+void Canvas::putPixels(const std::vector<TColor>& pixels, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const TColor* row =
+            pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        int x = 0;
+        while (x < w) {
+            const TColor c = row[x];
+            int end = x + 1;
+            while (end < w && row[end] == c)
+                ++end;
+            if (c != kKeepPixel) {
+                setPenColor(c);
+                setBrushColor(c);
+                rectangle(x, y, end, y + 1);
+            }
+            x = end;
+        }
+    }
+}

@@ -1,0 +1,508 @@
+#include "graphs/StaticGraphs.h"
+
+#include "app/Round.h"
+#include "app/SharedState.h"
+#include "colour/Legend.h"
+#include "data/AppError.h"
+#include "data/DataFiles.h"
+#include "data/Paths.h"
+#include "data/TextFile.h"
+#include "graphs/Canvas.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using i64 = std::int64_t;
+
+/// What differs between the three blocks of the static graphs.
+struct BlockSpec {
+    int number;          ///< 1, 2 or 3, for the caller's visibility rules
+    int dataSet;         ///< 1 or 2: the file, the title's units and the grey range
+    bool legendStep;     ///< read the legend first (class mode)
+    bool resetThickness; ///< column thickness back to 50 mm first
+    bool padMissingTop;  ///< file with a header: MaxNoCols cells a row, the first SkipCols missing
+    bool missingBackground; ///< file with a header: plot area filled with CLMISSING first, and a
+                            ///< shallower data set pushed down unless AlignTop
+};
+constexpr BlockSpec kBlock1{1, 1, true, true, false, true};
+constexpr BlockSpec kBlock2{2, 1, false, false, true, false};
+constexpr BlockSpec kBlock3{3, 2, true, true, true, false};
+
+/// Cells beyond this many per row are placed by formula instead of by repeated addition.
+constexpr i64 kExactCellLimit = 50'000'000;
+
+struct FileLayout {
+    bool hasHeader = false;
+    i64 NoCols = 0;
+    i64 NoRows = 0; ///< with a header; a headerless file runs to its end
+};
+
+/// Reads the layout of an open data file: its header (the column thickness into `thickness`),
+/// or the column count of a headerless file from its first line. Leaves the file at the first
+/// data row.
+FileLayout readLayout(TextFile& file, double& thickness) {
+    FileLayout layout;
+    std::string first = file.readRestOfLine();
+    file.rewind();
+    if (HasHeader(first)) {
+        layout.hasHeader = true;
+        layout.NoCols = file.readInteger();
+        file.skipLine();
+        layout.NoRows = file.readInteger();
+        file.skipLine();
+        thickness = file.readNumber();
+        file.skipLine();
+        return layout;
+    }
+    if (std::none_of(first.begin(), first.end(),
+                     [](char c) { return static_cast<unsigned char>(c) > 32; }))
+        throw AppError(fileMessage("Invalid input", file.path()) +
+                       ", line 1: the first line holds no value, so the number of columns of "
+                       "this file without a header is unknown");
+    // Only blanks separate the fields here: runs of blanks count as one, and one blank at
+    // either end does not count.
+    std::string::size_type pos;
+    while ((pos = first.find("  ")) != std::string::npos)
+        first.erase(pos, 1);
+    if (!first.empty() && first.front() == ' ') first.erase(0, 1);
+    if (!first.empty() && first.back() == ' ') first.pop_back();
+    layout.NoCols = std::count(first.begin(), first.end(), ' ') + 1;
+    return layout;
+}
+
+/// The cells of one block, drawn into a buffer of pixels exactly as one filled rectangle per
+/// cell drawn in file order would leave them (the last one drawn over a pixel wins). Rows and
+/// columns are both placed monotonically, so for each pixel the winning cell is known before
+/// any value is read: a row paints only where it is the last row over a pixel column, and
+/// within a row only the columns that own a pixel are coloured.
+class BlockRaster {
+public:
+    BlockRaster(const SharedState& s, const BlockSpec& spec, const FileLayout& layout, int W, int H)
+        : s_(s)
+        , W_(W)
+        , H_(H)
+        , minV_(spec.dataSet == 1 ? s.MinValue : s.MinValue2)
+        , maxV_(spec.dataSet == 1 ? s.MaxValue : s.MaxValue2)
+        , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel) {
+        const i64 colSpan = static_cast<i64>(s.MaxNoCols) - s.MinNoCols;
+        const i64 rowSpan = static_cast<i64>(s.MaxNoRows) - s.MinNoRows;
+        HDist = static_cast<double>(W - 45) / static_cast<double>(rowSpan);
+        VDist = static_cast<double>(H - 50) / static_cast<double>(colSpan);
+        rowLo_ = static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows;
+        rowHi_ = static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
+
+        const i64 skipCols = static_cast<i64>(s.MaxNoCols) - layout.NoCols;
+        double y0 = 20.0;
+        if (layout.hasHeader && spec.padMissingTop) {
+            pad_ = std::max<i64>(skipCols, 0);
+            cells_ = std::max<i64>(s.MaxNoCols, 0);
+            valuesPerRow_ = std::max<i64>(cells_ - pad_, 0);
+        } else {
+            cells_ = std::clamp<i64>(layout.NoCols, 0, std::max(s.MaxNoCols, 0));
+            valuesPerRow_ = std::max<i64>(layout.NoCols, 0);
+            if (layout.hasHeader && spec.missingBackground && !s.AlignTop)
+                y0 = (H - 50) * (static_cast<double>(std::max<i64>(skipCols, 0)) /
+                                 static_cast<double>(colSpan)) +
+                     20.0;
+        }
+        y0_ = y0;
+        findOwners();
+    }
+
+    double HDist = 0;
+    double VDist = 0;
+
+    /// Numbers this block reads per data row.
+    i64 valuesPerRow() const { return valuesPerRow_; }
+
+    /// Indices (within a row, from 0) of the values whose cells own a pixel, ascending.
+    std::vector<i64> neededValues() const {
+        std::vector<i64> needed;
+        for (i64 cell : ownerCells_)
+            if (cell >= pad_) needed.push_back(cell - pad_);
+        return needed;
+    }
+
+    /// Where each needed value will be stored: `wanted` lists the stored indices, ascending.
+    void setSlots(const std::vector<i64>& wanted) {
+        ownerSlot_.clear();
+        for (i64 cell : ownerCells_) {
+            if (cell < pad_) {
+                ownerSlot_.push_back(-1);
+                continue;
+            }
+            const auto it = std::lower_bound(wanted.begin(), wanted.end(), cell - pad_);
+            ownerSlot_.push_back(it - wanted.begin());
+        }
+    }
+
+    /// Whether data row `row` (from 1) leaves any pixel of this block.
+    bool paints(i64 row) const {
+        if (row < rowLo_ || row > rowHi_ || ownerCells_.empty()) return false;
+        const auto [xa, xb] = span(row);
+        return xa < xb;
+    }
+
+    /// Draws data row `row`: `valuesRead` numbers of it were read before the row ended (all of
+    /// them, or fewer when a read failed), the needed ones stored in `slots`, the last one
+    /// read in `lastValue`.
+    void paintRow(i64 row, const double* slots, i64 valuesRead, double lastValue) {
+        const i64 drawn = std::min(cells_, pad_ + valuesRead);
+        if (drawn <= 0) return;
+        const auto [xa, xb] = span(row);
+        colours_.resize(ownerCells_.size());
+        for (std::size_t k = 0; k < ownerCells_.size(); ++k) {
+            if (ownerCells_[k] >= drawn) break;
+            const double v =
+                ownerSlot_[k] < 0 ? MISSING : slots[static_cast<std::size_t>(ownerSlot_[k])];
+            colours_[k] = ColorOfValue(s_, v, minV_, maxV_);
+        }
+        // A row cut short by a read error: where its full form would be won by a cell that was
+        // never drawn, the last cell drawn wins if it covers the pixel.
+        int lastTop = 0, lastBottom = 0;
+        TColor lastColour = 0;
+        if (drawn < cells_) {
+            std::tie(lastTop, lastBottom) = cellRows(drawn - 1);
+            lastColour = ColorOfValue(s_, drawn - 1 < pad_ ? MISSING : lastValue, minV_, maxV_);
+        }
+        for (int y = 0; y < H_; ++y) {
+            const int k = owner_[static_cast<std::size_t>(y)];
+            TColor c;
+            if (k >= 0 && ownerCells_[static_cast<std::size_t>(k)] < drawn)
+                c = colours_[static_cast<std::size_t>(k)];
+            else if (k >= 0 && lastTop <= y && y < lastBottom)
+                c = lastColour;
+            else
+                continue;
+            TColor* line =
+                pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
+            std::fill(line + xa, line + xb, c);
+        }
+    }
+
+    /// Draws the cells on the canvas.
+    void commit(Canvas& canvas) const { canvas.putPixels(pixels_, W_, H_); }
+
+private:
+    /// The pixel columns [xa, xb) of a row's cells, clipped to the image.
+    std::pair<int, int> span(i64 row) const {
+        // The product is formed in integers, then divided as reals.
+        const i64 rowSpan = static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows;
+        const i64 offset = (row - 1) - (static_cast<i64>(s_.TotalRows) - s_.MaxNoRows);
+        const double X1 =
+            static_cast<double>(static_cast<i64>(W_ - 45) * offset) / static_cast<double>(rowSpan) +
+            30.0;
+        const double X2 = X1 + HDist;
+        return {std::max(Round(X1), 0), std::min(Round(X2), W_)};
+    }
+
+    /// Rounded top and bottom of cell `cell` (from 0): rows [top, bottom) of pixels.
+    std::pair<int, int> cellRows(i64 cell) const {
+        if (cells_ > kExactCellLimit)
+            return {Round(y0_ + static_cast<double>(cell) * VDist),
+                    Round(y0_ + static_cast<double>(cell + 1) * VDist)};
+        // Each cell starts where the previous one ended: repeated addition, as drawn.
+        double y = y0_;
+        for (i64 j = 0; j < cell; ++j)
+            y = y + VDist;
+        return {Round(y), Round(y + VDist)};
+    }
+
+    /// For every pixel row, the last cell of a full row that covers it.
+    void findOwners() {
+        std::vector<i64> owner(static_cast<std::size_t>(H_), -1);
+        auto cover = [&](i64 cell, int top, int bottom) {
+            for (int y = std::max(top, 0); y < std::min(bottom, H_); ++y)
+                owner[static_cast<std::size_t>(y)] = cell;
+        };
+        if (cells_ <= kExactCellLimit) {
+            double y = y0_;
+            for (i64 j = 0; j < cells_; ++j) {
+                const double y2 = y + VDist;
+                cover(j, Round(y), Round(y2));
+                y = y2;
+            }
+        } else {
+            // So many cells per row that no file holds them: place them by formula, pixel by
+            // pixel, around the cell that the formula puts there.
+            for (int y = 0; y < H_; ++y) {
+                const i64 guess = static_cast<i64>((y + 0.5 - y0_) / VDist);
+                for (i64 j = std::min(guess + 2, cells_ - 1); j >= std::max<i64>(guess - 2, 0);
+                     --j) {
+                    const auto [top, bottom] = cellRows(j);
+                    if (top <= y && y < bottom) {
+                        owner[static_cast<std::size_t>(y)] = j;
+                        break;
+                    }
+                }
+            }
+        }
+        owner_.assign(static_cast<std::size_t>(H_), -1);
+        for (int y = 0; y < H_; ++y) {
+            const i64 cell = owner[static_cast<std::size_t>(y)];
+            if (cell < 0) continue;
+            if (ownerCells_.empty() || ownerCells_.back() != cell) ownerCells_.push_back(cell);
+            owner_[static_cast<std::size_t>(y)] = static_cast<int>(ownerCells_.size()) - 1;
+        }
+    }
+
+    const SharedState& s_;
+    int W_, H_;
+    double minV_, maxV_;
+    double y0_ = 20.0;
+    i64 rowLo_ = 0, rowHi_ = 0;
+    i64 pad_ = 0;                 ///< leading missing cells of a row
+    i64 cells_ = 0;               ///< cells placed per row
+    i64 valuesPerRow_ = 0;        ///< numbers read per row
+    std::vector<int> owner_;      ///< per pixel row: index into ownerCells_, or -1
+    std::vector<i64> ownerCells_; ///< cells that own a pixel in a full row, ascending
+    std::vector<std::ptrdiff_t> ownerSlot_;
+    std::vector<TColor> colours_;
+    std::vector<TColor> pixels_;
+};
+
+/// Reads `rows` data rows (a negative count: rows up to the end of the file) of
+/// `valuesPerRow` numbers each and paints them on every raster. A read error is passed on
+/// after the cells drawn before it were painted.
+void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
+              const std::vector<BlockRaster*>& rasters) {
+    std::vector<i64> wanted;
+    for (BlockRaster* raster : rasters) {
+        const auto needed = raster->neededValues();
+        wanted.insert(wanted.end(), needed.begin(), needed.end());
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    for (BlockRaster* raster : rasters)
+        raster->setSlots(wanted);
+    std::vector<double> slots(wanted.size());
+
+    const bool untilEnd = rows < 0;
+    for (i64 row = 1; untilEnd || row <= rows; ++row) {
+        bool paints = false;
+        for (BlockRaster* raster : rasters)
+            paints = paints || raster->paints(row);
+        i64 read = 0;
+        double last = 0;
+        auto paint = [&] {
+            for (BlockRaster* raster : rasters)
+                if (raster->paints(row)) raster->paintRow(row, slots.data(), read, last);
+        };
+        try {
+            if (paints) {
+                std::size_t next = 0;
+                for (; read < valuesPerRow; ++read) {
+                    last = file.readNumber();
+                    if (next < wanted.size() && wanted[next] == read) slots[next++] = last;
+                }
+            } else {
+                // Rows that leave no pixel are still read number by number: a bad number
+                // ends the drawing where it stands.
+                for (; read < valuesPerRow; ++read)
+                    file.readNumber();
+            }
+            file.skipLine();
+        } catch (const AppError&) {
+            if (paints) paint();
+            throw;
+        }
+        if (paints) paint();
+        if (untilEnd && file.eof()) break;
+    }
+}
+
+/// Fixed-point text of `value` with no decimals, right-aligned in `width` characters.
+std::string fixed(double value, int width) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%*.0f", width, value);
+    return text;
+}
+
+class BlockPainter {
+public:
+    BlockPainter(SharedState& s, Canvas& canvas, double HDist, double VDist)
+        : s_(s)
+        , c_(canvas)
+        , W_(canvas.width())
+        , H_(canvas.height())
+        , HDist_(HDist)
+        , VDist_(VDist) {}
+
+    /// Frame, depth scale, time scale and title of a block, after its cells.
+    void decorate(const std::string& path, const std::string& units, double thickness) {
+        c_.setPenColor(clBlack);
+        c_.setBrushColor(clWhite);
+        const int XR = Round((static_cast<double>(s_.MaxNoRows) - s_.MinNoRows) * HDist_) + 30;
+        const int YB = Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) * VDist_) + 20;
+        c_.moveTo(30, 20);
+        c_.lineTo(XR, 20);
+        c_.lineTo(XR, YB);
+        c_.lineTo(30, YB);
+        c_.lineTo(30, 20);
+        depthScale(path, thickness);
+        timeScale(YB);
+        std::string title = ShortenedPath(path + "   UNITS: " + units);
+        c_.textOut(((W_ - 45) / 2) + 30 - c_.textWidth(title) / 2, 0, title);
+    }
+
+private:
+    void line(int x1, int y1, int x2, int y2) {
+        c_.moveTo(x1, y1);
+        c_.lineTo(x2, y2);
+    }
+
+    /// Every 500 mm from 0 to 5000 mm, as deep as the depth window reaches.
+    void depthScale(const std::string& path, double thickness) {
+        if (thickness == 0.0)
+            throw AppError(fileMessage("Invalid input", path) +
+                           ", line 3: a column thickness of 0 mm gives no depth scale");
+        for (int i = 0; i <= 10; ++i) {
+            c_.textOut(0, 0, "DEPTH (mm)");
+            const double cols = i * 500 / thickness;
+            if (cols <= s_.MaxNoCols) {
+                const int y = Round(cols * VDist_) + 20;
+                line(25, y, 30, y);
+                line(W_ - 15, y, W_ - 10, y);
+                c_.textOut(0, y - 6, std::to_string(i * 500));
+            }
+        }
+    }
+
+    void timeScale(int YB) {
+        const i64 maxRows = s_.MaxNoRows;
+        const i64 minRows = s_.MinNoRows;
+        const i64 span = maxRows - minRows;
+        const i64 n = std::max<i64>(maxRows / 1000, 15);
+        s_.TicInt = static_cast<int>(n / 15);
+        auto inWindow = [&](i64 t) { return minRows <= t && t <= maxRows; };
+        auto xOf = [&](i64 t) { return Round(static_cast<double>(maxRows - t) * HDist_) + 30; };
+        auto tick = [&](int x) {
+            line(x, YB, x, YB + 5);
+            line(x, 15, x, 20);
+        };
+        auto label = [&](int x, const std::string& text, int shift) {
+            c_.textOut(x - c_.textWidth(text) / 2 + shift, YB + 5, text);
+        };
+        if (span > 3000 || span < 11) {
+            // Thousands of years: a labelled tick every TicInt thousand years, and "ky BP"
+            // written over the label nearest the middle of the window.
+            const i64 middle = ((maxRows + minRows) / 2000) * 1000;
+            for (i64 i = 0; i <= n; ++i) {
+                const i64 t = i * 1000;
+                if (!inWindow(t)) continue;
+                const int x = xOf(t);
+                if (i % s_.TicInt == 0) {
+                    tick(x);
+                    label(x, fixed(static_cast<double>(t) / 1000, 5), 0);
+                }
+                if (t == middle) label(x, "ky BP", 3);
+            }
+        } else {
+            // Years: about ten ticks, "y BP" in place of the number at the middle one.
+            const i64 step = span / 10;
+            const i64 middle = ((maxRows + minRows) / (2 * step)) * step;
+            for (i64 i = 0; i <= n; ++i) {
+                const i64 t = (minRows / 10) * 10 + step * i;
+                if (!inWindow(t)) continue;
+                const int x = xOf(t);
+                tick(x);
+                label(x, t == middle ? std::string("y BP") : fixed(static_cast<double>(t), 5), 0);
+            }
+        }
+    }
+
+    SharedState& s_;
+    Canvas& c_;
+    int W_, H_;
+    double HDist_, VDist_;
+};
+
+/// Draws one data file as one block, or as two blocks that share one reading of it.
+double drawFile(SharedState& s, const std::vector<BlockSpec>& specs,
+                const std::vector<Canvas*>& canvases, double& thickness,
+                const std::function<void(int)>& blockDone) {
+    const BlockSpec& first = specs.front();
+    if (first.legendStep && !s.ContLeg) ReadLegendFile(s);
+    if (first.resetThickness) thickness = kDefaultColumnThickness;
+    if (s.MaxNoRows - static_cast<i64>(s.MinNoRows) <= 0 ||
+        s.MaxNoCols - static_cast<i64>(s.MinNoCols) <= 0)
+        throw AppError("No data to draw: the time window (" + std::to_string(s.MinNoRows) + " to " +
+                       std::to_string(s.MaxNoRows) + " years BP) or the depth window (" +
+                       std::to_string(s.MaxNoCols) +
+                       " columns) is empty. Load a data file with a header first.");
+
+    const std::string& path = first.dataSet == 1 ? s.TDDN1 : s.TDDN2;
+    const std::string& units = first.dataSet == 1 ? s.Eenheden1 : s.Eenheden2;
+    TextFile file(path);
+    FileLayout layout = readLayout(file, thickness);
+
+    std::vector<BlockRaster> rasters;
+    rasters.reserve(specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        rasters.emplace_back(s, specs[i], layout, canvases[i]->width(), canvases[i]->height());
+    // Both blocks read the same numbers from each row unless the file has more columns than
+    // the depth window, where the second block reads fewer: then the file is read again.
+    const bool shared =
+        rasters.size() == 2 && rasters[0].valuesPerRow() == rasters[1].valuesPerRow();
+
+    auto drawRows = [&](TextFile& f, const FileLayout& l, const std::vector<BlockRaster*>& rs) {
+        if (!l.hasHeader) {
+            readRows(f, -1, rs.front()->valuesPerRow(), rs);
+            return;
+        }
+        try {
+            readRows(f, l.NoRows, rs.front()->valuesPerRow(), rs);
+        } catch (const AppError&) {
+            // A number that cannot be read ends the cells of a file with a header silently.
+        }
+    };
+    auto finish = [&](std::size_t i) {
+        Canvas& canvas = *canvases[i];
+        rasters[i].commit(canvas);
+        BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
+            .decorate(path, units, thickness);
+        if (blockDone) blockDone(specs[i].number);
+    };
+
+    if (layout.hasHeader && first.missingBackground) {
+        Canvas& canvas = *canvases[0];
+        canvas.setPenColor(CLMISSING);
+        canvas.setBrushColor(CLMISSING);
+        canvas.rectangle(30, 20, canvas.width() - 15, canvas.height() - 30);
+    }
+    std::vector<BlockRaster*> together = {&rasters[0]};
+    if (shared) together.push_back(&rasters[1]);
+    try {
+        drawRows(file, layout, together);
+    } catch (const AppError&) {
+        // An error that ends the drawing: the first block keeps what it drew, the second one,
+        // which would have read the file afterwards, has drawn nothing.
+        rasters[0].commit(*canvases[0]);
+        throw;
+    }
+    file.close();
+    finish(0);
+    if (rasters.size() == 2) {
+        if (!shared) {
+            TextFile again(path);
+            const FileLayout layout2 = readLayout(again, thickness);
+            drawRows(again, layout2, {&rasters[1]});
+        }
+        finish(1);
+    }
+    return rasters.back().HDist;
+}
+
+} // namespace
+
+double DrawStaticGraphs(SharedState& s, const StaticGraphTargets& t) {
+    double thickness = kDefaultColumnThickness;
+    double HDist = drawFile(s, {kBlock1, kBlock2}, {t.big, t.small1}, thickness, t.blockDone);
+    if (!s.TDDN2.empty()) HDist = drawFile(s, {kBlock3}, {t.small2}, thickness, t.blockDone);
+    return HDist;
+}
