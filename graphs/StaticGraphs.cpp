@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -149,9 +148,8 @@ public:
     }
 
     /// Draws data row `row`: `valuesRead` numbers of it were read before the row ended (all of
-    /// them, or fewer when a read failed), the needed ones stored in `slots`, the last one
-    /// read in `lastValue`.
-    void paintRow(i64 row, const double* slots, i64 valuesRead, double lastValue) {
+    /// them, or fewer when a read failed), the needed ones stored in `slots`.
+    void paintRow(i64 row, const double* slots, i64 valuesRead) {
         const i64 drawn = std::min(cells_, pad_ + valuesRead);
         if (drawn <= 0) return;
         const auto [xa, xb] = span(row);
@@ -162,23 +160,14 @@ public:
                 ownerSlot_[k] < 0 ? MISSING : slots[static_cast<std::size_t>(ownerSlot_[k])];
             colours_[k] = ColorOfValue(s_, v, minV_, maxV_);
         }
-        // A row cut short by a read error: where its full form would be won by a cell that was
-        // never drawn, the last cell drawn wins if it covers the pixel.
-        int lastTop = 0, lastBottom = 0;
-        TColor lastColour = 0;
-        if (drawn < cells_) {
-            std::tie(lastTop, lastBottom) = cellRows(drawn - 1);
-            lastColour = ColorOfValue(s_, drawn - 1 < pad_ ? MISSING : lastValue, minV_, maxV_);
-        }
         for (int y = 0; y < H_; ++y) {
             const int k = owner_[static_cast<std::size_t>(y)];
-            TColor c;
-            if (k >= 0 && ownerCells_[static_cast<std::size_t>(k)] < drawn)
-                c = colours_[static_cast<std::size_t>(k)];
-            else if (k >= 0 && lastTop <= y && y < lastBottom)
-                c = lastColour;
-            else
+            // A cell's pixel rows start where the previous cell's end, so each pixel row has
+            // one cell at most: in a row cut short by a read error, the pixels of the cells
+            // not drawn keep what lies beneath.
+            if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn)
                 continue;
+            const TColor c = colours_[static_cast<std::size_t>(k)];
             TColor* line =
                 pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
             std::fill(line + xa, line + xb, c);
@@ -201,16 +190,10 @@ private:
         return {std::max(Round(X1), 0), std::min(Round(X2), W_)};
     }
 
-    /// Rounded top and bottom of cell `cell` (from 0): rows [top, bottom) of pixels.
-    std::pair<int, int> cellRows(i64 cell) const {
-        if (cells_ > kExactCellLimit)
-            return {Round(y0_ + static_cast<double>(cell) * VDist),
-                    Round(y0_ + static_cast<double>(cell + 1) * VDist)};
-        // Each cell starts where the previous one ended: repeated addition, as drawn.
-        double y = y0_;
-        for (i64 j = 0; j < cell; ++j)
-            y = y + VDist;
-        return {Round(y), Round(y + VDist)};
+    /// Rounded top and bottom of cell `cell` (from 0) placed by formula: rows [top, bottom).
+    std::pair<int, int> cellRowsByFormula(i64 cell) const {
+        return {Round(y0_ + static_cast<double>(cell) * VDist),
+                Round(y0_ + static_cast<double>(cell + 1) * VDist)};
     }
 
     /// For every pixel row, the last cell of a full row that covers it.
@@ -234,7 +217,7 @@ private:
                 const i64 guess = static_cast<i64>((y + 0.5 - y0_) / VDist);
                 for (i64 j = std::min(guess + 2, cells_ - 1); j >= std::max<i64>(guess - 2, 0);
                      --j) {
-                    const auto [top, bottom] = cellRows(j);
+                    const auto [top, bottom] = cellRowsByFormula(j);
                     if (top <= y && y < bottom) {
                         owner[static_cast<std::size_t>(y)] = j;
                         break;
@@ -288,17 +271,16 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
         for (BlockRaster* raster : rasters)
             paints = paints || raster->paints(row);
         i64 read = 0;
-        double last = 0;
         auto paint = [&] {
             for (BlockRaster* raster : rasters)
-                if (raster->paints(row)) raster->paintRow(row, slots.data(), read, last);
+                if (raster->paints(row)) raster->paintRow(row, slots.data(), read);
         };
         try {
             if (paints) {
                 std::size_t next = 0;
                 for (; read < valuesPerRow; ++read) {
-                    last = file.readNumber();
-                    if (next < wanted.size() && wanted[next] == read) slots[next++] = last;
+                    const double value = file.readNumber();
+                    if (next < wanted.size() && wanted[next] == read) slots[next++] = value;
                 }
             } else {
                 // Rows that leave no pixel are still read number by number: a bad number

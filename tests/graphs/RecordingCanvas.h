@@ -1,0 +1,112 @@
+#pragma once
+
+#include "graphs/Canvas.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+/// A canvas in memory that keeps its pixels and records every text and line drawn. Rectangles
+/// cover x1..x2-1 by y1..y2-1, lines both end points, as on the screen. Text is 6 px a character
+/// and paints nothing: tests check where it goes.
+class RecordingCanvas final : public Canvas {
+public:
+    struct Text {
+        int x, y;
+        std::string text;
+    };
+    struct Line {
+        int x1, y1, x2, y2;
+        TColor color;
+    };
+
+    RecordingCanvas(int w, int h, TColor background = clWhite)
+        : w_(w)
+        , h_(h)
+        , pixels_(static_cast<std::size_t>(w * h), background)
+    {
+    }
+
+    void setPenColor(TColor c) override { pen_ = c; }
+    void setBrushColor(TColor c) override { brush_ = c; }
+    void setBrushStyle(BrushStyle s) override { style_ = s; }
+    void setBold(bool b) override { bold = b; }
+    void moveTo(int x, int y) override
+    {
+        px_ = x;
+        py_ = y;
+    }
+    void lineTo(int x, int y) override
+    {
+        lines.push_back({px_, py_, x, y, pen_});
+        if (px_ == x)
+            for (int yy = std::min(py_, y); yy <= std::max(py_, y); ++yy)
+                set(x, yy, pen_);
+        else if (py_ == y)
+            for (int xx = std::min(px_, x); xx <= std::max(px_, x); ++xx)
+                set(xx, y, pen_);
+        px_ = x;
+        py_ = y;
+    }
+    void rectangle(int x1, int y1, int x2, int y2) override
+    {
+        ++rectangles;
+        for (int y = std::min(y1, y2); y < std::max(y1, y2); ++y)
+            for (int x = std::min(x1, x2); x < std::max(x1, x2); ++x) {
+                const bool edge = x == std::min(x1, x2) || x == std::max(x1, x2) - 1 ||
+                                  y == std::min(y1, y2) || y == std::max(y1, y2) - 1;
+                if (edge)
+                    set(x, y, pen_);
+                else if (style_ == BrushStyle::Solid)
+                    set(x, y, brush_);
+            }
+    }
+    void textOut(int x, int y, const std::string& text) override
+    {
+        texts.push_back({x, y, text});
+        px_ = x + textWidth(text);
+        py_ = y;
+    }
+    int textWidth(const std::string& text) override { return 6 * static_cast<int>(text.size()); }
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+
+    TColor pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * w_ + x)]; }
+    TColor pen() const { return pen_; }
+    TColor brush() const { return brush_; }
+    /// The texts written at (x, y).
+    std::vector<std::string> textsAt(int x, int y) const
+    {
+        std::vector<std::string> found;
+        for (const Text& t : texts)
+            if (t.x == x && t.y == y)
+                found.push_back(t.text);
+        return found;
+    }
+    /// The first text whose string is `text`, or null.
+    const Text* find(const std::string& text) const
+    {
+        for (const Text& t : texts)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    }
+
+    std::vector<Text> texts;
+    std::vector<Line> lines;
+    int rectangles = 0;
+    bool bold = false;
+
+private:
+    void set(int x, int y, TColor c)
+    {
+        if (x >= 0 && y >= 0 && x < w_ && y < h_)
+            pixels_[static_cast<std::size_t>(y * w_ + x)] = c;
+    }
+
+    int w_, h_;
+    std::vector<TColor> pixels_;
+    TColor pen_ = clBlack, brush_ = clWhite;
+    BrushStyle style_ = BrushStyle::Solid;
+    int px_ = 0, py_ = 0;
+};
