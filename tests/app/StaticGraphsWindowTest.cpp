@@ -60,3 +60,32 @@ TEST_F(StaticGraphsWindow, TwoGraphsShowTheSmallImages) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StaticGraphsWindow, CellsReachTheScreenImage) {
+    load(1, {fixture("worked_example.asg")});
+    window->state().TDDN2.clear();
+    window->Do_bttnShowGraphsClick();
+    const QImage& big = window->imgBIG->image();
+    EXPECT_EQ(big.pixel(388, 220), qRgb(0, 255, 255));  // the missing cell
+    EXPECT_EQ(big.pixel(866, 353), qRgb(0, 0, 0));      // 3.8, the upper bound
+    EXPECT_EQ(big.pixel(150, 86), qRgb(255, 255, 255)); // 1.5, the lower bound
+    EXPECT_EQ(big.pixel(30, 100), qRgb(0, 0, 0));       // the frame
+}
+
+TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing) {
+    load(2, {fixture("worked_example.asg")});
+    window->state().ContLeg = false;
+    window->Image1->canvas().setPenColor(0);
+    window->Image1->canvas().rectangle(0, 0, 100, 100);
+    window->bttnShowGraphsClick();
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(dialogs->errors[0].startsWith("File not found"))
+        << dialogs->errors[0].toStdString();
+    EXPECT_FALSE(window->imgBIG->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->Image1->isVisibleTo(window.get()));
+    EXPECT_EQ(window->Image1->image().pixel(50, 50), qRgb(255, 255, 255));
+}
+
+} // namespace

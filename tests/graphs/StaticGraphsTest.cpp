@@ -1,12 +1,12 @@
-#include "RecordingCanvas.h"
-#include "TempFolder.h"
+#include "graphs/StaticGraphs.h"
 #include "app/Round.h"
 #include "app/SharedState.h"
 #include "colour/Legend.h"
 #include "data/AppError.h"
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
-#include "graphs/StaticGraphs.h"
+#include "RecordingCanvas.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ namespace {
 
 /// The cells of one block drawn the plain way, one filled rectangle per cell in file order:
 /// the reference that the drawing must match pixel for pixel.
-void referenceCells(const SharedState& s, int block, Canvas& c)
-{
+void referenceCells(const SharedState& s, int block, Canvas& c) {
     const bool block1 = block == 1;
     const std::string& path = block == 3 ? s.TDDN2 : s.TDDN1;
     const double MinV = block == 3 ? s.MinValue2 : s.MinValue;
@@ -87,8 +86,7 @@ void referenceCells(const SharedState& s, int block, Canvas& c)
 
 /// A data file with a header; value(row, col) gives each value as text.
 std::string dataFile(int cols, int rows, double thickness,
-                     const std::function<std::string(int, int)>& value)
-{
+                     const std::function<std::string(int, int)>& value) {
     std::ostringstream out;
     out << cols << " (UNITS: mg)\n" << rows << "\n" << thickness << "\n";
     for (int r = 1; r <= rows; ++r) {
@@ -99,16 +97,16 @@ std::string dataFile(int cols, int rows, double thickness,
     return out.str();
 }
 
-std::string smooth(int r, int c)
-{
-    if ((r * 7 + c * 3) % 97 == 0)
-        return "-999";
+std::string smooth(int r, int c) {
+    if ((r * 7 + c * 3) % 97 == 0) return "-999";
     return std::to_string(((r * 37 + c * 101) % 1000) / 10.0);
 }
 
 struct Images {
     RecordingCanvas big{1000, 450}, small1{1000, 200}, small2{1000, 200};
-    RecordingCanvas& operator[](int block) { return block == 1 ? big : block == 2 ? small1 : small2; }
+    RecordingCanvas& operator[](int block) {
+        return block == 1 ? big : block == 2 ? small1 : small2;
+    }
 };
 
 struct CompareCase {
@@ -120,8 +118,7 @@ struct CompareCase {
 
 class MatchesReference : public testing::TestWithParam<CompareCase> {};
 
-TEST_P(MatchesReference, PixelForPixel)
-{
+TEST_P(MatchesReference, PixelForPixel) {
     const CompareCase& c = GetParam();
     TempFolder folder;
     SharedState s;
@@ -131,8 +128,7 @@ TEST_P(MatchesReference, PixelForPixel)
                               "8421504\n");
     ScanDataFiles(s, int(c.files.size()), true);
     s.ContLeg = !c.legend;
-    if (c.adjust)
-        c.adjust(s);
+    if (c.adjust) c.adjust(s);
 
     Images drawn;
     std::optional<std::string> error;
@@ -173,8 +169,7 @@ TEST_P(MatchesReference, PixelForPixel)
     }
 }
 
-std::string caseName(const testing::TestParamInfo<CompareCase>& p)
-{
+std::string caseName(const testing::TestParamInfo<CompareCase>& p) {
     return "case" + std::to_string(p.index);
 }
 
@@ -197,8 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                         s.MaxNoRows = 250;
                         s.MinNoRows = 100;
                     }},
-        CompareCase{"depth window narrower than the file: read twice",
-                    {kSevenBy300, dataFile(3, 300, 50, smooth)},
+        CompareCase{"depth window narrower than the file, a bad number below it",
+                    {dataFile(7, 300, 50,
+                              [](int r, int c) {
+                                  return r == 100 && c == 7 ? std::string("?") : smooth(r, c);
+                              }),
+                     dataFile(3, 300, 50, smooth)},
                     [](SharedState& s) { s.MaxNoCols = 5; }},
         CompareCase{"one year wide",
                     {kSevenBy300},
@@ -208,14 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         CompareCase{"a column a pixel and less", {dataFile(400, 60, 10, smooth)}},
         CompareCase{"malformed number inside a row",
-                    {dataFile(7, 300, 50, [](int r, int c) {
-                        return r == 150 && c == 4 ? std::string("4,5") : smooth(r, c);
-                    })}},
+                    {dataFile(7, 300, 50,
+                              [](int r, int c) {
+                                  return r == 150 && c == 4 ? std::string("4,5") : smooth(r, c);
+                              })}},
         CompareCase{"malformed number inside a row of thin columns",
-                    {dataFile(400, 60, 10, [](int r, int c) {
-                        return r == 30 && c == 201 ? std::string("x") : smooth(r, c);
-                    })}},
-        CompareCase{"file shorter than its header", {kSevenBy300.substr(0, kSevenBy300.size() / 2)}},
+                    {dataFile(400, 60, 10,
+                              [](int r, int c) {
+                                  return r == 30 && c == 201 ? std::string("x") : smooth(r, c);
+                              })}},
+        CompareCase{"file shorter than its header",
+                    {kSevenBy300.substr(0, kSevenBy300.size() / 2)}},
         CompareCase{"row over two lines, extra values",
                     {"3 (UNITS: %)\n4\n50\n1 2\n3 9 9\n4 5 6 7\n7 8 9\n10 11 12\n"}},
         CompareCase{"headerless beside a file with a header",
@@ -224,5 +226,241 @@ INSTANTIATE_TEST_SUITE_P(
                     {"1 2 3\n4 5 6\n7 8 9\n\n", dataFile(5, 4, 50, smooth)}},
         CompareCase{"class legend", {kSevenBy300, dataFile(5, 300, 50, smooth)}, {}, true}),
     caseName);
+
+} // namespace
+
+namespace {
+
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/// Data loaded from files written into a temporary folder, drawn on recording canvases.
+class StaticGraphs : public testing::Test {
+protected:
+    void load(const std::vector<std::string>& contents) {
+        for (std::size_t k = 0; k < contents.size(); ++k)
+            s.TDDN(int(k) + 1) = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
+        ScanDataFiles(s, int(contents.size()), true);
+        s.ContLeg = true;
+    }
+    double draw() { return DrawStaticGraphs(s, {&img.big, &img.small1, &img.small2, {}}); }
+
+    TempFolder folder;
+    SharedState s;
+    Images img;
+};
+
+const std::string kWorked =
+    "3 (UNITS: %)\n4\n50\n1.5 2.5 3.5\n1.6 -999 3.6\n1.7 2.7 3.7\n1.8 2.8 3.8\n";
+
+TEST_F(StaticGraphs, CellColoursAtCellCentres) {
+    load({kWorked});
+    EXPECT_DOUBLE_EQ(draw(), 955.0 / 4);
+    // imgBIG: a year is 238.75 px wide, a column 133.33 px high.
+    const auto grey = [](double v) { return Round((1 - (v - 1.5) / 2.3) * 255) * 65793; };
+    const struct {
+        int x, y;
+        TColor expected;
+    } cells[] = {
+        {150, 86, clWhite},    {150, 220, grey(2.5)}, {150, 353, grey(3.5)},
+        {388, 220, CLMISSING}, {866, 353, clBlack},   {866, 86, grey(1.8)},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(img.big.pixel(c.x, c.y), c.expected) << c.x << ", " << c.y;
+    // Row 2 starts at round(268.75) = 269, row 3 at round(507.5) = 508 (half to even).
+    EXPECT_EQ(img.big.pixel(268, 220), grey(2.5));
+    EXPECT_EQ(img.big.pixel(269, 220), CLMISSING);
+    EXPECT_EQ(img.big.pixel(507, 220), CLMISSING);
+    EXPECT_EQ(img.big.pixel(508, 220), grey(2.7));
+    // The same data on Image1.
+    EXPECT_EQ(img.small1.pixel(388, 95), CLMISSING);
+    EXPECT_EQ(img.small1.pixel(866, 150), clBlack);
+    // The canvas is left with pen black and brush white.
+    EXPECT_EQ(img.big.pen(), clBlack);
+    EXPECT_EQ(img.big.brush(), clWhite);
+}
+
+TEST_F(StaticGraphs, ShallowerFileOnEachImage) {
+    // Data set 1 has 2 columns, data set 2 four: MaxNoCols is 4.
+    const std::string two = "2 (UNITS: %)\n2\n100\n0 1\n0 1\n";
+    const std::string four = "4 (UNITS: %)\n2\n100\n0 1 2 3\n0 1 2 3\n";
+    for (bool alignTop : {false, true}) {
+        img = Images{};
+        load({two, four});
+        s.AlignTop = alignTop;
+        draw();
+        // imgBIG: 100 px a column; the two columns sit at the bottom (or the top), the
+        // plot area's CLMISSING fill fills the rest.
+        const int first = alignTop ? 70 : 270, rest = alignTop ? 270 : 70;
+        EXPECT_EQ(img.big.pixel(500, first), clWhite) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, first + 100), clBlack) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, rest), CLMISSING) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, rest + 100), CLMISSING) << alignTop;
+        // Image1 ignores AlignTop: the two missing columns are drawn as cells at the top.
+        EXPECT_EQ(img.small1.pixel(500, 30), CLMISSING) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 65), CLMISSING) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 100), clWhite) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 140), clBlack) << alignTop;
+        EXPECT_EQ(img.small2.pixel(500, 30), clWhite) << alignTop;
+    }
+}
+
+TEST_F(StaticGraphs, DepthTicksEvery500mm) {
+    load({dataFile(40, 10, 25, smooth)});
+    draw();
+    const struct {
+        RecordingCanvas* canvas;
+        std::vector<int> ys;
+    } images[] = {{&img.big, {20, 220, 420}}, {&img.small1, {20, 95, 170}}};
+    for (const auto& image : images) {
+        std::vector<int> ys;
+        for (const auto& l : image.canvas->lines)
+            if (l.x1 == 25 && l.x2 == 30 && l.y1 == l.y2) {
+                ys.push_back(l.y1);
+                const bool right = std::any_of(
+                    image.canvas->lines.begin(), image.canvas->lines.end(),
+                    [&](const auto& r) { return r.x1 == 985 && r.x2 == 990 && r.y1 == l.y1; });
+                EXPECT_TRUE(right) << l.y1;
+            }
+        EXPECT_EQ(ys, image.ys);
+        for (std::size_t i = 0; i < ys.size(); ++i)
+            EXPECT_EQ(image.canvas->textsAt(0, ys[i] - 6),
+                      std::vector<std::string>{std::to_string(i * 500)});
+    }
+    EXPECT_EQ(img.big.textsAt(0, 0).front(), "DEPTH (mm)");
+}
+
+TEST_F(StaticGraphs, TimeScale) {
+    const struct {
+        const char* name;
+        int minRows, maxRows;
+        int ticInt;
+        std::vector<std::string> labels;
+        const char* middleText; ///< "ky BP", "y BP" or nothing
+        int middleYear;
+    } cases[] = {
+        {"12000 years: thousands",
+         0,
+         12000,
+         1,
+         {"    0", "    1", "    2", "    3", "    4", "    5", "    6", "    7", "    8", "    9",
+          "   10", "   11", "   12"},
+         "ky BP",
+         6000},
+        {"100000 years: every 6000",
+         0,
+         100000,
+         6,
+         {"    0", "    6", "   12", "   18", "   24", "   30", "   36", "   42", "   48", "   54",
+          "   60", "   66", "   72", "   78", "   84", "   90", "   96"},
+         "ky BP",
+         50000},
+        {"0..2000: years",
+         0,
+         2000,
+         1,
+         {"    0", "  200", "  400", "  600", "  800", "y BP", " 1200", " 1400", " 1600", " 1800",
+          " 2000"},
+         "y BP",
+         1000},
+        {"1000..1300: no y BP",
+         1000,
+         1300,
+         1,
+         {" 1000", " 1030", " 1060", " 1090", " 1120", " 1150", " 1180", " 1210", " 1240", " 1270",
+          " 1300"},
+         nullptr,
+         0},
+        {"1..10 years: thousands, no tick", 1, 10, 1, {}, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        img = Images{};
+        load({kWorked});
+        s.TotalRows = std::max(c.maxRows, 1);
+        s.MaxNoRows = c.maxRows;
+        s.MinNoRows = c.minRows;
+        const double HDist = draw();
+        EXPECT_EQ(s.TicInt, c.ticInt) << c.name;
+        // Labels stand 5 px below the frame (y = 420 + 5 on imgBIG), centred on their tick.
+        std::vector<std::string> labels;
+        for (const auto& t : img.big.texts)
+            if (t.y == 425 && t.text != "ky BP") labels.push_back(t.text);
+        EXPECT_EQ(labels, c.labels) << c.name;
+        if (c.middleText) {
+            const int x = Round((c.maxRows - c.middleYear) * HDist) + 30;
+            const auto* middle = img.big.find(c.middleText);
+            ASSERT_NE(middle, nullptr) << c.name;
+            const int shift = std::string(c.middleText) == "ky BP" ? 3 : 0;
+            EXPECT_EQ(middle->x, x - int(std::string(c.middleText).size()) * 6 / 2 + shift)
+                << c.name;
+            // A tick stands there only where a labelled year falls (not at 50000 with TicInt 6).
+            const bool ticked = std::any_of(img.big.lines.begin(), img.big.lines.end(),
+                                            [&](auto& l) { return l.x1 == x && l.y1 == 420; });
+            EXPECT_EQ(ticked, c.middleYear % (1000 * c.ticInt) == 0 || c.maxRows <= 3000) << c.name;
+        } else {
+            EXPECT_EQ(img.big.find("y BP"), nullptr) << c.name;
+            EXPECT_EQ(img.big.find("ky BP"), nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(StaticGraphs, TitleWithUnitsShortenedPast80) {
+    load({kWorked});
+    draw();
+    const std::string title = s.TDDN1 + "   UNITS:  %";
+    ASSERT_LE(title.size(), 80u);
+    const auto* t = img.big.find(title);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->x, (955 / 2) + 30 - int(title.size()) * 6 / 2);
+    EXPECT_EQ(t->y, 0);
+
+    const std::string longName = std::string(70, 'x') + ".asg";
+    s.TDDN1 = folder.write(longName, kWorked);
+    img = Images{};
+    draw();
+    const std::string full = s.TDDN1 + "   UNITS:  %";
+    EXPECT_NE(img.small1.find(full.substr(0, 3) + "..." + full.substr(full.size() - 74)), nullptr);
+}
+
+TEST_F(StaticGraphs, Errors) {
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        bool classMode;
+        const char* message;
+    } cases[] = {
+        {"no legend beside data file 1", {kWorked}, true, "File not found"},
+        {"nothing loaded", {}, false, "No data to draw"},
+        {"headerless file whose first line is blank",
+         {"  \n1 2\n", kWorked},
+         false,
+         "the first line holds no value"},
+        {"column thickness of 0", {"3 (UNITS: %)\n1\n0\n1 2 3\n"}, false, "thickness of 0"},
+    };
+    for (const auto& c : cases) {
+        SharedState fresh;
+        s = fresh;
+        img = Images{};
+        load(c.files);
+        s.ContLeg = !c.classMode;
+        try {
+            draw();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly) {
+    load({"3 (UNITS: %)\n4\n50\n0 1 2\n0 1 2\n"}); // four rows announced, two written
+    s.MaxValue = 2;
+    EXPECT_NO_THROW(draw());
+    EXPECT_EQ(img.big.pixel(150, 353), clBlack);    // row 1 drawn
+    EXPECT_EQ(img.big.pixel(600, 353), CLMISSING);  // row 3 never came: the fill shows
+    EXPECT_NE(img.big.find("DEPTH (mm)"), nullptr); // the frame and scales followed
+}
 
 } // namespace

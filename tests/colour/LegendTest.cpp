@@ -1,0 +1,169 @@
+#include "colour/Legend.h"
+#include "app/SharedState.h"
+#include "data/AppError.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TColor grey(int g) {
+    return g * 65793;
+}
+
+SharedState withClasses(std::initializer_list<ColorRec> classes) {
+    SharedState s;
+    s.ContLeg = false;
+    int i = 0;
+    for (const ColorRec& c : classes)
+        s.Legend[static_cast<std::size_t>(++i)] = c;
+    s.NoLegend = i;
+    return s;
+}
+
+TEST(ColorOfValue, Grayscale) {
+    SharedState s;
+    s.ContLeg = true;
+    const struct {
+        double v, min, max;
+        TColor expected;
+    } cases[] = {
+        {10, 0, 10, clBlack},
+        {25, 0, 10, clBlack},
+        {0, 0, 10, clWhite},
+        {-3, 0, 10, clWhite},
+        {5, 0, 10, 8421504},     // 127.5 rounds to the even 128
+        {2.5, 0, 10, grey(191)}, // 191.25
+        {-999, 0, 10, CLMISSING},
+        {-999.0001, 0, 10, clWhite},
+        {-998.9999, -1001, -997, grey(127)}, // a value like any other: g = 127.49
+        {0, 0, 0, clWhite}, // equal bounds: drawn as the lower bound, no division by zero
+        {7, 0, 0, clWhite},
+        {3, 5, 2, clWhite}, // crossed bounds: every value ends up as the lower bound
+        {-5.0025, -4.9975, -5.0025, clWhite},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColorOfValue(s, c.v, c.min, c.max), c.expected)
+            << c.v << " in " << c.min << ".." << c.max;
+}
+
+TEST(ColorOfValue, ClassLegend) {
+    const ColorRec a{0, 10, 111, ""}, b{10, 20, 222, ""}, c{20, 30, 333, ""};
+    const struct {
+        const char* name;
+        SharedState s;
+        double v;
+        TColor expected;
+    } cases[] = {
+        {"upper bound belongs to the class", withClasses({a, b, c}), 10, 111},
+        {"just above", withClasses({a, b, c}), 10.000001, 222},
+        {"upper bound of class 2", withClasses({a, b, c}), 20, 222},
+        {"upper bound of the last class", withClasses({a, b, c}), 30, 333},
+        {"above the last class", withClasses({a, b, c}), 30.5, 333},
+        {"lower bound of class 1", withClasses({a, b, c}), 0, 111},
+        {"below class 1", withClasses({a, b, c}), -5, 111},
+        {"missing", withClasses({a, b, c}), -999, CLMISSING},
+        {"in a gap: class 1", withClasses({{0, 10, 111, ""}, {15, 20, 222, ""}}), 12, 111},
+        {"overlap: the later class wins",
+         withClasses({{0, 5, 111, ""}, {5, 15, 222, ""}, {10, 20, 333, ""}}), 12, 333},
+        {"one class takes every value", withClasses({{0, 1, 444, ""}}), 1e6, 444},
+        {"one class, below", withClasses({{0, 1, 444, ""}}), -1e6, 444},
+        {"inside class 1 is never tested: still class 1",
+         withClasses({{0, 100, 111, ""}, {20, 30, 222, ""}}), 10, 111},
+        {"above the last High overrides an earlier match",
+         withClasses({{0, 10, 111, ""}, {10, 100, 222, ""}, {0, 5, 333, ""}}), 50, 333},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(ColorOfValue(t.s, t.v, 0, 1), t.expected) << t.name;
+}
+
+TEST(LegendFileName, BesideDataFileOne) {
+    EXPECT_EQ(LegendFileName("/runs/site1.asg"), "/runs/site1.leg");
+    EXPECT_EQ(LegendFileName(R"(C:\runs\site1.tdd)"), R"(C:\runs\site1.leg)");
+    EXPECT_EQ(LegendFileName("ab"), "leg");
+}
+
+class LegendFile : public testing::Test {
+protected:
+    SharedState read(const std::string& content) {
+        SharedState s;
+        s.TDDN1 = folder.write("run.asg", "");
+        folder.write("run.leg", content);
+        s.Legend[5] = {1, 2, 3, "old"};
+        ReadLegendFile(s);
+        return s;
+    }
+    TempFolder folder;
+};
+
+TEST_F(LegendFile, ThreeClassExample) {
+    const SharedState s =
+        read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
+    EXPECT_EQ(s.NoLegend, 3);
+    EXPECT_EQ(s.Legend[1].Low, 0);
+    EXPECT_EQ(s.Legend[1].High, 10.5);
+    EXPECT_EQ(s.Legend[1].Kleur, clWhite);
+    EXPECT_EQ(s.Legend[1].LegTxt, "  sand");
+    EXPECT_EQ(s.Legend[2].Kleur, grey(128));
+    EXPECT_EQ(s.Legend[2].LegTxt, "");
+    EXPECT_EQ(s.Legend[3].LegTxt, "  clay");
+    EXPECT_EQ(s.Legend[5].LegTxt, "old"); // entries above NoLegend keep what they held
+}
+
+TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored) {
+    const SharedState s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");
+    EXPECT_EQ(s.NoLegend, 2);
+    EXPECT_EQ(s.Legend[2].Kleur, 6);
+    EXPECT_EQ(s.Legend[2].LegTxt, " b");
+}
+
+TEST_F(LegendFile, Errors) {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* message;
+        int noLegendAfter; ///< -1: unchanged
+    } cases[] = {
+        {"fewer class lines than announced", "3\n1 0 1 5\n2 1 2 6\n", "Invalid input", 3},
+        {"decimal comma", "1\n1 0 1,5 5\n", "Invalid input", 1},
+        {"fraction in the colour", "1\n1 0 1 5.5\n", "Invalid input", 1},
+        {"no classes", "0\n", "1 to 14", -1},
+        {"fifteen classes", "15\n", "1 to 14", -1},
+        {"negative count", "-2\n", "1 to 14", -1},
+    };
+    for (const auto& c : cases) {
+        SharedState s;
+        s.NoLegend = 7;
+        s.Legend[1] = {1, 2, 3, "old"};
+        s.TDDN1 = folder.write("bad.asg", "");
+        const std::string path = folder.write("bad.leg", c.content);
+        try {
+            ReadLegendFile(s);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const AppError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("Invalid input \"" + path + "\"", 0), 0u) << c.name << ": " << msg;
+            EXPECT_NE(msg.find(c.message), std::string::npos) << c.name << ": " << msg;
+        }
+        EXPECT_EQ(s.NoLegend, c.noLegendAfter < 0 ? 7 : c.noLegendAfter) << c.name;
+        if (c.noLegendAfter < 0) {
+            EXPECT_EQ(s.Legend[1].LegTxt, "old") << c.name;
+        }
+    }
+}
+
+TEST_F(LegendFile, MissingFileLeavesTheLegendAlone) {
+    SharedState s;
+    s.NoLegend = 2;
+    s.TDDN1 = (folder.path() / "none.asg").string();
+    try {
+        ReadLegendFile(s);
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "File not found \"" + (folder.path() / "none.leg").string() + "\"");
+    }
+    EXPECT_EQ(s.NoLegend, 2);
+}
+
+} // namespace

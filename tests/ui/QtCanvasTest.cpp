@@ -1,0 +1,92 @@
+#include "ui/QtCanvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRgb rgb(TColor c) {
+    return QtCanvas::toQColor(c).rgb();
+}
+
+class QtCanvasTest : public testing::Test {
+protected:
+    QtCanvasTest()
+        : image(60, 40, QImage::Format_RGB32)
+        , canvas(image) {
+        image.fill(Qt::white);
+    }
+    QRgb at(int x, int y) {
+        canvas.flush();
+        return image.pixel(x, y);
+    }
+    QImage image;
+    QtCanvas canvas;
+};
+
+TEST_F(QtCanvasTest, ColoursAreBlueGreenRed) {
+    EXPECT_EQ(rgb(CLMISSING), qRgb(0, 255, 255));
+    EXPECT_EQ(rgb(0x0000FF), qRgb(255, 0, 0));
+    EXPECT_EQ(rgb(128 * 65793), qRgb(128, 128, 128));
+}
+
+TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly) {
+    canvas.setPenColor(0x0000FF);
+    canvas.setBrushColor(0x00FF00);
+    canvas.rectangle(10, 5, 20, 15);
+    EXPECT_EQ(at(10, 5), qRgb(255, 0, 0)); // outline in the pen colour
+    EXPECT_EQ(at(19, 14), qRgb(255, 0, 0));
+    EXPECT_EQ(at(15, 10), qRgb(0, 255, 0)); // inside in the brush colour
+    EXPECT_EQ(at(20, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(at(15, 15), qRgb(255, 255, 255));
+    canvas.rectangle(30, 5, 30, 15); // no width: nothing
+    EXPECT_EQ(at(30, 10), qRgb(255, 255, 255));
+}
+
+TEST_F(QtCanvasTest, LinesPaintBothEnds) {
+    canvas.setPenColor(clBlack);
+    canvas.moveTo(10, 20);
+    canvas.lineTo(30, 20);
+    EXPECT_EQ(at(10, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(at(30, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(at(31, 20), qRgb(255, 255, 255));
+}
+
+TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels) {
+    std::vector<TColor> pixels(60 * 40, Canvas::kKeepPixel);
+    for (int y = 3; y < 9; ++y)
+        for (int x = 4; x < 7; ++x)
+            pixels[std::size_t(y * 60 + x)] = CLMISSING;
+    canvas.setPenColor(clBlack);
+    canvas.setBrushColor(clBlack);
+    canvas.rectangle(0, 0, 60, 2);
+    canvas.putPixels(pixels, 60, 40);
+    EXPECT_EQ(at(4, 3), qRgb(0, 255, 255));
+    EXPECT_EQ(at(6, 8), qRgb(0, 255, 255));
+    EXPECT_EQ(at(7, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(at(5, 1), qRgb(0, 0, 0)); // kept
+
+    QImage viaRectangles(60, 40, QImage::Format_RGB32);
+    viaRectangles.fill(Qt::white);
+    {
+        QtCanvas other(viaRectangles);
+        other.setPenColor(clBlack);
+        other.setBrushColor(clBlack);
+        other.rectangle(0, 0, 60, 2);
+        other.setPenColor(CLMISSING);
+        other.setBrushColor(CLMISSING);
+        other.rectangle(4, 3, 7, 9);
+    }
+    canvas.flush();
+    EXPECT_EQ(image, viaRectangles);
+}
+
+TEST_F(QtCanvasTest, TextOnTheBrushColour) {
+    canvas.setBrushColor(0x00FF00);
+    canvas.textOut(2, 2, "Wy");
+    const int w = canvas.textWidth("Wy");
+    EXPECT_GT(w, 0);
+    EXPECT_EQ(at(2, 2), qRgb(0, 255, 0)); // the text's background, top left
+    EXPECT_EQ(at(2 + w, 2), qRgb(255, 255, 255));
+}
+
+} // namespace
