@@ -5,6 +5,7 @@
 
 #include "app/SharedState.h"
 #include "data/DataFiles.h"
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,44 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kCols = 200;
-constexpr int kRows = 100000;
-
-std::string benchFile()
-{
-    const char* dir = std::getenv("VOSTERIM_BENCH_DIR");
-    const std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path();
-    const auto path = folder / "vosterim-bench-100000x200.asg";
-    if (std::filesystem::exists(path))
-        return path.string();
-    const auto partial = path.string() + ".part";
-    std::FILE* f = std::fopen(partial.c_str(), "w");
-    if (!f)
-        throw std::runtime_error("cannot write " + partial);
-    std::fprintf(f, "%d (UNITS: g/kg)\n%d\n25\n", kCols, kRows);
-    std::string line;
-    char cell[32];
-    for (int r = 1; r <= kRows; ++r) {
-        line.clear();
-        for (int c = 1; c <= kCols; ++c) {
-            const unsigned h = static_cast<unsigned>(r) * 2654435761u ^ static_cast<unsigned>(c) * 40503u;
-            if (h % 997 == 0) {
-                line += "-999";
-            } else {
-                const auto [end, ec] =
-                    std::to_chars(cell, cell + sizeof cell, 0.5 + (h % 100000) / 1000.0,
-                                  std::chars_format::fixed, 3);
-                line.append(cell, end);
-            }
-            line += c < kCols ? ' ' : '\n';
-        }
-        std::fwrite(line.data(), 1, line.size(), f);
-    }
-    std::fclose(f);
-    std::filesystem::rename(partial, path);
-    return path.string();
-}
 
 struct Mapped {
     explicit Mapped(const std::string& path)
@@ -84,7 +47,7 @@ long maxRssKb()
 
 void BM_ScanDataFiles(benchmark::State& state)
 {
-    const std::string path = benchFile();
+    const std::string path = benchFile(1);
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
     SharedState s;
     s.TDDN1 = path;
@@ -101,7 +64,7 @@ void BM_ScanDataFiles(benchmark::State& state)
 
 void BM_FromCharsLoop(benchmark::State& state)
 {
-    const Mapped file(benchFile());
+    const Mapped file(benchFile(1));
     for (auto _ : state) {
         const char* p = file.data;
         const char* end = p + file.size;
@@ -123,7 +86,7 @@ void BM_FromCharsLoop(benchmark::State& state)
 
 void BM_StrtodLoop(benchmark::State& state)
 {
-    const Mapped file(benchFile());
+    const Mapped file(benchFile(1));
     for (auto _ : state) {
         const char* p = file.data;
         const char* end = p + file.size;

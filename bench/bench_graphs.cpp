@@ -1,0 +1,86 @@
+// Time of drawing the static graphs of two files of 100000 years x 200 columns in grayscale,
+// through the main window's worker on the offscreen platform, beside the loading scan of the
+// same two files in the same run.
+
+#include "BenchFiles.h"
+#include "app/untTDGraph.h"
+#include "data/DataFiles.h"
+#include "ui/RadioGroup.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+namespace {
+
+TfrmTDGraph* window = nullptr;
+
+void loadTwo(SharedState& s)
+{
+    s.TDDN1 = benchFile(1);
+    s.TDDN2 = benchFile(2);
+    s.ClimFileName.clear();
+    s.ContLeg = true;
+}
+
+void BM_ScanDataFiles(benchmark::State& state)
+{
+    SharedState& s = window->state();
+    loadTwo(s);
+    for (auto _ : state)
+        ScanDataFiles(s, 2, true);
+}
+
+void BM_ShowGraphs(benchmark::State& state)
+{
+    SharedState& s = window->state();
+    loadTwo(s);
+    ScanDataFiles(s, 2, true);
+    window->rdgrpNoGraphs->setItemIndex(1);
+    for (auto _ : state)
+        window->Do_bttnShowGraphsClick();
+}
+
+BENCHMARK(BM_ScanDataFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ShowGraphs)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double scan = ms_["BM_ScanDataFiles"];
+        const double graphs = ms_["BM_ShowGraphs"];
+        if (scan > 0 && graphs > 0)
+            std::printf("\nDo_bttnShowGraphsClick %.0f ms; ScanDataFiles %.0f ms; ratio %.2f "
+                        "(goal <= 1.5)\n",
+                        graphs, scan, graphs / scan);
+    }
+
+private:
+    std::map<std::string, double> ms_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TfrmTDGraph frm;
+    window = &frm;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
