@@ -1,5 +1,6 @@
 #include "app/untTDGraph.h"
 
+#include "animation/Animation.h"
 #include "data/AppError.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
@@ -14,10 +15,12 @@
 
 #include <filesystem>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <system_error>
 
 namespace {
@@ -230,8 +233,88 @@ void TfrmTDGraph::Do_bttnContLegClick() {
     bttnShowAnim->setEnabled(true);
 }
 
+namespace {
+
+/// The animation's view of the main window: its five panels and its progress bar.
+class WindowAnimationView final : public AnimationView {
+public:
+    WindowAnimationView(TfrmTDGraph& window, const bool& closing)
+        : window_(window)
+        , closing_(closing) {}
+    Canvas& panel(int graph) override { return image(graph)->canvas(); }
+    void showFrame() override {
+        for (int g = 1; g <= MAXGRAPHS; ++g)
+            image(g)->repaint();
+    }
+    void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
+    bool stopRequested() const override { return closing_; }
+
+private:
+    ImageControl* image(int graph) const {
+        ImageControl* const panels[] = {window_.imgANIM, window_.imgANIM1, window_.imgANIM2,
+                                        window_.imgANIM3, window_.imgANIM4};
+        return panels[graph - 1];
+    }
+    TfrmTDGraph& window_;
+    const bool& closing_;
+};
+
+} // namespace
+
 void TfrmTDGraph::Do_bttnShowAnimClick() {
-    // The animation of depth profiles draws here; until it exists the command does nothing.
+    if (playing_) return; // the commands that start it are disabled while it plays
+    // Graph N is in use when at least N graphs are chosen; graph 1 always.
+    const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
+    ClearImages();
+    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, Image4, imgBIG})
+        w->hide();
+    repaint();
+    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
+    for (int g = 1; g <= MAXGRAPHS; ++g)
+        panels[g - 1]->setVisible(g <= graphs);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->show();
+    Label4->setCaption(std::to_string(state_.MinNoRows));
+    Label3->setCaption(std::to_string(state_.MaxNoRows));
+    Label3->show();
+    Label4->show();
+    Label3->repaint();
+    Label4->repaint();
+
+    WindowAnimationView view(*this, closing_);
+    AnimationSetup setup;
+    {
+        // Reading five large files takes a moment: say so.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        setup = PrepareAnimation(state_, graphs, view);
+    }
+    for (ImageControl* panel : panels)
+        panel->update();
+    if (!setup.reRead) return;
+
+    // While the frames are shown, the commands that would start another drawing or change
+    // the files do nothing; "Special Effects" and "Continuous grayscale" act from the next row.
+    const bool selectEnabled = bttnSelectFiles->isEnabled();
+    const bool animEnabled = bttnShowAnim->isEnabled();
+    const bool groupEnabled = rdgrpNoGraphs->isEnabled();
+    bttnSelectFiles->setEnabled(false);
+    bttnShowAnim->setEnabled(false);
+    rdgrpNoGraphs->setEnabled(false);
+    playing_ = true;
+    const auto restore = qScopeGuard([&] {
+        playing_ = false;
+        bttnSelectFiles->setEnabled(selectEnabled);
+        bttnShowAnim->setEnabled(animEnabled);
+        rdgrpNoGraphs->setEnabled(groupEnabled);
+    });
+    PlayAnimation(state_, setup, view, *pump_);
+}
+
+void TfrmTDGraph::closeEvent(QCloseEvent* event) {
+    // Closing during the playback ends it at its next frame; the program then ends as usual.
+    if (playing_) closing_ = true;
+    QWidget::closeEvent(event);
 }
 
 void TfrmTDGraph::Do_bttnShowGraphsClick() {

@@ -95,8 +95,12 @@ public:
     static QString fileDialogTitle(int k);
     static const QString kFileFilter;
 
+    /// The animation is playing its frames.
+    bool playing() const { return playing_; }
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -108,4 +112,6 @@ private:
     TfrmSpecs* frmSpecs_ = nullptr;
     QString dialogFolder_;
     bool shownOnce_ = false;
+    bool playing_ = false;
+    bool closing_ = false; ///< the window was closed during the playback: end it
 };

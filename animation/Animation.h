@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+
+class Canvas;
+class Pump;
+struct SharedState;
+
+/// What the animation needs from the window it plays in.
+class AnimationView {
+public:
+    virtual ~AnimationView() = default;
+    /// The image of graph `graph` (1..5), 200 x 400 px.
+    virtual Canvas& panel(int graph) = 0;
+    /// Puts the five images on the screen now, as they are drawn.
+    virtual void showFrame() = 0;
+    /// Moves the progress bar (0..100).
+    virtual void setProgress(int position) = 0;
+    /// The user asked to end the playback (the window is closing).
+    virtual bool stopRequested() const = 0;
+};
+
+/// What the set-up hands to the playback.
+struct AnimationSetup {
+    int graphs = 1;          ///< graphs in use, 1..5
+    bool reRead = false;     ///< the data were read: the playback runs
+    std::array<int, 6> nc{}; ///< column count of graph 1..5 (index 0 unused)
+    std::array<int, 6> nr{}; ///< row count of graph 1..5
+    double HDist = 0;        ///< width of a band, px
+    double VDist = 0;        ///< height of a depth column, px
+};
+
+/// The set-up of the animation after the screen was prepared: the legend (class mode), the
+/// data files of the graphs in use read into TDD1..TDD5, and on each of the five images the
+/// depth scale, grey scale strip, range labels, units text, title and frame. Every file of a
+/// graph in use is opened; the data are read only when the last graph's file has a header.
+/// Refuses, before anything is drawn, a graph in use without a file and a file whose counts lie
+/// outside 1..MAXCOLS columns or 1..MAXROWS rows. A read error in a file's data rows ends that
+/// file's rows silently; other errors propagate as AppError. The files are closed on return.
+AnimationSetup PrepareAnimation(SharedState& state, int graphs, AnimationView& view);
+
+/// The playback: the rows from the oldest year on, the profile of every graph in use drawn as
+/// one band per depth column for each row inside the time window, a frame shown every
+/// YearStep rows (pending events let through, the images shown, the progress bar moved, a wait
+/// of DelayStep ms). Settings are read afresh at every row. Ends early when the view asks to
+/// stop. Every row between two frames covers the bands of the row before it, so only the last
+/// row before each frame is drawn: the images are the same at every frame.
+void PlayAnimation(SharedState& state, const AnimationSetup& setup, AnimationView& view,
+                   Pump& pump);
