@@ -249,8 +249,7 @@ namespace {
 
 // The reader's quick conversion of short decimals must give the very double the full
 // conversion gives: compare it with strtod over many numbers of every shape.
-TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble)
-{
+TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble) {
     std::mt19937_64 random(12345);
     auto digits = [&](int n) {
         std::string s;
@@ -264,15 +263,13 @@ TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble)
         const int whole = static_cast<int>(random() % 12);
         const int fraction = static_cast<int>(random() % 12);
         t += whole == 0 && fraction == 0 ? "0" : digits(whole);
-        if (fraction > 0 || random() % 4 == 0)
-            t += "." + digits(fraction);
-        if (random() % 8 == 0)
-            t += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        if (fraction > 0 || random() % 4 == 0) t += "." + digits(fraction);
+        if (random() % 8 == 0) t += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
         tokens.push_back(t);
     }
-    tokens.insert(tokens.end(), {"0.1", "0.3", "123456789012345", "1234567890123456",
-                                 "9007199254740993", "0.000000000000000000001", "-0.0",
-                                 "99999999999999.9", "4.35", "1.005"});
+    tokens.insert(tokens.end(),
+                  {"0.1", "0.3", "123456789012345", "1234567890123456", "9007199254740993",
+                   "0.000000000000000000001", "-0.0", "99999999999999.9", "4.35", "1.005"});
     std::string content;
     for (const auto& t : tokens)
         content += t + (content.size() % 7 == 0 ? "\n" : " ");

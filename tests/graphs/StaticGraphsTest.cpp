@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
+#include "DataFileText.h"
 #include "RecordingCanvas.h"
 #include "TempFolder.h"
 
@@ -84,17 +85,9 @@ void referenceCells(const SharedState& s, int block, Canvas& c) {
     }
 }
 
-/// A data file with a header; value(row, col) gives each value as text.
 std::string dataFile(int cols, int rows, double thickness,
                      const std::function<std::string(int, int)>& value) {
-    std::ostringstream out;
-    out << cols << " (UNITS: mg)\n" << rows << "\n" << thickness << "\n";
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= cols; ++c)
-            out << (c > 1 ? " " : "") << value(r, c);
-        out << "\n";
-    }
-    return out.str();
+    return dataFileText(cols, rows, thickness, value);
 }
 
 std::string smooth(int r, int c) {
