@@ -10,27 +10,28 @@
 inline constexpr int kCols = 200;
 inline constexpr int kRows = 100000;
 
-/// Path of a generated data file of 100000 years x 200 columns (about 140 MB); `variant` 1 or 2
-/// gives two different files. Written once into the temporary folder (or VOSTERIM_BENCH_DIR)
+/// Path of a generated data file of `rows` years x `cols` columns (100000 x 200: about 140 MB);
+/// each `variant` gives a different file. Written once into the temporary folder (or VOSTERIM_BENCH_DIR)
 /// and kept for later runs.
-inline std::string benchFile(int variant)
+inline std::string benchFile(int variant, int rows = kRows, int cols = kCols)
 {
     const char* dir = std::getenv("VOSTERIM_BENCH_DIR");
     const std::filesystem::path folder = dir ? dir : std::filesystem::temp_directory_path();
     const auto path =
-        folder / ("vosterim-bench-100000x200-" + std::to_string(variant) + ".asg");
+        folder / ("vosterim-bench-" + std::to_string(rows) + "x" + std::to_string(cols) + "-" +
+                  std::to_string(variant) + ".asg");
     if (std::filesystem::exists(path))
         return path.string();
     const auto partial = path.string() + ".part";
     std::FILE* f = std::fopen(partial.c_str(), "w");
     if (!f)
         throw std::runtime_error("cannot write " + partial);
-    std::fprintf(f, "%d (UNITS: g/kg)\n%d\n25\n", kCols, kRows);
+    std::fprintf(f, "%d (UNITS: g/kg)\n%d\n25\n", cols, rows);
     std::string line;
     char cell[32];
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= rows; ++r) {
         line.clear();
-        for (int c = 1; c <= kCols; ++c) {
+        for (int c = 1; c <= cols; ++c) {
             const unsigned h = static_cast<unsigned>(r + variant * 7919) * 2654435761u ^ static_cast<unsigned>(c) * 40503u;
             if (h % 997 == 0) {
                 line += "-999";
@@ -40,7 +41,7 @@ inline std::string benchFile(int variant)
                                   std::chars_format::fixed, 3);
                 line.append(cell, end);
             }
-            line += c < kCols ? ' ' : '\n';
+            line += c < cols ? ' ' : '\n';
         }
         std::fwrite(line.data(), 1, line.size(), f);
     }
