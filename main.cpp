@@ -1,5 +1,6 @@
 #include "app/untTDGraph.h"
 #include "specs/untTDSpecs.h"
+#include "ui/RadioGroup.h"
 
 #include <QApplication>
 
@@ -9,7 +10,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
     TfrmTDGraph frmTDGraph;
-    TfrmSpecs frmSpecs(frmTDGraph.state(), &frmTDGraph);
+    TfrmSpecs frmSpecs(
+        frmTDGraph.state(), frmTDGraph.dialogs(),
+        [&frmTDGraph] { return frmTDGraph.rdgrpNoGraphs->itemIndex(); }, &frmTDGraph);
     frmTDGraph.setSpecs(&frmSpecs);
     frmTDGraph.show();
     return app.exec();

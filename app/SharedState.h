@@ -60,6 +60,8 @@ struct SharedState {
     std::string& Eenheden(int k);
     double& MinValueOf(int k);
     double& MaxValueOf(int k);
+    double MinValueOf(int k) const { return const_cast<SharedState*>(this)->MinValueOf(k); }
+    double MaxValueOf(int k) const { return const_cast<SharedState*>(this)->MaxValueOf(k); }
     double& DeltValueOf(int k);
     TDD& TDDOf(int k);
 };

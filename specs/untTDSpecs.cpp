@@ -1,15 +1,195 @@
 #include "specs/untTDSpecs.h"
 
 #include "app/SharedState.h"
+#include "specs/SpecsApply.h"
+#include "ui/Dialogs.h"
 #include "ui/QtCanvas.h"
 
-TfrmSpecs::TfrmSpecs(SharedState& state, QWidget* parent)
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+QGroupBox* group(QWidget* parent, int left, int top, int width, int height, const char* caption) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setGeometry(left, top, width, height);
+    return box;
+}
+
+QLineEdit* edit(QWidget* parent, int left, int top, const char* text) {
+    auto* e = new QLineEdit(QString::fromUtf8(text), parent);
+    e->setGeometry(left, top, 121, 21);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, int left, int top, const char* caption, int width = 105) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setGeometry(left, top, width, 25);
+    return b;
+}
+
+QSpinBox* spin(QWidget* parent, int left, int top, int min, int max, int value) {
+    auto* s = new QSpinBox(parent);
+    s->setGeometry(left, top, 50, 21);
+    s->setRange(min, max);
+    s->setValue(value);
+    return s;
+}
+
+void label(QWidget* parent, int left, int top, const char* caption) {
+    auto* l = new QLabel(QString::fromUtf8(caption), parent);
+    l->move(left, top);
+    l->adjustSize();
+}
+
+std::string text(const QLineEdit* e) {
+    return e->text().toStdString();
+}
+
+} // namespace
+
+TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
+                     QWidget* parent)
     : QDialog(parent)
-    , state_(state) {
+    , state_(state)
+    , dialogs_(dialogs)
+    , graphsItemIndex_(std::move(graphsItemIndex)) {
     setObjectName(QStringLiteral("frmSpecs"));
     setWindowTitle(QStringLiteral("Special effects"));
     setFont(QtCanvas::defaultFont());
     setModal(true);
     move(205, 115);
-    resize(696, 539);
+    setFixedSize(696, 539);
+
+    GroupBox1 = group(this, 16, 12, 281, 96, " Other min-max data values (tdd1)  ");
+    edtMin = edit(GroupBox1, 24, 6, "edtMin");
+    edtMax = edit(GroupBox1, 24, 42, "edtMax");
+    bttnApply = button(GroupBox1, 152, 22, "Apply");
+    // Groups 2 to 5 share one placement of their controls.
+    struct Range {
+        QGroupBox*& box;
+        QLineEdit*& low;
+        QLineEdit*& high;
+        QPushButton*& apply;
+        int top;
+        const char* caption;
+    };
+    const Range ranges[] = {
+        {GroupBox4, edtMin1, edtMax1, bttnApply1, 113, " Other min-max data values (tdd2) "},
+        {GroupBox6, edtMin2, edtMax2, bttnApply2, 215, " Other min-max data values (tdd3) "},
+        {GroupBox7, edtMin3, edtMax3, bttnApply3, 315, " Other min-max data values (tdd4) "},
+        {GroupBox8, edtMin4, edtMax4, bttnApply4, 417, " Other min-max data values (tdd5) "},
+    };
+    for (const Range& r : ranges) {
+        r.box = group(this, 16, r.top, 281, 96, r.caption);
+        r.low = edit(r.box, 24, 7, "edtMin");
+        r.high = edit(r.box, 24, 43, "edtMax");
+        r.apply = button(r.box, 152, 23, "Apply");
+    }
+
+    GroupBox2 = group(this, 412, 24, 273, 105, " Subset depth intervals (all TDD) ");
+    Edit2 = edit(GroupBox2, 24, 24, "0");
+    Edit2->setEnabled(false);
+    edtMaxDepth = edit(GroupBox2, 24, 60, "edtMaxDepth");
+    bttnApplyDepth = button(GroupBox2, 152, 40, "Apply");
+    CheckBox1 = new QCheckBox(QStringLiteral("Align TDD at top"), GroupBox2);
+    CheckBox1->setGeometry(162, 11, 99, 19);
+
+    GroupBox3 = group(this, 412, 144, 273, 105, " Subset time intervals (years BP) (all TDD) ");
+    edtStartYearBP = edit(GroupBox3, 24, 24, "0");
+    edtEndYearBP = edit(GroupBox3, 24, 60, "End year (BP)");
+    bttnApplyYears = button(GroupBox3, 152, 40, "Apply");
+
+    GroupBox5 = group(this, 292, 280, 393, 105, " Animation properties ");
+    spndtYearstep = spin(GroupBox5, 23, 10, 1, 200, 10);
+    label(GroupBox5, 86, 13, "years between 2 animation frames");
+    spndtDelay = spin(GroupBox5, 23, 48, 1, 50, 5);
+    label(GroupBox5, 86, 51, "delay (msec) between 2 animation frames");
+    bttnApplyAnim = button(GroupBox5, 270, 24, "Apply");
+
+    bttnReturn = button(this, 592, 488, "Return", 75);
+
+    for (int g = 1; g <= MAXGRAPHS; ++g)
+        connect(rangeApply(g), &QPushButton::clicked, this, [this, g] { applyRange(g); });
+    connect(bttnApplyDepth, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyDepthClick);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TfrmSpecs::CheckBox1Change);
+    connect(bttnApplyYears, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyYearsClick);
+    connect(bttnApplyAnim, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyAnimClick);
+    connect(bttnReturn, &QPushButton::clicked, this, &TfrmSpecs::bttnReturnClick);
+}
+
+QGroupBox* TfrmSpecs::rangeGroup(int graph) const {
+    QGroupBox* const groups[] = {GroupBox1, GroupBox4, GroupBox6, GroupBox7, GroupBox8};
+    return groups[graph - 1];
+}
+QLineEdit* TfrmSpecs::lowerEdit(int graph) const {
+    QLineEdit* const edits[] = {edtMin, edtMin1, edtMin2, edtMin3, edtMin4};
+    return edits[graph - 1];
+}
+QLineEdit* TfrmSpecs::upperEdit(int graph) const {
+    QLineEdit* const edits[] = {edtMax, edtMax1, edtMax2, edtMax3, edtMax4};
+    return edits[graph - 1];
+}
+QPushButton* TfrmSpecs::rangeApply(int graph) const {
+    QPushButton* const buttons[] = {bttnApply, bttnApply1, bttnApply2, bttnApply3, bttnApply4};
+    return buttons[graph - 1];
+}
+
+bool TfrmSpecs::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QDialog::event(e);
+}
+
+void TfrmSpecs::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Without a window manager nothing activates a shown window: ask for it, so that the edits
+    // are refilled whenever the window opens.
+    activateWindow();
+}
+
+void TfrmSpecs::FormActivate() {
+    const SpecsTexts t = FillSpecsTexts(state_, graphsItemIndex_ ? graphsItemIndex_() : 0);
+    for (int g = 1; g <= MAXGRAPHS; ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        lowerEdit(g)->setText(QString::fromStdString(t.min[k]));
+        upperEdit(g)->setText(QString::fromStdString(t.max[k]));
+        rangeGroup(g)->setTitle(QString::fromStdString(t.caption[k]));
+    }
+    edtMaxDepth->setText(QString::fromStdString(t.maxDepth));
+    edtStartYearBP->setText(QString::fromStdString(t.startYear));
+    edtEndYearBP->setText(QString::fromStdString(t.endYear));
+}
+
+void TfrmSpecs::refuse() {
+    dialogs_.message(this, QString::fromUtf8(kModificationsUnacceptable));
+}
+
+void TfrmSpecs::applyRange(int graph) {
+    if (!ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph)))) refuse();
+}
+
+void TfrmSpecs::bttnApplyDepthClick() {
+    if (!ApplyDepth(state_, text(edtMaxDepth))) refuse();
+}
+
+void TfrmSpecs::CheckBox1Change() {
+    state_.AlignTop = CheckBox1->isChecked();
+}
+
+void TfrmSpecs::bttnApplyYearsClick() {
+    if (!ApplyYears(state_, text(edtStartYearBP), text(edtEndYearBP))) refuse();
+}
+
+void TfrmSpecs::bttnApplyAnimClick() {
+    state_.YearStep = spndtYearstep->value();
+    state_.DelayStep = spndtDelay->value();
+}
+
+void TfrmSpecs::bttnReturnClick() {
+    close();
 }

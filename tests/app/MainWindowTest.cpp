@@ -268,3 +268,33 @@ TEST(RadioGroupTest, RefusesAnIndexOutOfRange) {
 }
 
 } // namespace
+
+#include "specs/untTDSpecs.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally) {
+    TfrmSpecs specs(
+        window->state(), window->dialogs(), [this] { return window->rdgrpNoGraphs->itemIndex(); },
+        window.get());
+    window->setSpecs(&specs);
+    chooseGraphs(1);
+    selectFiles({fixture("worked_example.asg")});
+    QWidget* modal = nullptr;
+    QString depth;
+    QTimer::singleShot(0, [&] {
+        QApplication::processEvents(); // the activation that refills the edits
+        modal = QApplication::activeModalWidget();
+        depth = specs.edtMaxDepth->text();
+        specs.bttnReturn->click();
+    });
+    window->bttnSpecs->click();
+    EXPECT_EQ(modal, &specs);
+    EXPECT_EQ(depth, "  150"); // refilled on activation: 3 columns of 50 mm
+    EXPECT_FALSE(specs.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "specs/SpecsApply.h"
+
+#include "app/Round.h"
+#include "app/SharedState.h"
+#include "data/Paths.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// The text after the leading blanks and tabs.
+std::string_view trimmedStart(const std::string& text) {
+    const auto start = text.find_first_not_of(" \t");
+    return start == std::string::npos ? std::string_view() : std::string_view(text).substr(start);
+}
+
+/// Checks the shape sign? digits [. digits] [e sign? digits], with at least one digit in the
+/// mantissa, covering the whole text.
+bool isDecimalNumber(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && isDigit(t[i]))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t exponent = 0;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == t.size();
+}
+
+} // namespace
+
+bool TextToNumber(const std::string& text, double& value) {
+    const std::string_view t = trimmedStart(text);
+    if (!isDecimalNumber(t)) return false;
+    const std::string copy(t);
+    const double v = std::strtod(copy.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool TextToInteger(const std::string& text, std::int32_t& value) {
+    std::string_view t = trimmedStart(text);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty() || !(isDigit(t.front()) || (t.front() == '-' && t.size() > 1 && isDigit(t[1]))))
+        return false;
+    std::int32_t v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (ec != std::errc() || ptr != t.data() + t.size()) return false;
+    value = v;
+    return true;
+}
+
+std::string FixedText(double value, int width, int decimals) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+    return text;
+}
+
+SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex) {
+    static const char* const notChosen[] = {
+        "", "", " No second TDD ", " No third TDD ", " No fourth TDD ", " No fifth TDD "};
+    SpecsTexts t;
+    for (int g = 1; g <= MAXGRAPHS; ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        if (g == 1 || itemIndex >= g - 1) {
+            t.min[k] = FixedText(s.MinValueOf(g), 12, 5);
+            t.max[k] = FixedText(s.MaxValueOf(g), 12, 5);
+            t.caption[k] = " Other min-max data values (" + BareFileName(s.TDDN(g)) + ") ";
+        } else {
+            t.min[k] = t.max[k] = "-";
+            t.caption[k] = notChosen[k];
+        }
+    }
+    t.maxDepth = FixedText(static_cast<double>(s.MaxNoCols) * s.ColSize, 5, 0);
+    t.startYear = FixedText(s.MaxNoRows, 5, 0);
+    t.endYear = FixedText(s.MinNoRows, 5, 0);
+    return t;
+}
+
+bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::string& high) {
+    double lo = 0, hi = 0;
+    if (!TextToNumber(low, lo) || !TextToNumber(high, hi) || !(lo < hi)) return false;
+    s.MinValueOf(graph) = lo;
+    s.MaxValueOf(graph) = hi;
+    return true;
+}
+
+bool ApplyDepth(SharedState& s, const std::string& depth) {
+    double mm = 0;
+    if (!TextToNumber(depth, mm) || !(mm > 0)) return false;
+    // Without a column thickness, or for a depth under half a column, there would be no
+    // column to draw: the drawings divide by the number of columns shown.
+    if (!(s.ColSize > 0)) return false;
+    const int cols = Round(mm / s.ColSize);
+    if (cols < 1) return false;
+    s.MaxNoCols = cols;
+    return true;
+}
+
+bool ApplyYears(SharedState& s, const std::string& start, const std::string& end) {
+    std::int32_t older = 0, younger = 0;
+    if (!TextToInteger(start, older) || !TextToInteger(end, younger) || !(older > younger))
+        return false;
+    s.MaxNoRows = older;
+    s.MinNoRows = younger;
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct SharedState;
+
+// The logic of the special effects window, free of any toolkit: the texts it shows and what
+// its "Apply" buttons do to the shared settings.
+
+/// Converts a text as typed: leading blanks and tabs skipped, then an optional sign, digits
+/// with an optional point and fraction, an optional exponent; the whole rest must belong to
+/// the number (an empty text, a decimal comma or a trailing blank fail).
+bool TextToNumber(const std::string& text, double& value);
+/// The same for a 32-bit integer: an optional sign and decimal digits.
+bool TextToInteger(const std::string& text, std::int32_t& value);
+/// Fixed-point text with `decimals` decimals, right-aligned in at least `width` characters.
+std::string FixedText(double value, int width, int decimals);
+
+/// What the window shows when it becomes active.
+struct SpecsTexts {
+    std::array<std::string, 6> min, max; ///< range edits of graph 1..5 (index 0 unused)
+    std::array<std::string, 6> caption;  ///< range group captions of graph 1..5
+    std::string maxDepth;
+    std::string startYear, endYear;
+};
+
+/// The texts of the window from the shared settings; `itemIndex` is the selected item of the
+/// number of graphs (0 for one graph).
+SpecsTexts FillSpecsTexts(const SharedState& state, int itemIndex);
+
+/// "Apply" of the range group of graph `graph` (1..5): sets its colour range when both texts
+/// are numbers and the lower is below the upper. False: nothing changed.
+bool ApplyRange(SharedState& state, int graph, const std::string& low, const std::string& high);
+/// "Apply" of the depth: MaxNoCols from a depth in mm, rounded half to even. Refused (false)
+/// for a text that is no number, a depth of 0 or less, no column thickness known yet, or a
+/// depth that rounds to no column at all.
+bool ApplyDepth(SharedState& state, const std::string& depth);
+/// "Apply" of the years: the start year BP must be older (larger) than the end year.
+bool ApplyYears(SharedState& state, const std::string& start, const std::string& end);
+
+/// The message of every refused entry.
+inline constexpr const char* kModificationsUnacceptable = "Modifications unacceptable";

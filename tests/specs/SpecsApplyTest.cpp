@@ -1,0 +1,166 @@
+#include "specs/SpecsApply.h"
+#include "app/SharedState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextToNumber, RuntimeRules) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"5", true, 5},         {"  \t-0.5", true, -0.5},
+        {"+2.5e3", true, 2500}, {"     0.50000", true, 0.5},
+        {"1E-2", true, 0.01},   {".5", true, 0.5},
+        {"", false, 0},         {"   ", false, 0},
+        {"0,5", false, 0},      {"5 ", false, 0},
+        {"5x", false, 0},       {"1e", false, 0},
+        {"inf", false, 0},      {"nan", false, 0},
+        {"0x1A", false, 0},     {"1e400", false, 0},
+        {"-", false, 0},        {"--5", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(TextToNumber(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
+        }
+    }
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } ints[] = {
+        {"  10000", true, 10000}, {"-50", true, -50},
+        {"+7", true, 7},          {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"5.0", false, 0},
+        {"", false, 0},           {"12 ", false, 0},
+        {"$1A", false, 0},
+    };
+    for (const auto& c : ints) {
+        std::int32_t v = -1;
+        EXPECT_EQ(TextToInteger(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        }
+    }
+}
+
+SharedState loaded() {
+    SharedState s;
+    s.TDDN1 = "/runs/site1.asg";
+    s.TDDN2 = R"(C:\runs\site2.asg)";
+    s.MinValue = 0.5;
+    s.MaxValue = 12.345678;
+    s.MinValue2 = -3;
+    s.MaxValue2 = 4;
+    s.MaxNoCols = 40;
+    s.ColSize = 50;
+    s.MaxNoRows = 2500;
+    s.MinNoRows = 0;
+    return s;
+}
+
+TEST(SpecsTexts, RefilledFromTheSettings) {
+    const SpecsTexts one = FillSpecsTexts(loaded(), 0);
+    EXPECT_EQ(one.min[1], "     0.50000");
+    EXPECT_EQ(one.max[1], "    12.34568");
+    EXPECT_EQ(one.caption[1], " Other min-max data values (site1.asg) ");
+    const char* notChosen[] = {
+        "", "", " No second TDD ", " No third TDD ", " No fourth TDD ", " No fifth TDD "};
+    for (int g = 2; g <= 5; ++g) {
+        EXPECT_EQ(one.min[g], "-");
+        EXPECT_EQ(one.max[g], "-");
+        EXPECT_EQ(one.caption[g], notChosen[g]);
+    }
+    EXPECT_EQ(one.maxDepth, " 2000");
+    EXPECT_EQ(one.startYear, " 2500");
+    EXPECT_EQ(one.endYear, "    0");
+
+    const SpecsTexts two = FillSpecsTexts(loaded(), 1);
+    EXPECT_EQ(two.min[2], "    -3.00000");
+    EXPECT_EQ(two.caption[2], " Other min-max data values (site2.asg) ");
+    EXPECT_EQ(two.caption[3], " No third TDD ");
+
+    SharedState wide = loaded();
+    wide.MaxNoCols = 200;
+    wide.MaxNoRows = 123456;
+    EXPECT_EQ(FillSpecsTexts(wide, 0).maxDepth, "10000");
+    EXPECT_EQ(FillSpecsTexts(wide, 0).startYear, "123456");
+}
+
+TEST(ApplyRange, AcceptsOnlyALowerBelowAnUpperNumber) {
+    const struct {
+        const char* name;
+        int graph;
+        const char* low;
+        const char* high;
+        bool ok;
+        double min, max;
+    } cases[] = {
+        {"plain", 1, "1", "2", true, 1, 2},
+        {"equal bounds", 1, "5", "5", false, 0, 0},
+        {"reversed", 1, "6", "5", false, 0, 0},
+        {"empty", 1, "", "5", false, 0, 0},
+        {"decimal comma", 1, "0,5", "5", false, 0, 0},
+        {"trailing blank", 1, "1", "5 ", false, 0, 0},
+        {"the refilled texts as they stand, at 5 decimals", 1, "     0.50000", "    12.34568", true,
+         0.5, 12.34568},
+        {"a graph not chosen takes typed numbers", 4, "-1", "1", true, -1, 1},
+        {"a graph not chosen, as refilled", 4, "-", "-", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SharedState s = loaded();
+        SharedState before = s;
+        EXPECT_EQ(ApplyRange(s, c.graph, c.low, c.high), c.ok) << c.name;
+        EXPECT_EQ(s.MinValueOf(c.graph), c.ok ? c.min : before.MinValueOf(c.graph)) << c.name;
+        EXPECT_EQ(s.MaxValueOf(c.graph), c.ok ? c.max : before.MaxValueOf(c.graph)) << c.name;
+        EXPECT_EQ(s.DeltValueOf(c.graph), before.DeltValueOf(c.graph)) << c.name;
+    }
+}
+
+TEST(ApplyDepth, ColumnsRoundedHalfToEven) {
+    const struct {
+        const char* depth;
+        double colSize;
+        bool ok;
+        int cols;
+    } cases[] = {
+        {"10000", 50, true, 200}, {"75", 50, true, 2},     {"125", 50, true, 2},
+        {"130", 50, true, 3},     {" 2000", 50, true, 40}, {"0", 50, false, 0},
+        {"-50", 50, false, 0},    {"deep", 50, false, 0},  {"20", 50, false, 0}, // 0.4 column
+        {"100", 0, false, 0}, // no file with a header loaded yet
+    };
+    for (const auto& c : cases) {
+        SharedState s = loaded();
+        s.ColSize = c.colSize;
+        EXPECT_EQ(ApplyDepth(s, c.depth), c.ok) << c.depth;
+        EXPECT_EQ(s.MaxNoCols, c.ok ? c.cols : 40) << c.depth;
+    }
+}
+
+TEST(ApplyYears, StartOlderThanEnd) {
+    const struct {
+        const char* start;
+        const char* end;
+        bool ok;
+    } cases[] = {
+        {"10000", "0", true},     {"0", "10000", false},    {"500", "500", false},
+        {" 2500", "    0", true}, {"99999999", "-5", true}, {"1e3", "0", false},
+    };
+    for (const auto& c : cases) {
+        SharedState s = loaded();
+        EXPECT_EQ(ApplyYears(s, c.start, c.end), c.ok) << c.start << "/" << c.end;
+        if (c.ok) {
+            EXPECT_EQ(s.MaxNoRows, std::stoi(c.start));
+            EXPECT_EQ(s.MinNoRows, std::stoi(c.end));
+        } else {
+            EXPECT_EQ(s.MaxNoRows, 2500);
+            EXPECT_EQ(s.MinNoRows, 0);
+        }
+    }
+}
+
+} // namespace
