@@ -51,6 +51,9 @@ public:
     void Do_bttnShowAnimClick();
     void Do_bttnShowGraphsClick();
     void ClearImages();
+    /// Runs the batch file of the working folder: loads the files it names, installs its
+    /// legend or the grayscale, then plays the animation or draws the static graphs.
+    void RunBatch();
     /// Draws the age and climate strip on Image4; `HDist` in pixels per year.
     void ShowAge(double HDist);
 
@@ -113,5 +116,6 @@ private:
     QString dialogFolder_;
     bool shownOnce_ = false;
     bool playing_ = false;
+    bool batchRunning_ = false;
     bool closing_ = false; ///< the window was closed during the playback: end it
 };

@@ -220,23 +220,17 @@ TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages) {
     EXPECT_EQ(window->Image1->image().pixel(10, 10), qRgb(255, 255, 255));
 }
 
-TEST_F(MainWindow, ActivationLooksForTheBatchFile) {
+TEST_F(MainWindow, ActivationWithoutBatchFileOnlyPaints) {
     TempFolder folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    folder.write("TDGraphBatch.txt", "1\n");
-
+    window->state().BatchMode = true;
     // The first appearance activates the window by itself.
     window->show();
     QApplication::processEvents();
-    EXPECT_TRUE(window->state().BatchMode);
-
-    std::filesystem::remove(folder.path() / "TDGraphBatch.txt");
-    window->FormActivate();
     EXPECT_FALSE(window->state().BatchMode);
-    folder.write("TDGraphBatch.txt", "1\n");
-    window->FormActivate();
-    EXPECT_TRUE(window->state().BatchMode);
+    EXPECT_TRUE(dialogs->errors.empty());
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
     std::filesystem::current_path(previous);
 }
 

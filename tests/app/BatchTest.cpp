@@ -1,0 +1,235 @@
+#include "app/FakeDialogs.h"
+#include "app/untTDGraph.h"
+#include "FakePump.h"
+#include "TempFolder.h"
+#include "ui/AutoLabel.h"
+#include "ui/ImageControl.h"
+#include "ui/RadioGroup.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QPushButton>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Every file below `folder` with its contents (a folder shows as "<folder>").
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_directory()) {
+            files[name] = "<folder>";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        files[name] = content.str();
+    }
+    return files;
+}
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+/// A batch folder made from the fixtures, the working folder for the test's duration, and a
+/// main window whose dialogs and pump take no time.
+class Batch : public testing::Test {
+protected:
+    Batch() {
+        for (const auto& entry : fs::directory_iterator(fixture("batch")))
+            fs::copy_file(entry.path(), folder.path() / entry.path().filename());
+        previous = fs::current_path();
+        fs::current_path(folder.path());
+        auto fakeDialogs = std::make_unique<FakeDialogs>();
+        auto fakePump = std::make_unique<FakePump>();
+        dialogs = fakeDialogs.get();
+        pump = fakePump.get();
+        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
+        window->state().YearStep = 1; // the fixtures hold a few years: show each of them
+    }
+    ~Batch() override { fs::current_path(previous); }
+
+    /// Activates the main window as the toolkit does: errors go to the error box.
+    void activate() {
+        window->guarded([this] { window->FormActivate(); });
+    }
+    bool visible(QWidget* w) const { return w->isVisibleTo(window.get()); }
+
+    TempFolder folder;
+    fs::path previous;
+    FakeDialogs* dialogs;
+    FakePump* pump;
+    std::unique_ptr<TfrmTDGraph> window;
+};
+
+enum class Drawn { Nothing, Graphs, Animation };
+
+struct BatchCase {
+    const char* name;
+    std::string batch;
+    const char* error = nullptr; ///< the start of the error box's text
+    Drawn drawn = Drawn::Graphs;
+    bool classLegend = false;
+    bool legendCopied = false;
+    std::function<void(const fs::path&)> prepare = {};
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BatchCases : public Batch, public testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchCases, Run) {
+    const BatchCase& c = GetParam();
+    if (c.prepare) c.prepare(folder.path());
+    folder.write("TDGraphBatch.txt", c.batch);
+    const auto before = snapshot(folder.path());
+
+    activate();
+
+    if (c.error) {
+        ASSERT_EQ(dialogs->errors.size(), 1u) << c.name;
+        EXPECT_TRUE(dialogs->errors[0].startsWith(c.error))
+            << c.name << ": " << dialogs->errors[0].toStdString();
+    } else {
+        EXPECT_TRUE(dialogs->errors.empty())
+            << c.name << ": " << dialogs->errors.front().toStdString();
+    }
+    // The static graphs leave their frame at x = 30.
+    const bool graphs = window->imgBIG->image().pixel(30, 100) == qRgb(0, 0, 0) ||
+                        window->Image1->image().pixel(30, 100) == qRgb(0, 0, 0);
+    EXPECT_EQ(graphs, c.drawn == Drawn::Graphs) << c.name;
+    EXPECT_EQ(pump->frames > 0, c.drawn == Drawn::Animation) << c.name;
+    if (!c.error || c.classLegend) {
+        EXPECT_EQ(window->state().ContLeg, !c.classLegend) << c.name;
+    }
+
+    // Nothing but the legend beside data file 1 is ever written.
+    auto after = snapshot(folder.path());
+    if (c.legendCopied) {
+        EXPECT_EQ(after["site1.leg"], read(fixture("batch/texture.leg"))) << c.name;
+        after.erase("site1.leg");
+    }
+    EXPECT_EQ(after, before) << c.name;
+}
+
+const auto linkLegend = [](const fs::path& dir) {
+    fs::copy_file(dir / "texture.leg", dir / "site1.leg");
+    fs::create_symlink(dir / "site1.leg", dir / "link.leg");
+};
+const auto legendThere = [](const fs::path& dir) {
+    fs::copy_file(dir / "texture.leg", dir / "site1.leg");
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BatchCases,
+    testing::Values(
+        BatchCase{"one graph, grayscale, graphs", "1\nsite1.asg\ngrayscale\ngraphs\n"},
+        BatchCase{"two graphs, class legend, animation",
+                  "2\nsite1.asg\nsite2.asg\ndefine legend\ntexture.leg\nanimation\n", nullptr,
+                  Drawn::Animation, true, true},
+        BatchCase{"Predefined chooses the legend",
+                  "1\nsite1.asg\nPredefined\ntexture.leg\ngraphs\n", nullptr, Drawn::Graphs, true,
+                  true},
+        BatchCase{"DEFINE does not", "1\nsite1.asg\nDEFINE\ntexture.leg\nanimation\n"},
+        BatchCase{"Animate plays", "1\nsite1.asg\ngrayscale\nAnimate\n", nullptr, Drawn::Animation},
+        BatchCase{"ANIMATION does not", "1\nsite1.asg\ngrayscale\nANIMATION\n"},
+        BatchCase{"no legend and no mode line", "1\nsite1.asg\n"},
+        BatchCase{"CR LF line ends", "2\r\nsite1.asg\r\nsite2.asg\r\ngray\r\nanim\r\n", nullptr,
+                  Drawn::Animation},
+        BatchCase{"first line not an integer", "one\nsite1.asg\n", "Invalid input", Drawn::Nothing},
+        BatchCase{"count 0 draws what was loaded before: nothing",
+                  "0\nsite1.asg\ngrayscale\ngraphs\n", "No data to draw", Drawn::Nothing},
+        BatchCase{"count 3 is refused", "3\nsite1.asg\nsite2.asg\ngray\ngraphs\n", "Invalid input",
+                  Drawn::Nothing},
+        BatchCase{"count 6 is refused", "6\nsite1.asg\n", "Invalid input", Drawn::Nothing},
+        BatchCase{"a missing data file", "1\nnothere.asg\ngray\ngraphs\n", "File not found",
+                  Drawn::Nothing},
+        BatchCase{"a legend file that cannot be read", "1\nsite1.asg\ndefine\nnone.leg\ngraphs\n",
+                  "Unable to open file", Drawn::Nothing, true},
+        BatchCase{"a target that cannot be written", "1\nsite1.asg\ndefine\ntexture.leg\ngraphs\n",
+                  "Unable to create file", Drawn::Nothing, true, false,
+                  [](const fs::path& dir) { fs::create_directory(dir / "site1.leg"); }},
+        BatchCase{"the same legend as ./site1.leg", "1\nsite1.asg\ndefine\n./site1.leg\ngraphs\n",
+                  nullptr, Drawn::Graphs, true, false, legendThere},
+        BatchCase{"the same legend through a link", "1\nsite1.asg\ndefine\nlink.leg\ngraphs\n",
+                  nullptr, Drawn::Graphs, true, false, linkLegend}));
+
+TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage) {
+    folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngrayscale\ngraphs\n");
+    activate();
+    EXPECT_TRUE(visible(window->imgBIG));
+    EXPECT_FALSE(visible(window->Image2));
+    EXPECT_EQ(window->Label1->caption().toStdString(), (folder.path() / "site1.asg").string());
+    EXPECT_EQ(window->Label2->caption(), "");
+    EXPECT_EQ(window->state().ClimFileName, (folder.path() / "Climate.txt").string());
+    // The climate file beside the data file was drawn.
+    EXPECT_NE(window->Image4->image().pixel(100, 0), qRgb(255, 255, 255));
+    EXPECT_TRUE(window->bttnShowAnim->isEnabled());
+    EXPECT_TRUE(window->bttnSpecs->isEnabled());
+    EXPECT_TRUE(window->bttnContLeg->isEnabled());
+}
+
+TEST_F(Batch, LongPathIsShortenedInItsLabel) {
+    fs::path deep = folder.path();
+    while (deep.string().size() < 100)
+        deep /= "abcdefghij";
+    fs::create_directories(deep);
+    const std::string name = std::string(119 - deep.string().size(), 'x') + ".asg";
+    const std::string path = (deep / name).string();
+    ASSERT_EQ(path.size(), 124u);
+    fs::copy_file(fixture("batch/site1.asg"), path);
+    folder.write("TDGraphBatch.txt", "1\n" + path + "\ngray\ngraphs\n");
+    activate();
+    EXPECT_TRUE(dialogs->errors.empty());
+    EXPECT_EQ(window->Label1->caption().toStdString(), path.substr(0, 3) + "..." + path.substr(50));
+}
+
+TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation) {
+    activate();
+    EXPECT_FALSE(window->state().BatchMode);
+    EXPECT_FALSE(visible(window->imgBIG));
+    folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngray\ngraphs\n");
+    activate();
+    EXPECT_TRUE(window->state().BatchMode);
+    EXPECT_TRUE(visible(window->imgBIG));
+    fs::remove(folder.path() / "TDGraphBatch.txt");
+    activate();
+    EXPECT_FALSE(window->state().BatchMode);
+}
+
+TEST_F(Batch, NoSecondRunInsideTheFirst) {
+    folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngray\nanimation\n");
+    window->state().YearStep = 1;
+    int nested = 0;
+    pump->atFrame = [&](int frame) {
+        if (frame == 2) {
+            // Another activation arrives while frames are shown; were it to run the batch, the
+            // broken batch file would bring up the error box.
+            folder.write("TDGraphBatch.txt", "one\n");
+            activate();
+            ++nested;
+        }
+    };
+    activate();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(pump->frames, 4);
+    EXPECT_TRUE(dialogs->errors.empty());
+    // Once the run is over, the next activation runs the (now broken) batch again.
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 1u);
+}
+
+} // namespace
