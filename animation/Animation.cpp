@@ -155,7 +155,7 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
     // Every graph in use needs a file; the last one's first line tells whether the data are
     // read (a file with a header) or only the scales are drawn.
     std::vector<std::unique_ptr<TextFile>> files;
-    std::string firstLine;
+    bool lastHasHeader = false;
     for (int g = 1; g <= setup.graphs; ++g) {
         if (s.TDDN(g).empty())
             throw AppError("Graph " + std::to_string(g) +
@@ -163,9 +163,9 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
                            " graphs are chosen, but fewer files were selected. Select the data "
                            "files again.");
         files.push_back(std::make_unique<TextFile>(s.TDDN(g)));
-        firstLine = files.back()->readRestOfLine();
+        lastHasHeader = ReadFirstLine(*files.back()).hasHeader;
     }
-    setup.reRead = HasHeader(firstLine);
+    setup.reRead = lastHasHeader;
 
     double thickness = 50.0;
     std::array<Header, 6> headers{};

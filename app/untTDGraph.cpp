@@ -287,7 +287,11 @@ void TfrmTDGraph::Do_bttnSelectFilesClick() {
 void TfrmTDGraph::Do_bttnContLegClick() {
     ClearImages();
     state_.ContLeg = true;
-    bttnShowAnim->setEnabled(true);
+    // While frames are shown "Show animation" stays disabled; it comes back afterwards.
+    if (playing_)
+        enableShowAnimAfterPlayback_ = true;
+    else
+        bttnShowAnim->setEnabled(true);
 }
 
 namespace {
@@ -359,10 +363,11 @@ void TfrmTDGraph::Do_bttnShowAnimClick() {
     bttnShowAnim->setEnabled(false);
     rdgrpNoGraphs->setEnabled(false);
     playing_ = true;
+    enableShowAnimAfterPlayback_ = false;
     const auto restore = qScopeGuard([&] {
         playing_ = false;
         bttnSelectFiles->setEnabled(selectEnabled);
-        bttnShowAnim->setEnabled(animEnabled);
+        bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
         rdgrpNoGraphs->setEnabled(groupEnabled);
     });
     PlayAnimation(state_, setup, view, *pump_);

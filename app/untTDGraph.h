@@ -29,7 +29,7 @@ public:
     SharedState& state() { return state_; }
     Dialogs& dialogs() { return *dialogs_; }
     /// The special effects window that "Special Effects" shows; not owned.
-    void setSpecs(TfrmSpecs* specs) { frmSpecs_ = specs; }
+    void setSpecs(TfrmSpecs* frmSpecs) { frmSpecs_ = frmSpecs; }
 
     // Handlers.
     void FormCreate();
@@ -117,5 +117,6 @@ private:
     bool shownOnce_ = false;
     bool playing_ = false;
     bool batchRunning_ = false;
+    bool enableShowAnimAfterPlayback_ = false;
     bool closing_ = false; ///< the window was closed during the playback: end it
 };

@@ -10,6 +10,25 @@ bool HasHeader(const std::string& firstLine) {
     return firstLine.find('(') != std::string::npos;
 }
 
+FirstLine ReadFirstLine(TextFile& file) {
+    FirstLine first;
+    long long runs = 0;
+    bool any = false, startsBlank = false, lastBlank = false;
+    file.scanRestOfLine([&](std::string_view piece) {
+        for (const char c : piece) {
+            if (!any) startsBlank = c == ' ';
+            any = true;
+            if (c == '(') first.hasHeader = true;
+            if (static_cast<unsigned char>(c) > 32) first.hasValue = true;
+            const bool blank = c == ' ';
+            if (blank && !lastBlank) ++runs;
+            lastBlank = blank;
+        }
+    });
+    first.fields = runs + 1 - (startsBlank ? 1 : 0) - (lastBlank ? 1 : 0);
+    return first;
+}
+
 std::string UnitsOf(const std::string& headerText) {
     // P counts from 1 and is 0 without "UNITS"; the units are the L - P - 5 characters from
     // position P + 6.
@@ -30,10 +49,11 @@ namespace {
 /// Reads `rows` rows of `cols` numbers and widens [minValue, maxValue] to the values that are
 /// not missing.
 void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxValue) {
+    if (cols <= 0) return; // no value to read, however many rows are announced
     double lo = minValue;
     double hi = maxValue;
     try {
-        for (int row = 1; row <= rows; ++row) {
+        for (long long row = 1; row <= rows; ++row) {
             for (int col = 1; col <= cols; ++col) {
                 const double value = file.readNumber();
                 if (value != MISSING) {
@@ -69,7 +89,7 @@ void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows) {
     const int n = std::clamp(noGraphs, 0, MAXGRAPHS);
     for (int k = 1; k <= n; ++k) {
         TextFile file(s.TDDN(k));
-        if (HasHeader(file.readRestOfLine())) {
+        if (ReadFirstLine(file).hasHeader) {
             file.rewind();
             s.NoCols = file.readInteger();
             s.Eenheden(k) = UnitsOf(file.readRestOfLine());

@@ -11,6 +11,22 @@ inline constexpr double kRangeSentinel = 9.999999999999999e26;
 /// A first line holding "(" marks a data file with a header; any other file is headerless.
 bool HasHeader(const std::string& firstLine);
 
+class TextFile;
+
+/// What the first line of a data file tells, read piece by piece so that a line of any length
+/// costs no memory.
+struct FirstLine {
+    bool hasHeader = false; ///< it holds "("
+    bool hasValue = false;  ///< it holds a character above code 32
+    /// The fields of a headerless file: runs of blanks count as one separator, and a blank at
+    /// either end does not count. Tabs are no separators here.
+    long long fields = 0;
+};
+
+/// Reads the rest of the current line of `file` (the first line, at the file's start) and
+/// stays on it.
+FirstLine ReadFirstLine(TextFile& file);
+
 /// The units of a data set from the rest of its first header line (the text after the column
 /// count): what follows "UNITS" and the one character after it, without "(" and ")". Without
 /// "UNITS" the first five characters of the text are lost, as files written for this rule

@@ -1,5 +1,7 @@
 #include "data/Paths.h"
 
+#include <vector>
+
 namespace {
 constexpr const char* kSeparators = "/\\";
 }
@@ -17,7 +19,18 @@ std::string ClimateFileOf(const std::string& dataFile, const std::string& workin
     return folder + "Climate.txt";
 }
 
+namespace {
+/// Whether byte `c` begins a character in UTF-8 (is not a continuation byte).
+bool startsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+} // namespace
+
 std::string ShortenedPath(const std::string& path) {
-    if (path.size() <= 80) return path;
-    return path.substr(0, 3) + "..." + path.substr(path.size() - 74);
+    // Counted in characters, not bytes, so that no character is cut in two.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (startsCharacter(path[i])) starts.push_back(i);
+    if (starts.size() <= 80) return path;
+    return path.substr(0, starts[3]) + "..." + path.substr(starts[starts.size() - 74]);
 }

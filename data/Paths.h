@@ -13,4 +13,5 @@ std::string BareFileName(const std::string& path);
 std::string ClimateFileOf(const std::string& dataFile, const std::string& workingFolder);
 
 /// A path of more than 80 characters as its first 3, "..." and its last 74; a shorter one whole.
+/// Characters are counted in UTF-8.
 std::string ShortenedPath(const std::string& path);

@@ -197,7 +197,7 @@ bool TextFile::nextToken(std::string_view& token, bool& tooLong) {
     return true;
 }
 
-void TextFile::fail(const std::string& what, int atLine) const {
+void TextFile::fail(const std::string& what, long long atLine) const {
     throw AppError(fileMessage("Invalid input", path_) + ", line " + std::to_string(atLine) + ": " +
                    what);
 }
@@ -231,19 +231,24 @@ std::int32_t TextFile::readInteger() {
     return readToken<std::int32_t>("an integer");
 }
 
-std::string TextFile::readRestOfLine() {
-    std::string text;
+void TextFile::scanRestOfLine(const std::function<void(std::string_view)>& piece) {
     for (;;) {
         const char* p = pos_;
         while (p < end_ && *p != '\r' && *p != '\n')
             ++p;
         if (p > pos_) {
-            text.append(pos_, p);
+            piece(std::string_view(pos_, static_cast<std::size_t>(p - pos_)));
             lastWasCR_ = false;
         }
         pos_ = p;
-        if (p < end_ || !fill()) return text;
+        if (p < end_ || !fill()) return;
     }
+}
+
+std::string TextFile::readRestOfLine() {
+    std::string text;
+    scanRestOfLine([&text](std::string_view piece) { text.append(piece); });
+    return text;
 }
 
 void TextFile::consumeLineBreak() {
@@ -263,14 +268,7 @@ void TextFile::consumeLineBreak() {
 }
 
 void TextFile::skipLine() {
-    for (;;) {
-        const char* p = pos_;
-        while (p < end_ && *p != '\r' && *p != '\n')
-            ++p;
-        if (p > pos_) lastWasCR_ = false;
-        pos_ = p;
-        if (p < end_ || !fill()) break;
-    }
+    scanRestOfLine([](std::string_view) {});
     consumeLineBreak();
 }
 

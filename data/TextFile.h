@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     std::int32_t readInteger();
     /// Characters from here up to, not including, the line break; stays on the line.
     std::string readRestOfLine();
+    /// The same characters handed over piece by piece, none of them kept: for lines of any
+    /// length. Stays on the line.
+    void scanRestOfLine(const std::function<void(std::string_view)>& piece);
     /// Rest of the line, then on to the next line (a whole line when called at its start).
     std::string readLine();
     /// Discards the rest of the line and its line break.
@@ -68,7 +72,7 @@ public:
     /// At a line break or at the end of the file.
     bool eoln();
     /// Line of the current position, counted from 1.
-    int line() const { return line_; }
+    long long line() const { return line_; }
 
     /// Buffer size in bytes; a token longer than this is refused as not a number.
     static constexpr std::size_t kBufferSize = 1 << 16;
@@ -118,7 +122,7 @@ private:
     bool skipWhiteSpace();
     bool nextToken(std::string_view& token, bool& tooLong);
     void consumeLineBreak();
-    [[noreturn]] void fail(const std::string& what, int atLine) const;
+    [[noreturn]] void fail(const std::string& what, long long atLine) const;
     /// Reads a token and converts it as a T; `kind` names it in messages ("a number").
     template <typename T> T readToken(const char* kind);
 
@@ -129,5 +133,5 @@ private:
     const char* end_ = nullptr;
     bool endOfData_ = false; // nothing more can be read from the file (end or Ctrl-Z seen)
     bool lastWasCR_ = false; // the last character consumed was a CR: an LF now ends no line
-    int line_ = 1;
+    long long line_ = 1;
 };

@@ -19,7 +19,7 @@ namespace {
 using i64 = std::int64_t;
 
 /// What differs between the three blocks of the static graphs.
-struct BlockSpec {
+struct BlockTraits {
     int number;          ///< 1, 2 or 3, for the caller's visibility rules
     int dataSet;         ///< 1 or 2: the file, the title's units and the grey range
     bool legendStep;     ///< read the legend first (class mode)
@@ -28,9 +28,9 @@ struct BlockSpec {
     bool missingBackground; ///< file with a header: plot area filled with CLMISSING first, and a
                             ///< shallower data set pushed down unless AlignTop
 };
-constexpr BlockSpec kBlock1{1, 1, true, true, false, true};
-constexpr BlockSpec kBlock2{2, 1, false, false, true, false};
-constexpr BlockSpec kBlock3{3, 2, true, true, true, false};
+constexpr BlockTraits kBlock1{1, 1, true, true, false, true};
+constexpr BlockTraits kBlock2{2, 1, false, false, true, false};
+constexpr BlockTraits kBlock3{3, 2, true, true, true, false};
 
 /// Cells beyond this many per row are placed by formula instead of by repeated addition.
 constexpr i64 kExactCellLimit = 50'000'000;
@@ -46,9 +46,9 @@ struct FileLayout {
 /// data row.
 FileLayout readLayout(TextFile& file, double& thickness) {
     FileLayout layout;
-    std::string first = file.readRestOfLine();
+    const FirstLine first = ReadFirstLine(file);
     file.rewind();
-    if (HasHeader(first)) {
+    if (first.hasHeader) {
         layout.hasHeader = true;
         layout.NoCols = file.readInteger();
         file.skipLine();
@@ -58,19 +58,11 @@ FileLayout readLayout(TextFile& file, double& thickness) {
         file.skipLine();
         return layout;
     }
-    if (std::none_of(first.begin(), first.end(),
-                     [](char c) { return static_cast<unsigned char>(c) > 32; }))
+    if (!first.hasValue)
         throw AppError(fileMessage("Invalid input", file.path()) +
                        ", line 1: the first line holds no value, so the number of columns of "
                        "this file without a header is unknown");
-    // Only blanks separate the fields here: runs of blanks count as one, and one blank at
-    // either end does not count.
-    std::string::size_type pos;
-    while ((pos = first.find("  ")) != std::string::npos)
-        first.erase(pos, 1);
-    if (!first.empty() && first.front() == ' ') first.erase(0, 1);
-    if (!first.empty() && first.back() == ' ') first.pop_back();
-    layout.NoCols = std::count(first.begin(), first.end(), ' ') + 1;
+    layout.NoCols = first.fields;
     return layout;
 }
 
@@ -81,12 +73,13 @@ FileLayout readLayout(TextFile& file, double& thickness) {
 /// within a row only the columns that own a pixel are coloured.
 class BlockRaster {
 public:
-    BlockRaster(const SharedState& s, const BlockSpec& spec, const FileLayout& layout, int W, int H)
+    BlockRaster(const SharedState& s, const BlockTraits& traits, const FileLayout& layout, int W,
+                int H)
         : s_(s)
         , W_(W)
         , H_(H)
-        , minV_(spec.dataSet == 1 ? s.MinValue : s.MinValue2)
-        , maxV_(spec.dataSet == 1 ? s.MaxValue : s.MaxValue2)
+        , minV_(traits.dataSet == 1 ? s.MinValue : s.MinValue2)
+        , maxV_(traits.dataSet == 1 ? s.MaxValue : s.MaxValue2)
         , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel) {
         const i64 colSpan = static_cast<i64>(s.MaxNoCols) - s.MinNoCols;
         const i64 rowSpan = static_cast<i64>(s.MaxNoRows) - s.MinNoRows;
@@ -97,14 +90,14 @@ public:
 
         const i64 skipCols = static_cast<i64>(s.MaxNoCols) - layout.NoCols;
         double y0 = 20.0;
-        if (layout.hasHeader && spec.padMissingTop) {
+        if (layout.hasHeader && traits.padMissingTop) {
             pad_ = std::max<i64>(skipCols, 0);
             cells_ = std::max<i64>(s.MaxNoCols, 0);
             valuesPerRow_ = std::max<i64>(cells_ - pad_, 0);
         } else {
             cells_ = std::clamp<i64>(layout.NoCols, 0, std::max(s.MaxNoCols, 0));
             valuesPerRow_ = std::max<i64>(layout.NoCols, 0);
-            if (layout.hasHeader && spec.missingBackground && !s.AlignTop)
+            if (layout.hasHeader && traits.missingBackground && !s.AlignTop)
                 y0 = (H - 50) * (static_cast<double>(std::max<i64>(skipCols, 0)) /
                                  static_cast<double>(colSpan)) +
                      20.0;
@@ -147,6 +140,31 @@ public:
         return xa < xb;
     }
 
+    /// Of the rows 1..lastRow, those that remain visible: for each pixel column, the last row
+    /// drawn over it. Found without visiting the other rows, as the rows' cells start further
+    /// right row by row.
+    std::vector<i64> visibleRows(i64 lastRow) const {
+        std::vector<i64> rows;
+        const i64 lo = std::max<i64>(rowLo_, 1);
+        const i64 hi = std::min(rowHi_, lastRow);
+        if (lo > hi || ownerCells_.empty()) return rows;
+        for (int x = 0; x < W_; ++x) {
+            i64 a = lo, b = hi, last = lo - 1;
+            while (a <= b) {
+                const i64 m = a + (b - a) / 2;
+                if (Round(rowStart(m)) <= x) {
+                    last = m;
+                    a = m + 1;
+                } else {
+                    b = m - 1;
+                }
+            }
+            if (last >= lo && Round(rowStart(last) + HDist) > x)
+                if (rows.empty() || rows.back() != last) rows.push_back(last);
+        }
+        return rows;
+    }
+
     /// Draws data row `row`: `valuesRead` numbers of it were read before the row ended (all of
     /// them, or fewer when a read failed), the needed ones stored in `slots`.
     void paintRow(i64 row, const double* slots, i64 valuesRead) {
@@ -165,8 +183,7 @@ public:
             // A cell's pixel rows start where the previous cell's end, so each pixel row has
             // one cell at most: in a row cut short by a read error, the pixels of the cells
             // not drawn keep what lies beneath.
-            if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn)
-                continue;
+            if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn) continue;
             const TColor c = colours_[static_cast<std::size_t>(k)];
             TColor* line =
                 pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
@@ -178,6 +195,16 @@ public:
     void commit(Canvas& canvas) const { canvas.putPixels(pixels_, W_, H_); }
 
 private:
+    /// Where the cells of a row start, px, before rounding.
+    double rowStart(i64 row) const {
+        // The product is formed in integers, then divided as reals.
+        const i64 rowSpan = static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows;
+        const i64 offset = (row - 1) - (static_cast<i64>(s_.TotalRows) - s_.MaxNoRows);
+        return static_cast<double>(static_cast<i64>(W_ - 45) * offset) /
+                   static_cast<double>(rowSpan) +
+               30.0;
+    }
+
     /// The pixel columns [xa, xb) of a row's cells, clipped to the image.
     std::pair<int, int> span(i64 row) const {
         // The product is formed in integers, then divided as reals.
@@ -266,6 +293,21 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
     std::vector<double> slots(wanted.size());
 
     const bool untilEnd = rows < 0;
+    if (valuesPerRow <= 0 && !untilEnd) {
+        // No number is read: the rows differ only in where they go, and however many the
+        // header announces, only those left visible are drawn.
+        std::vector<i64> visible;
+        for (BlockRaster* raster : rasters) {
+            const auto some = raster->visibleRows(rows);
+            visible.insert(visible.end(), some.begin(), some.end());
+        }
+        std::sort(visible.begin(), visible.end());
+        visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
+        for (const i64 row : visible)
+            for (BlockRaster* raster : rasters)
+                if (raster->paints(row)) raster->paintRow(row, slots.data(), 0);
+        return;
+    }
     for (i64 row = 1; untilEnd || row <= rows; ++row) {
         bool paints = false;
         for (BlockRaster* raster : rasters)
@@ -405,10 +447,10 @@ private:
 };
 
 /// Draws one data file as one block, or as two blocks that share one reading of it.
-double drawFile(SharedState& s, const std::vector<BlockSpec>& specs,
+double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
                 const std::vector<Canvas*>& canvases, double& thickness,
                 const std::function<void(int)>& blockDone) {
-    const BlockSpec& first = specs.front();
+    const BlockTraits& first = blocks.front();
     if (first.legendStep && !s.ContLeg) ReadLegendFile(s);
     if (first.resetThickness) thickness = kDefaultColumnThickness;
     if (s.MaxNoRows - static_cast<i64>(s.MinNoRows) <= 0 ||
@@ -424,9 +466,9 @@ double drawFile(SharedState& s, const std::vector<BlockSpec>& specs,
     FileLayout layout = readLayout(file, thickness);
 
     std::vector<BlockRaster> rasters;
-    rasters.reserve(specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i)
-        rasters.emplace_back(s, specs[i], layout, canvases[i]->width(), canvases[i]->height());
+    rasters.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        rasters.emplace_back(s, blocks[i], layout, canvases[i]->width(), canvases[i]->height());
     // Both blocks read the same numbers from each row unless the file has more columns than
     // the depth window, where the second block reads fewer: then the file is read again.
     const bool shared =
@@ -448,7 +490,7 @@ double drawFile(SharedState& s, const std::vector<BlockSpec>& specs,
         rasters[i].commit(canvas);
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
             .decorate(path, units, thickness);
-        if (blockDone) blockDone(specs[i].number);
+        if (blockDone) blockDone(blocks[i].number);
     };
 
     if (layout.hasHeader && first.missingBackground) {

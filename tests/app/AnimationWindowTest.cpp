@@ -74,6 +74,11 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback) {
         EXPECT_FALSE(window->rdgrpNoGraphs->isEnabled());
         EXPECT_TRUE(window->bttnSpecs->isEnabled());
         EXPECT_TRUE(window->bttnContLeg->isEnabled());
+        if (frame == 3) {
+            // "Continuous grayscale" acts from the next row but leaves "Show animation" off.
+            window->bttnContLeg->click();
+            EXPECT_FALSE(window->bttnShowAnim->isEnabled());
+        }
         if (frame == 5) {
             // A second start from within the playback (a batch run, a queued click) is ignored.
             window->Do_bttnShowAnimClick();

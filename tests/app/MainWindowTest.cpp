@@ -29,7 +29,7 @@ protected:
         window->bttnSelectFiles->click();
     }
     struct Buttons {
-        bool selectFiles, contLeg, specs, showAnim;
+        bool selectFiles, contLeg, specialEffects, showAnim;
         bool operator==(const Buttons&) const = default;
     };
     Buttons buttons() const {
@@ -271,10 +271,10 @@ TEST(RadioGroupTest, RefusesAnIndexOutOfRange) {
 namespace {
 
 TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally) {
-    TfrmSpecs specs(
+    TfrmSpecs frmSpecs(
         window->state(), window->dialogs(), [this] { return window->rdgrpNoGraphs->itemIndex(); },
         window.get());
-    window->setSpecs(&specs);
+    window->setSpecs(&frmSpecs);
     chooseGraphs(1);
     selectFiles({fixture("worked_example.asg")});
     QWidget* modal = nullptr;
@@ -282,13 +282,13 @@ TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally) {
     QTimer::singleShot(0, [&] {
         QApplication::processEvents(); // the activation that refills the edits
         modal = QApplication::activeModalWidget();
-        depth = specs.edtMaxDepth->text();
-        specs.bttnReturn->click();
+        depth = frmSpecs.edtMaxDepth->text();
+        frmSpecs.bttnReturn->click();
     });
     window->bttnSpecs->click();
-    EXPECT_EQ(modal, &specs);
+    EXPECT_EQ(modal, &frmSpecs);
     EXPECT_EQ(depth, "  150"); // refilled on activation: 3 columns of 50 mm
-    EXPECT_FALSE(specs.isVisible());
+    EXPECT_FALSE(frmSpecs.isVisible());
 }
 
 } // namespace

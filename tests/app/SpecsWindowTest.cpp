@@ -16,7 +16,7 @@ namespace {
 class SpecsWindow : public testing::Test {
 protected:
     SpecsWindow()
-        : specs(state, dialogs, [this] { return itemIndex; }) {
+        : frmSpecs(state, dialogs, [this] { return itemIndex; }) {
         state.TDDN1 = "/runs/site1.asg";
         state.MinValue = 0.5;
         state.MaxValue = 2;
@@ -29,57 +29,57 @@ protected:
     SharedState state;
     FakeDialogs dialogs;
     int itemIndex = 0;
-    TfrmSpecs specs;
+    TfrmSpecs frmSpecs;
 };
 
 TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem) {
-    EXPECT_EQ(specs.windowTitle(), "Special effects");
-    EXPECT_EQ(specs.size(), QSize(696, 539));
-    EXPECT_EQ(specs.pos(), QPoint(205, 115));
+    EXPECT_EQ(frmSpecs.windowTitle(), "Special effects");
+    EXPECT_EQ(frmSpecs.size(), QSize(696, 539));
+    EXPECT_EQ(frmSpecs.pos(), QPoint(205, 115));
     const struct {
         const char* name;
         QWidget* control;
         QWidget* parent;
         QRect geometry;
     } controls[] = {
-        {"GroupBox1", specs.GroupBox1, &specs, {16, 12, 281, 96}},
-        {"edtMin", specs.edtMin, specs.GroupBox1, {24, 6, 121, 21}},
-        {"edtMax", specs.edtMax, specs.GroupBox1, {24, 42, 121, 21}},
-        {"bttnApply", specs.bttnApply, specs.GroupBox1, {152, 22, 105, 25}},
-        {"GroupBox4", specs.GroupBox4, &specs, {16, 113, 281, 96}},
-        {"GroupBox6", specs.GroupBox6, &specs, {16, 215, 281, 96}},
-        {"GroupBox7", specs.GroupBox7, &specs, {16, 315, 281, 96}},
-        {"GroupBox8", specs.GroupBox8, &specs, {16, 417, 281, 96}},
-        {"edtMin3", specs.edtMin3, specs.GroupBox7, {24, 7, 121, 21}},
-        {"edtMax3", specs.edtMax3, specs.GroupBox7, {24, 43, 121, 21}},
-        {"bttnApply4", specs.bttnApply4, specs.GroupBox8, {152, 23, 105, 25}},
-        {"GroupBox2", specs.GroupBox2, &specs, {412, 24, 273, 105}},
-        {"Edit2", specs.Edit2, specs.GroupBox2, {24, 24, 121, 21}},
-        {"edtMaxDepth", specs.edtMaxDepth, specs.GroupBox2, {24, 60, 121, 21}},
-        {"bttnApplyDepth", specs.bttnApplyDepth, specs.GroupBox2, {152, 40, 105, 25}},
-        {"CheckBox1", specs.CheckBox1, specs.GroupBox2, {162, 11, 99, 19}},
-        {"GroupBox3", specs.GroupBox3, &specs, {412, 144, 273, 105}},
-        {"edtStartYearBP", specs.edtStartYearBP, specs.GroupBox3, {24, 24, 121, 21}},
-        {"edtEndYearBP", specs.edtEndYearBP, specs.GroupBox3, {24, 60, 121, 21}},
-        {"bttnApplyYears", specs.bttnApplyYears, specs.GroupBox3, {152, 40, 105, 25}},
-        {"GroupBox5", specs.GroupBox5, &specs, {292, 280, 393, 105}},
-        {"spndtYearstep", specs.spndtYearstep, specs.GroupBox5, {23, 10, 50, 21}},
-        {"spndtDelay", specs.spndtDelay, specs.GroupBox5, {23, 48, 50, 21}},
-        {"bttnApplyAnim", specs.bttnApplyAnim, specs.GroupBox5, {270, 24, 105, 25}},
-        {"bttnReturn", specs.bttnReturn, &specs, {592, 488, 75, 25}},
+        {"GroupBox1", frmSpecs.GroupBox1, &frmSpecs, {16, 12, 281, 96}},
+        {"edtMin", frmSpecs.edtMin, frmSpecs.GroupBox1, {24, 6, 121, 21}},
+        {"edtMax", frmSpecs.edtMax, frmSpecs.GroupBox1, {24, 42, 121, 21}},
+        {"bttnApply", frmSpecs.bttnApply, frmSpecs.GroupBox1, {152, 22, 105, 25}},
+        {"GroupBox4", frmSpecs.GroupBox4, &frmSpecs, {16, 113, 281, 96}},
+        {"GroupBox6", frmSpecs.GroupBox6, &frmSpecs, {16, 215, 281, 96}},
+        {"GroupBox7", frmSpecs.GroupBox7, &frmSpecs, {16, 315, 281, 96}},
+        {"GroupBox8", frmSpecs.GroupBox8, &frmSpecs, {16, 417, 281, 96}},
+        {"edtMin3", frmSpecs.edtMin3, frmSpecs.GroupBox7, {24, 7, 121, 21}},
+        {"edtMax3", frmSpecs.edtMax3, frmSpecs.GroupBox7, {24, 43, 121, 21}},
+        {"bttnApply4", frmSpecs.bttnApply4, frmSpecs.GroupBox8, {152, 23, 105, 25}},
+        {"GroupBox2", frmSpecs.GroupBox2, &frmSpecs, {412, 24, 273, 105}},
+        {"Edit2", frmSpecs.Edit2, frmSpecs.GroupBox2, {24, 24, 121, 21}},
+        {"edtMaxDepth", frmSpecs.edtMaxDepth, frmSpecs.GroupBox2, {24, 60, 121, 21}},
+        {"bttnApplyDepth", frmSpecs.bttnApplyDepth, frmSpecs.GroupBox2, {152, 40, 105, 25}},
+        {"CheckBox1", frmSpecs.CheckBox1, frmSpecs.GroupBox2, {162, 11, 99, 19}},
+        {"GroupBox3", frmSpecs.GroupBox3, &frmSpecs, {412, 144, 273, 105}},
+        {"edtStartYearBP", frmSpecs.edtStartYearBP, frmSpecs.GroupBox3, {24, 24, 121, 21}},
+        {"edtEndYearBP", frmSpecs.edtEndYearBP, frmSpecs.GroupBox3, {24, 60, 121, 21}},
+        {"bttnApplyYears", frmSpecs.bttnApplyYears, frmSpecs.GroupBox3, {152, 40, 105, 25}},
+        {"GroupBox5", frmSpecs.GroupBox5, &frmSpecs, {292, 280, 393, 105}},
+        {"spndtYearstep", frmSpecs.spndtYearstep, frmSpecs.GroupBox5, {23, 10, 50, 21}},
+        {"spndtDelay", frmSpecs.spndtDelay, frmSpecs.GroupBox5, {23, 48, 50, 21}},
+        {"bttnApplyAnim", frmSpecs.bttnApplyAnim, frmSpecs.GroupBox5, {270, 24, 105, 25}},
+        {"bttnReturn", frmSpecs.bttnReturn, &frmSpecs, {592, 488, 75, 25}},
     };
     for (const auto& c : controls) {
         EXPECT_EQ(c.control->parentWidget(), c.parent) << c.name;
         EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
     }
-    EXPECT_EQ(specs.GroupBox1->title(), " Other min-max data values (tdd1)  ");
-    EXPECT_EQ(specs.GroupBox8->title(), " Other min-max data values (tdd5) ");
-    EXPECT_EQ(specs.GroupBox3->title(), " Subset time intervals (years BP) (all TDD) ");
-    EXPECT_EQ(specs.CheckBox1->text(), "Align TDD at top");
-    EXPECT_FALSE(specs.Edit2->isEnabled());
-    EXPECT_EQ(specs.Edit2->text(), "0");
-    EXPECT_EQ(specs.bttnReturn->text(), "Return");
-    const auto labels = specs.GroupBox5->findChildren<QLabel*>();
+    EXPECT_EQ(frmSpecs.GroupBox1->title(), " Other min-max data values (tdd1)  ");
+    EXPECT_EQ(frmSpecs.GroupBox8->title(), " Other min-max data values (tdd5) ");
+    EXPECT_EQ(frmSpecs.GroupBox3->title(), " Subset time intervals (years BP) (all TDD) ");
+    EXPECT_EQ(frmSpecs.CheckBox1->text(), "Align TDD at top");
+    EXPECT_FALSE(frmSpecs.Edit2->isEnabled());
+    EXPECT_EQ(frmSpecs.Edit2->text(), "0");
+    EXPECT_EQ(frmSpecs.bttnReturn->text(), "Return");
+    const auto labels = frmSpecs.GroupBox5->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[0]->text(), "years between 2 animation frames");
     EXPECT_EQ(labels[0]->pos(), QPoint(86, 13));
@@ -88,73 +88,73 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph) {
-    specs.show();
-    specs.activateWindow();
+    frmSpecs.show();
+    frmSpecs.activateWindow();
     QApplication::processEvents();
-    EXPECT_EQ(specs.edtMin->text(), "     0.50000");
-    EXPECT_EQ(specs.edtMax->text(), "     2.00000");
-    EXPECT_EQ(specs.GroupBox1->title(), " Other min-max data values (site1.asg) ");
-    EXPECT_EQ(specs.edtMin1->text(), "-");
-    EXPECT_EQ(specs.edtMax4->text(), "-");
-    EXPECT_EQ(specs.GroupBox4->title(), " No second TDD ");
-    EXPECT_EQ(specs.GroupBox8->title(), " No fifth TDD ");
-    EXPECT_EQ(specs.edtMaxDepth->text(), " 2000");
-    EXPECT_EQ(specs.edtStartYearBP->text(), " 2500");
-    EXPECT_EQ(specs.edtEndYearBP->text(), "    0");
+    EXPECT_EQ(frmSpecs.edtMin->text(), "     0.50000");
+    EXPECT_EQ(frmSpecs.edtMax->text(), "     2.00000");
+    EXPECT_EQ(frmSpecs.GroupBox1->title(), " Other min-max data values (site1.asg) ");
+    EXPECT_EQ(frmSpecs.edtMin1->text(), "-");
+    EXPECT_EQ(frmSpecs.edtMax4->text(), "-");
+    EXPECT_EQ(frmSpecs.GroupBox4->title(), " No second TDD ");
+    EXPECT_EQ(frmSpecs.GroupBox8->title(), " No fifth TDD ");
+    EXPECT_EQ(frmSpecs.edtMaxDepth->text(), " 2000");
+    EXPECT_EQ(frmSpecs.edtStartYearBP->text(), " 2500");
+    EXPECT_EQ(frmSpecs.edtEndYearBP->text(), "    0");
 
     // "Apply" of a graph not chosen, as refilled: refused through the message box.
-    specs.bttnApply2->click();
+    frmSpecs.bttnApply2->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "Modifications unacceptable");
     // The refilled range is accepted as it stands.
-    specs.bttnApply->click();
+    frmSpecs.bttnApply->click();
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(state.MaxValue, 2.0);
-    specs.close();
-    EXPECT_FALSE(specs.isVisible());
+    frmSpecs.close();
+    EXPECT_FALSE(frmSpecs.isVisible());
 }
 
 TEST_F(SpecsWindow, RejectedEntriesChangeNothing) {
-    specs.edtMaxDepth->setText("0");
-    specs.bttnApplyDepth->click();
-    specs.edtStartYearBP->setText("500");
-    specs.edtEndYearBP->setText("500");
-    specs.bttnApplyYears->click();
-    specs.edtMin->setText("0,5");
-    specs.bttnApply->click();
+    frmSpecs.edtMaxDepth->setText("0");
+    frmSpecs.bttnApplyDepth->click();
+    frmSpecs.edtStartYearBP->setText("500");
+    frmSpecs.edtEndYearBP->setText("500");
+    frmSpecs.bttnApplyYears->click();
+    frmSpecs.edtMin->setText("0,5");
+    frmSpecs.bttnApply->click();
     EXPECT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(state.MaxNoCols, 40);
     EXPECT_EQ(state.MaxNoRows, 2500);
     EXPECT_EQ(state.MinValue, 0.5);
 
-    specs.edtMaxDepth->setText("130");
-    specs.bttnApplyDepth->click();
+    frmSpecs.edtMaxDepth->setText("130");
+    frmSpecs.bttnApplyDepth->click();
     EXPECT_EQ(state.MaxNoCols, 3);
     EXPECT_EQ(dialogs.messages.size(), 3u);
 }
 
 TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply) {
-    specs.CheckBox1->setChecked(true);
+    frmSpecs.CheckBox1->setChecked(true);
     EXPECT_TRUE(state.AlignTop);
-    specs.CheckBox1->setChecked(false);
+    frmSpecs.CheckBox1->setChecked(false);
     EXPECT_FALSE(state.AlignTop);
 
-    EXPECT_EQ(specs.spndtYearstep->minimum(), 1);
-    EXPECT_EQ(specs.spndtYearstep->maximum(), 200);
-    EXPECT_EQ(specs.spndtYearstep->value(), 10);
-    EXPECT_EQ(specs.spndtDelay->minimum(), 1);
-    EXPECT_EQ(specs.spndtDelay->maximum(), 50);
-    EXPECT_EQ(specs.spndtDelay->value(), 5);
-    specs.spndtYearstep->setValue(500); // held within its range
-    EXPECT_EQ(specs.spndtYearstep->value(), 200);
-    specs.spndtDelay->setValue(20);
-    specs.show();
-    specs.close();
-    specs.show();
+    EXPECT_EQ(frmSpecs.spndtYearstep->minimum(), 1);
+    EXPECT_EQ(frmSpecs.spndtYearstep->maximum(), 200);
+    EXPECT_EQ(frmSpecs.spndtYearstep->value(), 10);
+    EXPECT_EQ(frmSpecs.spndtDelay->minimum(), 1);
+    EXPECT_EQ(frmSpecs.spndtDelay->maximum(), 50);
+    EXPECT_EQ(frmSpecs.spndtDelay->value(), 5);
+    frmSpecs.spndtYearstep->setValue(500); // held within its range
+    EXPECT_EQ(frmSpecs.spndtYearstep->value(), 200);
+    frmSpecs.spndtDelay->setValue(20);
+    frmSpecs.show();
+    frmSpecs.close();
+    frmSpecs.show();
     QApplication::processEvents();
-    EXPECT_EQ(state.YearStep, 10);            // not applied
-    EXPECT_EQ(specs.spndtDelay->value(), 20); // kept between openings
-    specs.bttnApplyAnim->click();
+    EXPECT_EQ(state.YearStep, 10);               // not applied
+    EXPECT_EQ(frmSpecs.spndtDelay->value(), 20); // kept between openings
+    frmSpecs.bttnApplyAnim->click();
     EXPECT_EQ(state.YearStep, 200);
     EXPECT_EQ(state.DelayStep, 20);
     EXPECT_TRUE(dialogs.messages.empty());

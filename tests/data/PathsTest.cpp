@@ -31,3 +31,14 @@ TEST(Paths, ShortenedPath) {
     EXPECT_EQ(s.size(), 80u);
     EXPECT_EQ(s, p120.substr(0, 3) + "..." + p120.substr(46));
 }
+
+TEST(Paths, ShortenedPathCountsCharacters) {
+    // 80 characters, each of two bytes: whole.
+    std::string eighty;
+    for (int i = 0; i < 80; ++i)
+        eighty += "\xc3\xa9"; // é
+    EXPECT_EQ(ShortenedPath(eighty), eighty);
+    const std::string longer = "\xc3\xa9" + eighty;
+    EXPECT_EQ(ShortenedPath(longer),
+              longer.substr(0, 6) + "..." + longer.substr(longer.size() - 148));
+}

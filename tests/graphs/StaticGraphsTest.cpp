@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"1 2 3\n4 5 6\n7 8 9\n", dataFile(5, 4, 50, smooth)}},
         CompareCase{"headerless ending in an empty line",
                     {"1 2 3\n4 5 6\n7 8 9\n\n", dataFile(5, 4, 50, smooth)}},
+        CompareCase{"a header with no columns: only the missing padding is drawn",
+                    {"0 (UNITS: %)\n5000\n50\n", dataFile(3, 100, 50, smooth)}},
         CompareCase{"class legend", {kSevenBy300, dataFile(5, 300, 50, smooth)}, {}, true}),
     caseName);
 
@@ -445,6 +447,18 @@ TEST_F(StaticGraphs, Errors) {
                 << c.name << ": " << e.what();
         }
     }
+}
+
+TEST_F(StaticGraphs, HostileCountsEndPromptly) {
+    // 2147483647 rows of no columns: nothing to read, and no row to wait for.
+    load({"0 (UNITS: %)\n2147483647\n50\n", dataFile(3, 10, 50, smooth)});
+    EXPECT_EQ(s.TotalRows, 2147483647);
+    EXPECT_NO_THROW(draw());
+    EXPECT_EQ(img.small1.pixel(500, 100), CLMISSING);
+    // Rows announced but not there end at the end of the file.
+    img = Images{};
+    load({"2 (UNITS: %)\n2147483647\n50\n1 2\n"});
+    EXPECT_NO_THROW(draw());
 }
 
 TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly) {
