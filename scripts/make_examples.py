@@ -66,3 +66,23 @@ for bp in range(YEARS, -1, -50):
                    f"{1.5 + math.sin(t / 400):.2f} {16.5 + math.sin(t / 350):.2f} "
                    f"{3000 + 2 * t:.0f} {1200:.0f} {name}")
 write("Climate.txt", "\n".join(climate) + "\n")
+
+# Two ready batch folders: run the program in either and it draws what TDGraphBatch.txt asks.
+for folder, batch in (
+        ("graphs", "2\ncorg40.asg\nclay30.asg\ngrayscale\ngraphs\n"),
+        ("animation", "2\ncorg40.asg\nclay30.asg\ndefine legend\nclasses.leg\nanimation\n")):
+    target = os.path.join(HERE, "batch", folder)
+    os.makedirs(target, exist_ok=True)
+    for name in ("corg40.asg", "clay30.asg", "Climate.txt"):
+        with open(os.path.join(HERE, name)) as src, \
+                open(os.path.join(target, name), "w", newline="\n") as dst:
+            dst.write(src.read())
+    with open(os.path.join(target, "TDGraphBatch.txt"), "w", newline="\n") as f:
+        f.write(batch)
+    if folder == "animation":
+        # The batch run copies classes.leg to corg40.leg, the legend beside the first file.
+        with open(os.path.join(HERE, "corg40.leg")) as src:
+            legend = src.read()
+        for name in ("classes.leg", "corg40.leg"):
+            with open(os.path.join(target, name), "w", newline="\n") as f:
+                f.write(legend)
