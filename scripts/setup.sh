@@ -1,12 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages Vosterim needs (only those missing), then configures and builds
 # into build/ (and, with --sanitize, also into build-asan/ with AddressSanitizer and
-# UndefinedBehaviorSanitizer). Used by ./run and ./test.
+# UndefinedBehaviorSanitizer). Used by ./run and ./test. clang builds the fuzz targets.
 set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-dejavu-core googletest libgtest-dev
-libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick"
+libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick"
 
 missing=""
 for p in $PACKAGES; do

@@ -68,6 +68,15 @@ public:
         py_ = y;
     }
     int textWidth(const std::string& text) override { return 6 * static_cast<int>(text.size()); }
+    void putPixels(const std::vector<TColor>& pixels, int w, int h) override
+    {
+        for (int y = 0; y < std::min(h, h_); ++y)
+            for (int x = 0; x < std::min(w, w_); ++x) {
+                const TColor c = pixels[static_cast<std::size_t>(y * w + x)];
+                if (c != kKeepPixel)
+                    set(x, y, c);
+            }
+    }
     int width() const override { return w_; }
     int height() const override { return h_; }
 

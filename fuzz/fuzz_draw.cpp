@@ -1,0 +1,69 @@
+// A fuzzed data file loaded, drawn as static graphs and played as an animation, all on
+// in-memory canvases.
+#include "FuzzInput.h"
+#include "animation/Animation.h"
+#include "animation/Pump.h"
+#include "app/SharedState.h"
+#include "data/AppError.h"
+#include "data/DataFiles.h"
+#include "graphs/RecordingCanvas.h"
+#include "graphs/StaticGraphs.h"
+
+#include <memory>
+
+namespace {
+
+class View final : public AnimationView {
+public:
+    View()
+    {
+        for (auto& p : panels)
+            p = std::make_unique<RecordingCanvas>(200, 400);
+    }
+    Canvas& panel(int graph) override { return *panels[static_cast<std::size_t>(graph - 1)]; }
+    void showFrame() override {}
+    void setProgress(int) override {}
+    bool stopRequested() const override { return false; }
+    std::array<std::unique_ptr<RecordingCanvas>, 5> panels;
+};
+
+class NoWait final : public Pump {
+public:
+    void processMessages() override {}
+    void wait(int) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::uint8_t mode = data[0];
+    const std::string path = writeInput(data + 1, size - 1);
+    SharedState s;
+    s.TDDN1 = path;
+    s.TDDN2 = (mode & 1) ? path : std::string();
+    s.ContLeg = true;
+    s.AlignTop = mode & 2;
+    s.YearStep = 1000;
+    try {
+        ScanDataFiles(s, s.TDDN2.empty() ? 1 : 2, true);
+    } catch (const AppError&) {
+        return 0;
+    }
+    try {
+        RecordingCanvas big(1000, 450), small1(1000, 200), small2(1000, 200);
+        DrawStaticGraphs(s, {&big, &small1, &small2, {}});
+    } catch (const AppError&) {
+    }
+    try {
+        View view;
+        NoWait pump;
+        const AnimationSetup setup = PrepareAnimation(s, s.TDDN2.empty() ? 1 : 2, view);
+        if (setup.reRead)
+            PlayAnimation(s, setup, view, pump);
+    } catch (const AppError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The loading scan of a data file, with and without its row guard.
+#include "FuzzInput.h"
+#include "app/SharedState.h"
+#include "data/AppError.h"
+#include "data/DataFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = writeInput(data, size);
+    for (const bool guard : {true, false}) {
+        SharedState s;
+        s.TDDN1 = path;
+        s.TDDN2 = path;
+        try {
+            ScanDataFiles(s, 2, guard);
+        } catch (const AppError&) {
+        }
+    }
+    return 0;
+}

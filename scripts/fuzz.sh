@@ -1,0 +1,51 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) into
+# build-fuzz/ and runs each one for the given number of seconds (default 600).
+#   scripts/fuzz.sh [seconds] [target ...]     targets: textfile scan legend climate batch draw
+# Each target starts from a corpus seeded with the tests' fixtures and fuzz/seeds/, and first
+# replays the inputs in fuzz/regressions/<target>/ (inputs that once found a fault). A crashing
+# input is written to build-fuzz/artifacts/<target>/ and the script exits non-zero.
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+[ $# -gt 0 ] && shift
+targets=${*:-textfile scan legend climate batch draw}
+
+if [ ! -f build-fuzz/build.ninja ]; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOSTERIM_FUZZ=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build-fuzz >/dev/null
+
+status=0
+for t in $targets; do
+    corpus=build-fuzz/corpus/$t
+    artifacts=build-fuzz/artifacts/$t/
+    mkdir -p "$corpus" "$artifacts"
+    case $t in
+        legend)  seeds="fuzz/seeds/legend" ;;
+        climate) seeds="fuzz/seeds/climate" ;;
+        batch)   seeds="fuzz/seeds/batch" ;;
+        *)       seeds="tests/fixtures examples/worked_example.asg" ;;
+    esac
+    for s in $seeds; do
+        if [ -d "$s" ]; then find "$s" -maxdepth 1 -type f -exec cp {} "$corpus/" \; ; else cp "$s" "$corpus/"; fi
+    done
+    regressions=fuzz/regressions/$t
+    if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+        echo "== $t: replaying $(ls "$regressions" | wc -l) regression inputs"
+        "build-fuzz/fuzz/fuzz_$t" -artifact_prefix="$artifacts" "$regressions"/* >/dev/null 2>&1 ||
+            { echo "FAILED: a regression input of $t crashes again"; status=1; continue; }
+    fi
+    echo "== $t: fuzzing for $seconds s"
+    log=build-fuzz/fuzz_$t.log
+    if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+        -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
+        grep -E "stat::number_of_executed_units|cov:" "$log" | tail -2
+    else
+        echo "FAILED: $t found a fault; see $log and $artifacts"
+        tail -30 "$log"
+        status=1
+    fi
+done
+exit $status
