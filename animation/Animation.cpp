@@ -187,7 +187,8 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
                            ", line 3: a column thickness of 0 mm gives no depth scale");
     }
     if (s.MaxNoCols - static_cast<i64>(s.MinNoCols) <= 0)
-        throw AppError("No data to draw: the depth window holds " + std::to_string(s.MaxNoCols) +
+        throw AppError(fileMessage("No data to draw from", s.TDDN1) + ": the depth window holds " +
+                       std::to_string(s.MaxNoCols) +
                        " columns. Load a data file with a header first.");
 
     // Every data set starts missing: a cell no file reaches is drawn as missing.

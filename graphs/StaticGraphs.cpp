@@ -455,9 +455,9 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
     if (first.resetThickness) thickness = kDefaultColumnThickness;
     if (s.MaxNoRows - static_cast<i64>(s.MinNoRows) <= 0 ||
         s.MaxNoCols - static_cast<i64>(s.MinNoCols) <= 0)
-        throw AppError("No data to draw: the time window (" + std::to_string(s.MinNoRows) + " to " +
-                       std::to_string(s.MaxNoRows) + " years BP) or the depth window (" +
-                       std::to_string(s.MaxNoCols) +
+        throw AppError(fileMessage("No data to draw from", s.TDDN1) + ": the time window (" +
+                       std::to_string(s.MinNoRows) + " to " + std::to_string(s.MaxNoRows) +
+                       " years BP) or the depth window (" + std::to_string(s.MaxNoCols) +
                        " columns) is empty. Load a data file with a header first.");
 
     const std::string& path = first.dataSet == 1 ? s.TDDN1 : s.TDDN2;
