@@ -20,7 +20,8 @@ namespace {
 using i64 = std::int64_t;
 
 /// Fixed-point text with two decimals, at least five characters wide.
-std::string fixed52(double value) {
+std::string fixed52(double value)
+{
     char text[512];
     std::snprintf(text, sizeof text, "%5.2f", value);
     return text;
@@ -28,7 +29,8 @@ std::string fixed52(double value) {
 
 /// The units text under a panel: the bare file name without its last five characters, from
 /// after its first "(" ("Corg(g per kg).asg" gives "g per kg", "profile.asg" gives "profil").
-std::string unitsText(const std::string& path) {
+std::string unitsText(const std::string& path)
+{
     std::string name = BareFileName(path);
     name.erase(name.size() - std::min<std::size_t>(5, name.size()));
     const auto open = name.find('(');
@@ -37,14 +39,16 @@ std::string unitsText(const std::string& path) {
 
 /// The title over a panel: the bare file name without its extension, up to its first "("
 /// ("Corg(g per kg).asg" gives "Corg"; a name without "(" gives nothing).
-std::string titleText(const std::string& path) {
+std::string titleText(const std::string& path)
+{
     std::string name = BareFileName(path);
     name.erase(name.size() - std::min<std::size_t>(4, name.size()));
     const auto open = name.find('(');
     return open == std::string::npos ? std::string() : name.substr(0, open);
 }
 
-void line(Canvas& c, int x1, int y1, int x2, int y2) {
+void line(Canvas& c, int x1, int y1, int x2, int y2)
+{
     c.moveTo(x1, y1);
     c.lineTo(x2, y2);
 }
@@ -55,7 +59,8 @@ struct Header {
 };
 
 /// Reads the three header lines of a data file.
-Header readHeader(TextFile& file) {
+Header readHeader(TextFile& file)
+{
     Header h;
     h.nc = file.readInteger();
     file.skipLine();
@@ -67,7 +72,8 @@ Header readHeader(TextFile& file) {
 }
 
 /// Reads `h.nr` rows of `h.nc` numbers into `grid`; a read error ends the rows silently.
-void readRows(TextFile& file, const Header& h, TDD& grid) {
+void readRows(TextFile& file, const Header& h, TDD& grid)
+{
     grid.reserve(h.nr, h.nc);
     try {
         for (int row = 1; row <= h.nr; ++row) {
@@ -83,7 +89,8 @@ void readRows(TextFile& file, const Header& h, TDD& grid) {
 
 /// Depth scale, grey scale strip, range labels, units text, title and frame of one image.
 void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thickness,
-                    double HDist, double VDist) {
+                    double HDist, double VDist)
+{
     const int W = c.width();
     const int H = c.height();
     c.setPenColor(clBlack);
@@ -116,8 +123,10 @@ void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thi
     const std::string low = fixed52(minV);
     std::string high = fixed52(maxV);
     // A range widened around a constant 0 or 1 is labelled by that constant.
-    if (maxV == deltV) high = "0";
-    if (1.0 + deltV == maxV) high = "1";
+    if (maxV == deltV)
+        high = "0";
+    if (1.0 + deltV == maxV)
+        high = "1";
     c.textOut(0, H - 15, low);
     c.textOut(W - c.textWidth(high), H - 15, high);
 
@@ -147,10 +156,12 @@ void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thi
 
 } // namespace
 
-AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view) {
+AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
+{
     AnimationSetup setup;
     setup.graphs = std::clamp(graphs, 1, MAXGRAPHS);
-    if (!s.ContLeg) ReadLegendFile(s);
+    if (!s.ContLeg)
+        ReadLegendFile(s);
 
     // Every graph in use needs a file; the last one's first line tells whether the data are
     // read (a file with a header) or only the scales are drawn.
@@ -215,12 +226,16 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
 
 namespace {
 
+/// How often a paused playback looks for the key that resumes it, ms.
+constexpr int kPausePollMs = 20;
+
 /// The profile of row `row` on every graph in use: one band per depth column.
-void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, int row,
-             int lastCol) {
+void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, int row, int lastCol)
+{
     double Y2 = 0;
     for (int col = 1; col <= lastCol; ++col) {
-        if (col < s.MinNoCols || col > s.MaxNoCols) continue;
+        if (col < s.MinNoCols || col > s.MaxNoCols)
+            continue;
         // Bands are stacked by repeated addition, as drawn: the rounding follows it.
         const double Y1 = col == s.MinNoCols + 1 ? 20.0 : Y2;
         Y2 = Y1 + setup.VDist;
@@ -240,22 +255,27 @@ void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, i
     }
 }
 
-bool inTimeWindow(const SharedState& s, int row) {
+bool inTimeWindow(const SharedState& s, int row)
+{
     return static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows <= row &&
            row <= static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
 }
 
-int progressAt(const SharedState& s, int row) {
+int progressAt(const SharedState& s, int row)
+{
     const i64 before = static_cast<i64>(s.TotalRows) - s.MaxNoRows;
-    if (row <= before) return 0;
-    if (row >= static_cast<i64>(s.TotalRows) - s.MinNoRows) return 100;
+    if (row <= before)
+        return 0;
+    if (row >= static_cast<i64>(s.TotalRows) - s.MinNoRows)
+        return 100;
     return Round(static_cast<double>((row - before) * 100) /
                  static_cast<double>(static_cast<i64>(s.MaxNoRows) - s.MinNoRows));
 }
 
 } // namespace
 
-void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& view, Pump& pump) {
+void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
+{
     view.setProgress(0);
     int lastRow = 0;
     int lastCol = 0;
@@ -267,19 +287,29 @@ void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& v
     // row in the time window covers the bands of the one before, so the last of them is drawn.
     int pending = 0;
     for (int row = 1; row <= lastRow; ++row) {
-        if (inTimeWindow(s, row)) pending = row;
-        if (row % std::max(s.YearStep, 1) != 0) continue;
+        if (inTimeWindow(s, row))
+            pending = row;
+        if (row % std::max(s.YearStep, 1) != 0)
+            continue;
         if (pending > 0) {
             drawRow(s, setup, view, pending, lastCol);
             pending = 0;
         }
         pump.processMessages();
-        if (view.stopRequested()) return;
+        // A paused playback keeps letting events through, slowly, until resumed or stopped.
+        while (view.paused() && !view.stopRequested()) {
+            pump.wait(kPausePollMs);
+            pump.processMessages();
+        }
+        if (view.stopRequested())
+            return;
         view.showFrame();
         view.setProgress(progressAt(s, row));
         pump.wait(s.DelayStep);
-        if (view.stopRequested()) return;
+        if (view.stopRequested())
+            return;
     }
     // Rows after the last frame are drawn too; they show at the next repaint.
-    if (pending > 0) drawRow(s, setup, view, pending, lastCol);
+    if (pending > 0)
+        drawRow(s, setup, view, pending, lastCol);
 }

@@ -16,8 +16,10 @@ public:
     virtual void showFrame() = 0;
     /// Moves the progress bar (0..100).
     virtual void setProgress(int position) = 0;
-    /// The user asked to end the playback (the window is closing).
+    /// The user asked to end the playback (the window is closing, or a stop key).
     virtual bool stopRequested() const = 0;
+    /// The user holds the playback; it goes on when this turns false again.
+    virtual bool paused() const { return false; }
 };
 
 /// What the set-up hands to the playback.

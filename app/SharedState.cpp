@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 namespace {
-template <typename T> T& pick(int k, T& a1, T& a2, T& a3, T& a4, T& a5) {
+template <typename T> T& pick(int k, T& a1, T& a2, T& a3, T& a4, T& a5)
+{
     switch (k) {
     case 1:
         return a1;
@@ -20,24 +21,31 @@ template <typename T> T& pick(int k, T& a1, T& a2, T& a3, T& a4, T& a5) {
 }
 } // namespace
 
-std::string& SharedState::TDDN(int k) {
+std::string& SharedState::TDDN(int k)
+{
     return pick(k, TDDN1, TDDN2, TDDN3, TDDN4, TDDN5);
 }
-const std::string& SharedState::TDDN(int k) const {
+const std::string& SharedState::TDDN(int k) const
+{
     return const_cast<SharedState*>(this)->TDDN(k);
 }
-std::string& SharedState::Eenheden(int k) {
+std::string& SharedState::Eenheden(int k)
+{
     return pick(k, Eenheden1, Eenheden2, Eenheden3, Eenheden4, Eenheden5);
 }
-double& SharedState::MinValueOf(int k) {
+double& SharedState::MinValueOf(int k)
+{
     return pick(k, MinValue, MinValue2, MinValue3, MinValue4, MinValue5);
 }
-double& SharedState::MaxValueOf(int k) {
+double& SharedState::MaxValueOf(int k)
+{
     return pick(k, MaxValue, MaxValue2, MaxValue3, MaxValue4, MaxValue5);
 }
-double& SharedState::DeltValueOf(int k) {
+double& SharedState::DeltValueOf(int k)
+{
     return pick(k, DeltValue, DeltValue2, DeltValue3, DeltValue4, DeltValue5);
 }
-TDD& SharedState::TDDOf(int k) {
+TDD& SharedState::TDDOf(int k)
+{
     return pick(k, TDD1, TDD2, TDD3, TDD4, TDD5);
 }

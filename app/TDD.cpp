@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <stdexcept>
 
-void TDD::reset(double background) {
+void TDD::reset(double background)
+{
     background_ = background;
     width_ = 0;
     rows_ = 0;
     std::vector<double>().swap(cells_);
 }
 
-void TDD::reserve(int rows, int width) {
-    if (rows < 1 || width < 1 || rows > MAXROWS || width > MAXCOLS) return;
+void TDD::reserve(int rows, int width)
+{
+    if (rows < 1 || width < 1 || rows > MAXROWS || width > MAXCOLS)
+        return;
     widen(width); // first: the layout depends on the width
     cells_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width_));
 }
 
-double* TDD::rowForWriting(int row, int width) {
+double* TDD::rowForWriting(int row, int width)
+{
     if (row < 1 || row > MAXROWS || width < 1 || width > MAXCOLS)
         throw std::out_of_range("cell outside the data set grid");
     widen(width);
@@ -28,8 +32,10 @@ double* TDD::rowForWriting(int row, int width) {
     return cells_.data() + static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_);
 }
 
-void TDD::widen(int width) {
-    if (width <= width_) return;
+void TDD::widen(int width)
+{
+    if (width <= width_)
+        return;
     // Re-lay the rows written so far at the new width.
     std::vector<double> wider(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(width),
                               background_);

@@ -12,8 +12,10 @@ class TDD {
 public:
     /// Forgets every written cell; all cells read as `background` from now on.
     void reset(double background);
-    double at(int col, int row) const {
-        if (col < 1 || col > width_ || row < 1 || row > rows_) return background_;
+    double at(int col, int row) const
+    {
+        if (col < 1 || col > width_ || row < 1 || row > rows_)
+            return background_;
         return cells_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
                       static_cast<std::size_t>(col - 1)];
     }

@@ -18,9 +18,14 @@
 
 #include <filesystem>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -29,14 +34,16 @@
 namespace {
 
 QPushButton* makeButton(QWidget* parent, int left, int top, int width, int height,
-                        const QString& caption, bool enabled) {
+                        const QString& caption, bool enabled)
+{
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(left, top, width, height);
     button->setEnabled(enabled);
     return button;
 }
 
-std::string workingFolder() {
+std::string workingFolder()
+{
     std::error_code ec;
     const auto folder = std::filesystem::current_path(ec);
     return ec ? std::string(".") : folder.string();
@@ -47,7 +54,8 @@ std::string workingFolder() {
 const QString TfrmTDGraph::kFileFilter =
     QStringLiteral("Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
 
-QString TfrmTDGraph::fileDialogTitle(int k) {
+QString TfrmTDGraph::fileDialogTitle(int k)
+{
     static const char* const ordinals[] = {"first", "second", "third", "fourth", "fifth"};
     return QStringLiteral("Select %1 Time/Depth datafile").arg(QLatin1String(ordinals[k - 1]));
 }
@@ -57,7 +65,8 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
-    , pump_(pump ? std::move(pump) : std::make_unique<QtPump>()) {
+    , pump_(pump ? std::move(pump) : std::make_unique<QtPump>())
+{
     setObjectName(QStringLiteral("frmTDGraph"));
     setWindowTitle(QStringLiteral("Vosterim"));
     setFont(QtCanvas::defaultFont());
@@ -101,35 +110,64 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     Label7 = new AutoLabel(this, 80, 104, 43, 14, filename);
     Image4 = new ImageControl(this, 32, 407, 1000, 50);
 
+    // Beyond the classic layout: the static graphs on demand and the readout of the value
+    // under the pointer, in the free space right of the buttons.
+    bttnShowGraphs = makeButton(this, 297, 155, 137, 25, QStringLiteral("Show graphs"), false);
+    lblReadout = new QLabel(this);
+    lblReadout->setGeometry(441, 128, 610, 50);
+    lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblReadout->setTextFormat(Qt::PlainText);
+    lblReadout->setWordWrap(true);
+    // "Show graphs" is usable exactly when "Show animation" is.
+    bttnShowAnim->installEventFilter(this);
+    for (ImageControl* image : allImages()) {
+        image->onLeave = [this] { lblReadout->clear(); };
+        image->onContextMenu = [this, image](const QPoint& at) { imageMenu(image, at); };
+    }
+
     connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &TfrmTDGraph::rdgrpNoGraphsClick);
     connect(bttnSelectFiles, &QPushButton::clicked, this, &TfrmTDGraph::bttnSelectFilesClick);
     connect(bttnContLeg, &QPushButton::clicked, this, &TfrmTDGraph::bttnContLegClick);
     connect(bttnSpecs, &QPushButton::clicked, this, &TfrmTDGraph::bttnSpecsClick);
     connect(bttnShowAnim, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowAnimClick);
-    Image1->onMouseMove = [this] { Image1MouseMove(); };
-    Image2->onMouseMove = [this] { Image2MouseMove(); };
+    connect(bttnShowGraphs, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowGraphsClick);
+    Image1->onMouseMove = [this](const QPoint& at) {
+        Image1MouseMove();
+        showReadout(Image1, at);
+    };
+    Image2->onMouseMove = [this](const QPoint& at) {
+        Image2MouseMove();
+        showReadout(Image2, at);
+    };
     for (ImageControl* image : {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4})
-        image->onMouseMove = [this] { imgBIGMouseMove(); };
+        image->onMouseMove = [this, image](const QPoint& at) {
+            imgBIGMouseMove();
+            showReadout(image, at);
+        };
 
     FormCreate();
 }
 
 TfrmTDGraph::~TfrmTDGraph() = default;
 
-void TfrmTDGraph::FormCreate() {
+void TfrmTDGraph::FormCreate()
+{
     dialogFolder_ = QString::fromStdString(workingFolder());
     // Qt widgets paint double-buffered already.
     state_.YearStep = 10;
     state_.DelayStep = 5;
 }
 
-bool TfrmTDGraph::event(QEvent* e) {
+bool TfrmTDGraph::event(QEvent* e)
+{
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::WindowActivate) guarded([this] { FormActivate(); });
+    if (e->type() == QEvent::WindowActivate)
+        guarded([this] { FormActivate(); });
     return handled;
 }
 
-void TfrmTDGraph::showEvent(QShowEvent* e) {
+void TfrmTDGraph::showEvent(QShowEvent* e)
+{
     QWidget::showEvent(e);
     if (!shownOnce_) {
         shownOnce_ = true;
@@ -140,19 +178,23 @@ void TfrmTDGraph::showEvent(QShowEvent* e) {
     }
 }
 
-void TfrmTDGraph::FormActivate() {
+void TfrmTDGraph::FormActivate()
+{
     // The window's background is white (its palette); paint it afresh.
     update();
     std::error_code ec;
     state_.BatchMode = std::filesystem::is_regular_file(
         std::filesystem::path(workingFolder()) / kBatchFileName, ec);
-    if (state_.BatchMode) RunBatch();
+    if (state_.BatchMode)
+        RunBatch();
 }
 
-void TfrmTDGraph::RunBatch() {
+void TfrmTDGraph::RunBatch()
+{
     // The animation lets events through, an activation among them: a batch run is never
     // started inside another one.
-    if (batchRunning_) return;
+    if (batchRunning_)
+        return;
     batchRunning_ = true;
     const auto done = qScopeGuard([this] { batchRunning_ = false; });
 
@@ -170,7 +212,8 @@ void TfrmTDGraph::RunBatch() {
     rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
     Do_rdgrpNoGraphsClick();
     state_.TDDN1 = BatchPath(batch.file1, folder);
-    if (batch.NrGraphs > 1) state_.TDDN2 = BatchPath(batch.file2, folder);
+    if (batch.NrGraphs > 1)
+        state_.TDDN2 = BatchPath(batch.file2, folder);
 
     state_.NoCols = 0;
     state_.NoRows = 0;
@@ -183,7 +226,8 @@ void TfrmTDGraph::RunBatch() {
         Label2->setCaption(ShortenedPath(state_.TDDN2));
         bttnContLeg->setEnabled(Success);
         bttnSpecs->setEnabled(Success);
-        if (Success) ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false);
+        if (Success)
+            ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false);
     }
 
     if (batch.classLegend()) {
@@ -191,7 +235,8 @@ void TfrmTDGraph::RunBatch() {
         const std::string TmpLeg = LegendFileName(state_.TDDN1);
         state_.ContLeg = false;
         bttnShowAnim->setEnabled(true);
-        if (TmpLeg != state_.LegFileName) InstallLegendFile(state_.LegFileName, TmpLeg);
+        if (TmpLeg != state_.LegFileName)
+            InstallLegendFile(state_.LegFileName, TmpLeg);
     } else {
         Do_bttnContLegClick();
     }
@@ -202,62 +247,78 @@ void TfrmTDGraph::RunBatch() {
         Do_bttnShowGraphsClick();
 }
 
-void TfrmTDGraph::guarded(const std::function<void()>& work) {
+void TfrmTDGraph::guarded(const std::function<void()>& work)
+{
     try {
         work();
         return;
     } catch (const std::exception& error) {
-        if (!dialogs_->errorBox(this, QString::fromUtf8(error.what()))) endProgram();
+        if (!dialogs_->errorBox(this, QString::fromUtf8(error.what())))
+            endProgram();
     }
 }
 
-void TfrmTDGraph::endProgram() {
+void TfrmTDGraph::endProgram()
+{
     close();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void TfrmTDGraph::rdgrpNoGraphsClick() {
+void TfrmTDGraph::rdgrpNoGraphsClick()
+{
     guarded([this] { Do_rdgrpNoGraphsClick(); });
 }
-void TfrmTDGraph::bttnSelectFilesClick() {
+void TfrmTDGraph::bttnSelectFilesClick()
+{
     guarded([this] { Do_bttnSelectFilesClick(); });
 }
-void TfrmTDGraph::bttnContLegClick() {
+void TfrmTDGraph::bttnContLegClick()
+{
     guarded([this] { Do_bttnContLegClick(); });
 }
-void TfrmTDGraph::bttnShowAnimClick() {
+void TfrmTDGraph::bttnShowAnimClick()
+{
     guarded([this] { Do_bttnShowAnimClick(); });
 }
 
-void TfrmTDGraph::bttnShowGraphsClick() {
+void TfrmTDGraph::bttnShowGraphsClick()
+{
     guarded([this] { Do_bttnShowGraphsClick(); });
 }
 
-void TfrmTDGraph::bttnSpecsClick() {
-    if (frmSpecs_) frmSpecs_->exec();
+void TfrmTDGraph::bttnSpecsClick()
+{
+    if (frmSpecs_)
+        frmSpecs_->exec();
 }
 
-void TfrmTDGraph::Image1MouseMove() {
+void TfrmTDGraph::Image1MouseMove()
+{
     Image1->setCursor(Qt::CrossCursor);
 }
-void TfrmTDGraph::Image2MouseMove() {
+void TfrmTDGraph::Image2MouseMove()
+{
     Image2->setCursor(Qt::CrossCursor);
 }
-void TfrmTDGraph::imgBIGMouseMove() {
+void TfrmTDGraph::imgBIGMouseMove()
+{
     imgBIG->setCursor(Qt::CrossCursor);
 }
 
-void TfrmTDGraph::Do_rdgrpNoGraphsClick() {
+void TfrmTDGraph::Do_rdgrpNoGraphsClick()
+{
     bttnSelectFiles->setEnabled(rdgrpNoGraphs->itemIndex() >= 0);
     bttnContLeg->setEnabled(false);
 }
 
-void TfrmTDGraph::Do_bttnSelectFilesClick() {
+void TfrmTDGraph::Do_bttnSelectFilesClick()
+{
     state_.NoCols = 0;
     state_.NoRows = 0;
     bool Success = false;
     ClearImages();
-    if (rdgrpNoGraphs->itemIndex() < 0) return;
+    if (rdgrpNoGraphs->itemIndex() < 0)
+        return;
     const int n = rdgrpNoGraphs->itemIndex() + 1;
     for (int k = 1; k <= MAXGRAPHS; ++k)
         state_.TDDN(k).clear();
@@ -268,7 +329,8 @@ void TfrmTDGraph::Do_bttnSelectFilesClick() {
         if (chosen && !chosen->empty()) {
             state_.TDDN(k) = *chosen;
             dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
-            if (k == 1) state_.ClimFileName = ClimateFileOf(state_.TDDN1, workingFolder());
+            if (k == 1)
+                state_.ClimFileName = ClimateFileOf(state_.TDDN1, workingFolder());
         }
         // A cancelled dialog does not end the selection: the next file is asked for.
         Success = (k == 1 ? true : Success) && !state_.TDDN(k).empty();
@@ -281,10 +343,12 @@ void TfrmTDGraph::Do_bttnSelectFilesClick() {
 
     bttnContLeg->setEnabled(Success);
     bttnSpecs->setEnabled(Success);
-    if (Success) ScanDataFiles(state_, n, true);
+    if (Success)
+        ScanDataFiles(state_, n, true);
 }
 
-void TfrmTDGraph::Do_bttnContLegClick() {
+void TfrmTDGraph::Do_bttnContLegClick()
+{
     ClearImages();
     state_.ContLeg = true;
     // While frames are shown "Show animation" stays disabled; it comes back afterwards.
@@ -299,31 +363,40 @@ namespace {
 /// The animation's view of the main window: its five panels and its progress bar.
 class WindowAnimationView final : public AnimationView {
 public:
-    WindowAnimationView(TfrmTDGraph& window, const bool& closing)
+    WindowAnimationView(TfrmTDGraph& window, const bool& closing, const bool& stopKey)
         : window_(window)
-        , closing_(closing) {}
+        , closing_(closing)
+        , stopKey_(stopKey)
+    {
+    }
     Canvas& panel(int graph) override { return image(graph)->canvas(); }
-    void showFrame() override {
+    void showFrame() override
+    {
         for (int g = 1; g <= MAXGRAPHS; ++g)
             image(g)->repaint();
     }
     void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
-    bool stopRequested() const override { return closing_; }
+    bool stopRequested() const override { return closing_ || stopKey_; }
+    bool paused() const override { return window_.paused(); }
 
 private:
-    ImageControl* image(int graph) const {
+    ImageControl* image(int graph) const
+    {
         ImageControl* const panels[] = {window_.imgANIM, window_.imgANIM1, window_.imgANIM2,
                                         window_.imgANIM3, window_.imgANIM4};
         return panels[graph - 1];
     }
     TfrmTDGraph& window_;
     const bool& closing_;
+    const bool& stopKey_;
 };
 
 } // namespace
 
-void TfrmTDGraph::Do_bttnShowAnimClick() {
-    if (playing_) return; // the commands that start it are disabled while it plays
+void TfrmTDGraph::Do_bttnShowAnimClick()
+{
+    if (playing_)
+        return; // the commands that start it are disabled while it plays
     // Graph N is in use when at least N graphs are chosen; graph 1 always.
     const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
     ClearImages();
@@ -342,7 +415,7 @@ void TfrmTDGraph::Do_bttnShowAnimClick() {
     Label3->repaint();
     Label4->repaint();
 
-    WindowAnimationView view(*this, closing_);
+    WindowAnimationView view(*this, closing_, stopKey_);
     AnimationSetup setup;
     {
         // Reading five large files takes a moment: say so.
@@ -352,7 +425,8 @@ void TfrmTDGraph::Do_bttnShowAnimClick() {
     }
     for (ImageControl* panel : panels)
         panel->update();
-    if (!setup.reRead) return;
+    if (!setup.reRead)
+        return;
 
     // While the frames are shown, the commands that would start another drawing or change
     // the files do nothing; "Special Effects" and "Continuous grayscale" act from the next row.
@@ -363,9 +437,17 @@ void TfrmTDGraph::Do_bttnShowAnimClick() {
     bttnShowAnim->setEnabled(false);
     rdgrpNoGraphs->setEnabled(false);
     playing_ = true;
+    paused_ = false;
+    stopKey_ = false;
     enableShowAnimAfterPlayback_ = false;
+    qApp->installEventFilter(this);
+    showPlayerState();
     const auto restore = qScopeGuard([&] {
+        qApp->removeEventFilter(this);
         playing_ = false;
+        paused_ = false;
+        stopKey_ = false;
+        showPlayerState();
         bttnSelectFiles->setEnabled(selectEnabled);
         bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
         rdgrpNoGraphs->setEnabled(groupEnabled);
@@ -373,13 +455,80 @@ void TfrmTDGraph::Do_bttnShowAnimClick() {
     PlayAnimation(state_, setup, view, *pump_);
 }
 
-void TfrmTDGraph::closeEvent(QCloseEvent* event) {
+bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == bttnShowAnim && e->type() == QEvent::EnabledChange)
+        bttnShowGraphs->setEnabled(bttnShowAnim->isEnabled());
+    // While frames are shown, Space and Esc are the player's keys wherever the focus is.
+    if (playing_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Escape) {
+            if (key == Qt::Key_Space)
+                paused_ = !paused_;
+            else
+                stopKey_ = true;
+            showPlayerState();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfrmTDGraph::showPlayerState()
+{
+    if (!playing_)
+        lblReadout->clear();
+    else if (stopKey_)
+        lblReadout->setText(QStringLiteral("Stopping the animation"));
+    else if (paused_)
+        lblReadout->setText(QStringLiteral("Animation paused: Space resumes, Esc stops"));
+    else
+        lblReadout->setText(QStringLiteral("Animation playing: Space pauses, Esc stops"));
+}
+
+void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
+    menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
+    menu.exec(globalPos);
+}
+
+void TfrmTDGraph::saveImage(ImageControl* image)
+{
+    const auto path = dialogs_->saveFile(this, QStringLiteral("Save image"),
+                                         QStringLiteral("PNG image (*.png)"), dialogFolder_);
+    if (!path)
+        return;
+    QString file = QString::fromStdString(*path);
+    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        file += QStringLiteral(".png");
+    if (!image->image().save(file, "PNG"))
+        guarded(
+            [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });
+}
+
+void TfrmTDGraph::copyImage(ImageControl* image)
+{
+    QGuiApplication::clipboard()->setImage(image->image());
+}
+
+void TfrmTDGraph::showReadout(ImageControl*, const QPoint&)
+{
+    if (playing_)
+        return; // the readout tells the player's keys then
+}
+
+void TfrmTDGraph::closeEvent(QCloseEvent* event)
+{
     // Closing during the playback ends it at its next frame; the program then ends as usual.
-    if (playing_) closing_ = true;
+    if (playing_)
+        closing_ = true;
     QWidget::closeEvent(event);
 }
 
-void TfrmTDGraph::Do_bttnShowGraphsClick() {
+void TfrmTDGraph::Do_bttnShowGraphsClick()
+{
     ClearImages();
     for (QWidget* w :
          std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, ProgressBar1, imgANIM1,
@@ -412,12 +561,14 @@ void TfrmTDGraph::Do_bttnShowGraphsClick() {
     ShowAge(HDist);
 }
 
-void TfrmTDGraph::ShowAge(double HDist) {
+void TfrmTDGraph::ShowAge(double HDist)
+{
     DrawClimateStrip(state_, Image4->canvas(), HDist);
     Image4->update();
 }
 
-void TfrmTDGraph::ClearImages() {
+void TfrmTDGraph::ClearImages()
+{
     for (ImageControl* image : allImages()) {
         Canvas& canvas = image->canvas();
         canvas.setPenColor(clWhite);
@@ -427,11 +578,13 @@ void TfrmTDGraph::ClearImages() {
     }
 }
 
-AutoLabel* TfrmTDGraph::fileLabel(int k) const {
+AutoLabel* TfrmTDGraph::fileLabel(int k) const
+{
     AutoLabel* const labels[] = {Label1, Label2, Label5, Label6, Label7};
     return labels[k - 1];
 }
 
-std::vector<ImageControl*> TfrmTDGraph::allImages() const {
+std::vector<ImageControl*> TfrmTDGraph::allImages() const
+{
     return {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4, Image1, Image2, Image4};
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AutoLabel;
+class QLabel;
 class ImageControl;
 class QProgressBar;
 class QPushButton;
@@ -88,6 +89,16 @@ public:
     AutoLabel* Label6;
     AutoLabel* Label7;
     ImageControl* Image4;
+    // Added to the classic layout.
+    QPushButton* bttnShowGraphs; ///< draws the static graphs of the loaded files
+    QLabel* lblReadout;          ///< what lies under the pointer; the player keys while playing
+
+    /// Writes the image as drawn to a PNG file the user chooses.
+    void saveImage(ImageControl* image);
+    /// Puts the image as drawn on the clipboard.
+    void copyImage(ImageControl* image);
+    /// The animation is paused (Space) while it plays.
+    bool paused() const { return paused_; }
 
     /// Label of data file k = 1..5 (Label1, Label2, Label5, Label6, Label7).
     AutoLabel* fileLabel(int k) const;
@@ -103,11 +114,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void endProgram();
+    void showReadout(ImageControl* image, const QPoint& at);
+    void imageMenu(ImageControl* image, const QPoint& globalPos);
+    void showPlayerState();
 
     SharedState state_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -119,4 +134,6 @@ private:
     bool batchRunning_ = false;
     bool enableShowAnimAfterPlayback_ = false;
     bool closing_ = false; ///< the window was closed during the playback: end it
+    bool stopKey_ = false; ///< Esc during the playback: end it
+    bool paused_ = false;  ///< Space during the playback: hold it
 };

@@ -5,15 +5,15 @@
 // from the start to the first frame. Memory: the peak resident set of a run with two files of
 // 2500 x 40 and of one with five files of 100000 x 200, each measured in a fresh process.
 
-#include "BenchFiles.h"
 #include "animation/Pump.h"
 #include "app/untTDGraph.h"
+#include "BenchFiles.h"
 #include "data/DataFiles.h"
 #include "ui/QtPump.h"
 #include "ui/RadioGroup.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <chrono>
 #include <cstring>

@@ -2,13 +2,13 @@
 // through the main window's worker on the offscreen platform, beside the loading scan of the
 // same two files in the same run.
 
-#include "BenchFiles.h"
 #include "app/untTDGraph.h"
+#include "BenchFiles.h"
 #include "data/DataFiles.h"
 #include "ui/RadioGroup.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <chrono>
 #include <map>

@@ -4,16 +4,16 @@
 // (or VOSTERIM_BENCH_DIR) and kept for later runs.
 
 #include "app/SharedState.h"
-#include "data/DataFiles.h"
 #include "BenchFiles.h"
+#include "data/DataFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/mman.h>
@@ -73,7 +73,7 @@ void BM_FromCharsLoop(benchmark::State& state)
             while (p < end && static_cast<unsigned char>(*p) <= 32)
                 ++p;
             const char* t = p;
-            while (p < end && static_cast<unsigned char>(*p) > 32)
+            while (p<end&& static_cast<unsigned char>(*p)> 32)
                 ++p;
             double v = 0;
             std::from_chars(t, p, v);
@@ -131,8 +131,9 @@ public:
             std::printf("\nScanDataFiles %.0f MB/s; bare from_chars loop %.0f MB/s; strtod loop "
                         "%.0f MB/s\n",
                         scan, fromChars, strtod);
-            std::printf("scan / from_chars = %.2f (goal >= 0.8); scan / strtod = %.2f (goal >= 2)\n",
-                        scan / fromChars, scan / strtod);
+            std::printf(
+                "scan / from_chars = %.2f (goal >= 0.8); scan / strtod = %.2f (goal >= 2)\n",
+                scan / fromChars, scan / strtod);
         }
     }
 

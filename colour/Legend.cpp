@@ -7,12 +7,14 @@
 
 #include <algorithm>
 
-std::string LegendFileName(const std::string& dataFile1) {
+std::string LegendFileName(const std::string& dataFile1)
+{
     const std::size_t keep = dataFile1.size() >= 3 ? dataFile1.size() - 3 : 0;
     return dataFile1.substr(0, keep) + "leg";
 }
 
-void ReadLegendFile(SharedState& s) {
+void ReadLegendFile(SharedState& s)
+{
     TextFile file(LegendFileName(s.TDDN1));
     const int count = file.readInteger();
     if (count < 1 || count > MAXLEGEND)
@@ -34,8 +36,10 @@ void ReadLegendFile(SharedState& s) {
     }
 }
 
-TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV) {
-    if (v == MISSING) return CLMISSING;
+TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV)
+{
+    if (v == MISSING)
+        return CLMISSING;
     if (!s.ContLeg) {
         const auto& legend = s.Legend;
         const int n = std::clamp(s.NoLegend, 1, MAXLEGEND);
@@ -45,17 +49,21 @@ TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV) {
             if (v <= legend[static_cast<std::size_t>(i)].High &&
                 legend[static_cast<std::size_t>(i)].Low < v)
                 c = legend[static_cast<std::size_t>(i)].Kleur;
-        if (v <= legend[1].Low) c = legend[1].Kleur;
+        if (v <= legend[1].Low)
+            c = legend[1].Kleur;
         if (v > legend[static_cast<std::size_t>(n)].High)
             c = legend[static_cast<std::size_t>(n)].Kleur;
         return c;
     }
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
-    if (v >= MaxV) v = MaxV;
-    if (MinV > v) v = MinV;
+    if (v >= MaxV)
+        v = MaxV;
+    if (MinV > v)
+        v = MinV;
     // Equal bounds (a data set whose values are all 0) draw every value as the lower bound,
     // white, as crossed bounds do, instead of dividing zero by zero.
-    if (MaxV == MinV) return clWhite;
+    if (MaxV == MinV)
+        return clWhite;
     double f = (v - MinV) / (MaxV - MinV);
     if (std::isnan(f)) // only for infinite bounds
         f = 0.0;

@@ -19,16 +19,21 @@ namespace {
 /// Closes a descriptor at the end of its scope.
 struct Fd {
     int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -37,7 +42,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-void InstallLegendFile(const std::string& source, const std::string& target) {
+void InstallLegendFile(const std::string& source, const std::string& target)
+{
     std::error_code ec;
     if (fs::equivalent(source, target, ec) && !ec)
         return; // one file under two names: copying it onto itself would empty it
@@ -53,24 +59,29 @@ void InstallLegendFile(const std::string& source, const std::string& target) {
     std::string temp = (folder / (".vosterim-legend-XXXXXX")).string();
     Fd out;
     out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out.fd < 0) throw AppError(fileMessage("Unable to create file", target));
+    if (out.fd < 0)
+        throw AppError(fileMessage("Unable to create file", target));
     bool installed = false;
     struct RemoveTemp {
         const std::string& path;
         const bool& done;
-        ~RemoveTemp() {
-            if (!done) ::unlink(path.c_str());
+        ~RemoveTemp()
+        {
+            if (!done)
+                ::unlink(path.c_str());
         }
     } removeTemp{temp, installed};
 
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             throw AppError(fileMessage("Unable to open file", source) + ": " +
                            std::strerror(errno));
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (!writeAll(out.fd, buffer.data(), static_cast<std::size_t>(n)))
             throw AppError(fileMessage("Unable to write to file", target));
     }

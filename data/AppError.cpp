@@ -1,5 +1,6 @@
 #include "data/AppError.h"
 
-std::string fileMessage(const std::string& words, const std::string& path) {
+std::string fileMessage(const std::string& words, const std::string& path)
+{
     return words + " \"" + path + "\"";
 }

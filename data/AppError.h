@@ -9,7 +9,9 @@
 class AppError : public std::runtime_error {
 public:
     explicit AppError(const std::string& message)
-        : std::runtime_error(message) {}
+        : std::runtime_error(message)
+    {
+    }
 };
 
 /// `words "path"`, the form every file-related message takes.

@@ -6,22 +6,28 @@
 
 #include <algorithm>
 
-bool HasHeader(const std::string& firstLine) {
+bool HasHeader(const std::string& firstLine)
+{
     return firstLine.find('(') != std::string::npos;
 }
 
-FirstLine ReadFirstLine(TextFile& file) {
+FirstLine ReadFirstLine(TextFile& file)
+{
     FirstLine first;
     long long runs = 0;
     bool any = false, startsBlank = false, lastBlank = false;
     file.scanRestOfLine([&](std::string_view piece) {
         for (const char c : piece) {
-            if (!any) startsBlank = c == ' ';
+            if (!any)
+                startsBlank = c == ' ';
             any = true;
-            if (c == '(') first.hasHeader = true;
-            if (static_cast<unsigned char>(c) > 32) first.hasValue = true;
+            if (c == '(')
+                first.hasHeader = true;
+            if (static_cast<unsigned char>(c) > 32)
+                first.hasValue = true;
             const bool blank = c == ' ';
-            if (blank && !lastBlank) ++runs;
+            if (blank && !lastBlank)
+                ++runs;
             lastBlank = blank;
         }
     });
@@ -29,7 +35,8 @@ FirstLine ReadFirstLine(TextFile& file) {
     return first;
 }
 
-std::string UnitsOf(const std::string& headerText) {
+std::string UnitsOf(const std::string& headerText)
+{
     // P counts from 1 and is 0 without "UNITS"; the units are the L - P - 5 characters from
     // position P + 6.
     const auto found = headerText.find("UNITS");
@@ -48,8 +55,10 @@ namespace {
 
 /// Reads `rows` rows of `cols` numbers and widens [minValue, maxValue] to the values that are
 /// not missing.
-void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxValue) {
-    if (cols <= 0) return; // no value to read, however many rows are announced
+void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxValue)
+{
+    if (cols <= 0)
+        return; // no value to read, however many rows are announced
     double lo = minValue;
     double hi = maxValue;
     try {
@@ -75,7 +84,8 @@ void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxV
 
 } // namespace
 
-void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows) {
+void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
+{
     s.MaxNoCols = 0;
     s.MaxNoRows = 0;
     s.MinNoCols = 0;
@@ -101,7 +111,8 @@ void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows) {
             try {
                 scanRows(file, s.NoRows, s.NoCols, s.MinValueOf(k), s.MaxValueOf(k));
             } catch (const AppError&) {
-                if (!GuardRows) throw;
+                if (!GuardRows)
+                    throw;
             }
         }
         s.TotalRows = std::max(s.TotalRows, s.NoRows);
@@ -112,7 +123,8 @@ void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows) {
     for (int k = 1; k <= MAXGRAPHS; ++k) {
         // A constant data set gets a range of a thousandth of its value around it; the step
         // is kept for later scans.
-        if (s.MaxValueOf(k) == s.MinValueOf(k)) s.DeltValueOf(k) = s.MaxValueOf(k) / 1000;
+        if (s.MaxValueOf(k) == s.MinValueOf(k))
+            s.DeltValueOf(k) = s.MaxValueOf(k) / 1000;
     }
     for (int k = 1; k <= MAXGRAPHS; ++k) {
         s.MinValueOf(k) -= s.DeltValueOf(k) / 2;

@@ -6,31 +6,39 @@ namespace {
 constexpr const char* kSeparators = "/\\";
 }
 
-std::string BareFileName(const std::string& path) {
+std::string BareFileName(const std::string& path)
+{
     const auto cut = path.find_last_of(kSeparators);
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string ClimateFileOf(const std::string& dataFile, const std::string& workingFolder) {
+std::string ClimateFileOf(const std::string& dataFile, const std::string& workingFolder)
+{
     const auto cut = dataFile.find_last_of(kSeparators);
-    if (cut != std::string::npos) return dataFile.substr(0, cut + 1) + "Climate.txt";
+    if (cut != std::string::npos)
+        return dataFile.substr(0, cut + 1) + "Climate.txt";
     std::string folder = workingFolder;
-    if (folder.empty() || folder.find_last_of(kSeparators) != folder.size() - 1) folder += '/';
+    if (folder.empty() || folder.find_last_of(kSeparators) != folder.size() - 1)
+        folder += '/';
     return folder + "Climate.txt";
 }
 
 namespace {
 /// Whether byte `c` begins a character in UTF-8 (is not a continuation byte).
-bool startsCharacter(char c) {
+bool startsCharacter(char c)
+{
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
 }
 } // namespace
 
-std::string ShortenedPath(const std::string& path) {
+std::string ShortenedPath(const std::string& path)
+{
     // Counted in characters, not bytes, so that no character is cut in two.
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < path.size(); ++i)
-        if (startsCharacter(path[i])) starts.push_back(i);
-    if (starts.size() <= 80) return path;
+        if (startsCharacter(path[i]))
+            starts.push_back(i);
+    if (starts.size() <= 80)
+        return path;
     return path.substr(0, starts[3]) + "..." + path.substr(starts[starts.size() - 74]);
 }

@@ -15,19 +15,24 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
 /// Strips an optional sign the way the number rules allow it: std::from_chars refuses a
 /// leading "+", and after any sign a digit (or, for reals, a point) must follow, so that
 /// "+-5", "-inf" and "+nan" do not slip through.
-bool stripSign(const char*& b, const char* e, bool allowPoint) {
+bool stripSign(const char*& b, const char* e, bool allowPoint)
+{
     if (b < e && (*b == '+' || *b == '-')) {
-        if (b + 1 >= e) return false;
+        if (b + 1 >= e)
+            return false;
         const char next = b[1];
-        if (!isDigit(next) && !(allowPoint && next == '.')) return false;
-        if (*b == '+') ++b;
+        if (!isDigit(next) && !(allowPoint && next == '.'))
+            return false;
+        if (*b == '+')
+            ++b;
         return true;
     }
     return b < e && (isDigit(*b) || (allowPoint && *b == '.'));
@@ -35,48 +40,60 @@ bool stripSign(const char*& b, const char* e, bool allowPoint) {
 
 enum class Parse { Ok, NotANumber, OutOfRange };
 
-Parse parseToken(std::string_view token, double& value) {
+Parse parseToken(std::string_view token, double& value)
+{
     const char* b = token.data();
     const char* e = b + token.size();
-    if (!stripSign(b, e, true)) return Parse::NotANumber;
+    if (!stripSign(b, e, true))
+        return Parse::NotANumber;
     // from_chars stops early on "1e" or "1,5" without an error: the whole token must be used.
     auto [ptr, ec] = std::from_chars(b, e, value, std::chars_format::general);
-    if (ptr != e) return Parse::NotANumber;
+    if (ptr != e)
+        return Parse::NotANumber;
     if (ec == std::errc::result_out_of_range) {
         // Overflow is refused; an underflow ("1e-400") is a tiny number and reads as strtod
         // rounds it (0 or a denormal).
         const std::string copy(b, e);
         const double v = std::strtod(copy.c_str(), nullptr);
-        if (std::isinf(v)) return Parse::OutOfRange;
+        if (std::isinf(v))
+            return Parse::OutOfRange;
         value = v;
         return Parse::Ok;
     }
     return ec == std::errc() ? Parse::Ok : Parse::NotANumber;
 }
 
-Parse parseToken(std::string_view token, std::int32_t& value) {
+Parse parseToken(std::string_view token, std::int32_t& value)
+{
     const char* b = token.data();
     const char* e = b + token.size();
-    if (!stripSign(b, e, false)) return Parse::NotANumber;
+    if (!stripSign(b, e, false))
+        return Parse::NotANumber;
     auto [ptr, ec] = std::from_chars(b, e, value, 10);
-    if (ptr != e) return Parse::NotANumber;
-    if (ec == std::errc::result_out_of_range) return Parse::OutOfRange;
+    if (ptr != e)
+        return Parse::NotANumber;
+    if (ec == std::errc::result_out_of_range)
+        return Parse::OutOfRange;
     return ec == std::errc() ? Parse::Ok : Parse::NotANumber;
 }
 
 /// A token as it may be quoted in a message: at most 40 characters.
-std::string quoted(std::string_view token) {
-    if (token.size() > 40) return "\"" + std::string(token.substr(0, 37)) + "...\"";
+std::string quoted(std::string_view token)
+{
+    if (token.size() > 40)
+        return "\"" + std::string(token.substr(0, 37)) + "...\"";
     return "\"" + std::string(token) + "\"";
 }
 
 } // namespace
 
-TextFile::~TextFile() {
+TextFile::~TextFile()
+{
     close();
 }
 
-void TextFile::open(const std::string& path) {
+void TextFile::open(const std::string& path)
+{
     close();
     path_ = path;
     int fd;
@@ -87,7 +104,8 @@ void TextFile::open(const std::string& path) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR || path.empty())
             throw AppError(fileMessage("File not found", path));
-        if (err == EACCES || err == EPERM) throw AppError(fileMessage("File access denied", path));
+        if (err == EACCES || err == EPERM)
+            throw AppError(fileMessage("File access denied", path));
         throw AppError(fileMessage("Unable to open file", path) + ": " + std::strerror(err));
     }
     struct stat st {};
@@ -96,19 +114,23 @@ void TextFile::open(const std::string& path) {
         throw AppError(fileMessage("File access denied", path) + ": it is a folder");
     }
     fd_ = fd;
-    if (buffer_.empty()) buffer_.resize(kBufferSize);
+    if (buffer_.empty())
+        buffer_.resize(kBufferSize);
     rewind();
 }
 
-void TextFile::close() {
+void TextFile::close()
+{
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-void TextFile::rewind() {
-    if (fd_ < 0) throw AppError(fileMessage("File not open", path_));
+void TextFile::rewind()
+{
+    if (fd_ < 0)
+        throw AppError(fileMessage("File not open", path_));
     if (::lseek(fd_, 0, SEEK_SET) < 0)
         throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
     pos_ = end_ = buffer_.data();
@@ -117,17 +139,22 @@ void TextFile::rewind() {
     line_ = 1;
 }
 
-bool TextFile::fill() {
-    if (endOfData_ || fd_ < 0) return false;
+bool TextFile::fill()
+{
+    if (endOfData_ || fd_ < 0)
+        return false;
     char* const base = buffer_.data();
     const std::size_t keep = static_cast<std::size_t>(end_ - pos_);
-    if (keep == buffer_.size()) return false;
-    if (keep > 0 && pos_ != base) std::memmove(base, pos_, keep);
+    if (keep == buffer_.size())
+        return false;
+    if (keep > 0 && pos_ != base)
+        std::memmove(base, pos_, keep);
     ssize_t n;
     do {
         n = ::read(fd_, base + keep, buffer_.size() - keep);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
+    if (n < 0)
+        throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
     pos_ = base;
     char* const fresh = base + keep;
     end_ = fresh + n;
@@ -142,13 +169,16 @@ bool TextFile::fill() {
     return end_ > fresh;
 }
 
-bool TextFile::skipWhiteSpace() {
+bool TextFile::skipWhiteSpace()
+{
     for (;;) {
         while (pos_ < end_) {
             const auto c = static_cast<unsigned char>(*pos_);
-            if (c > 32) return true;
+            if (c > 32)
+                return true;
             if (c == '\n') {
-                if (!lastWasCR_) ++line_;
+                if (!lastWasCR_)
+                    ++line_;
                 lastWasCR_ = false;
             } else if (c == '\r') {
                 ++line_;
@@ -158,26 +188,31 @@ bool TextFile::skipWhiteSpace() {
             }
             ++pos_;
         }
-        if (!fill()) return false;
+        if (!fill())
+            return false;
     }
 }
 
-bool TextFile::nextToken(std::string_view& token, bool& tooLong) {
+bool TextFile::nextToken(std::string_view& token, bool& tooLong)
+{
     tooLong = false;
-    if (!skipWhiteSpace()) return false;
+    if (!skipWhiteSpace())
+        return false;
     lastWasCR_ = false;
     const char* p = pos_;
     for (;;) {
         while (p<end_&& static_cast<unsigned char>(*p)> 32)
             ++p;
-        if (p < end_ || endOfData_) break;
+        if (p < end_ || endOfData_)
+            break;
         const std::size_t offset = static_cast<std::size_t>(p - pos_);
         if (offset == buffer_.size()) {
             // A token longer than the buffer is no number: drop it up to its end.
             tooLong = true;
             for (;;) {
                 pos_ = end_;
-                if (!fill()) break;
+                if (!fill())
+                    break;
                 p = pos_;
                 while (p<end_&& static_cast<unsigned char>(*p)> 32)
                     ++p;
@@ -197,16 +232,20 @@ bool TextFile::nextToken(std::string_view& token, bool& tooLong) {
     return true;
 }
 
-void TextFile::fail(const std::string& what, long long atLine) const {
+void TextFile::fail(const std::string& what, long long atLine) const
+{
     throw AppError(fileMessage("Invalid input", path_) + ", line " + std::to_string(atLine) + ": " +
                    what);
 }
 
-template <typename T> T TextFile::readToken(const char* kind) {
-    if (eof()) fail(std::string("the file ends where ") + kind + " was expected", line_);
+template <typename T> T TextFile::readToken(const char* kind)
+{
+    if (eof())
+        fail(std::string("the file ends where ") + kind + " was expected", line_);
     std::string_view token;
     bool tooLong;
-    if (!nextToken(token, tooLong)) return T{}; // only white space was left: reads as 0
+    if (!nextToken(token, tooLong))
+        return T{}; // only white space was left: reads as 0
     if (tooLong)
         fail(std::string("a token of more than ") + std::to_string(kBufferSize) +
                  " characters is not " + kind,
@@ -223,15 +262,18 @@ template <typename T> T TextFile::readToken(const char* kind) {
     fail(quoted(token) + " is not " + kind, line_);
 }
 
-double TextFile::readNumberSlow() {
+double TextFile::readNumberSlow()
+{
     return readToken<double>("a number");
 }
 
-std::int32_t TextFile::readInteger() {
+std::int32_t TextFile::readInteger()
+{
     return readToken<std::int32_t>("an integer");
 }
 
-void TextFile::scanRestOfLine(const std::function<void(std::string_view)>& piece) {
+void TextFile::scanRestOfLine(const std::function<void(std::string_view)>& piece)
+{
     for (;;) {
         const char* p = pos_;
         while (p < end_ && *p != '\r' && *p != '\n')
@@ -241,48 +283,60 @@ void TextFile::scanRestOfLine(const std::function<void(std::string_view)>& piece
             lastWasCR_ = false;
         }
         pos_ = p;
-        if (p < end_ || !fill()) return;
+        if (p < end_ || !fill())
+            return;
     }
 }
 
-std::string TextFile::readRestOfLine() {
+std::string TextFile::readRestOfLine()
+{
     std::string text;
     scanRestOfLine([&text](std::string_view piece) { text.append(piece); });
     return text;
 }
 
-void TextFile::consumeLineBreak() {
-    if (pos_ == end_ && !fill()) return;
+void TextFile::consumeLineBreak()
+{
+    if (pos_ == end_ && !fill())
+        return;
     if (*pos_ == '\n') {
         ++pos_;
-        if (!lastWasCR_) ++line_;
+        if (!lastWasCR_)
+            ++line_;
         lastWasCR_ = false;
     } else if (*pos_ == '\r') {
         ++pos_;
         ++line_;
         lastWasCR_ = true;
-        if (pos_ == end_) fill();
-        if (pos_ < end_ && *pos_ == '\n') ++pos_;
+        if (pos_ == end_)
+            fill();
+        if (pos_ < end_ && *pos_ == '\n')
+            ++pos_;
         lastWasCR_ = false;
     }
 }
 
-void TextFile::skipLine() {
+void TextFile::skipLine()
+{
     scanRestOfLine([](std::string_view) {});
     consumeLineBreak();
 }
 
-std::string TextFile::readLine() {
+std::string TextFile::readLine()
+{
     std::string text = readRestOfLine();
     consumeLineBreak();
     return text;
 }
 
-bool TextFile::eof() {
+bool TextFile::eof()
+{
     return pos_ == end_ && !fill();
 }
 
-bool TextFile::eoln() {
-    if (pos_ == end_ && !fill()) return true;
+bool TextFile::eoln()
+{
+    if (pos_ == end_ && !fill())
+        return true;
     return *pos_ == '\r' || *pos_ == '\n';
 }

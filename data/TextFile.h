@@ -39,7 +39,8 @@ public:
     /// Back to the start of the file, line 1.
     void rewind();
 
-    double readNumber() {
+    double readNumber()
+    {
         // Fast path for the common case, a plain number that lies wholly in the buffer after
         // blanks or tabs; everything else (line breaks, refills, signs, errors) takes the
         // general path, which starts again from the same position.
@@ -80,7 +81,8 @@ public:
 private:
     /// [begin, end) is a number beginning with a digit, a point, or a minus sign and a digit,
     /// converted whole and in range.
-    static bool plainNumber(const char* begin, const char* end, double& value) {
+    static bool plainNumber(const char* begin, const char* end, double& value)
+    {
         // Up to 15 significant digits with an optional fraction, the shape of nearly every
         // value in a data file: the digits form an integer below 2^53 and the fraction a
         // division by an exact power of ten, so one IEEE division gives the correctly rounded
@@ -89,7 +91,8 @@ private:
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* p = begin;
         const bool negative = p < end && *p == '-';
-        if (negative) ++p;
+        if (negative)
+            ++p;
         std::uint64_t digits = 0;
         int count = 0;
         int fraction = 0;
@@ -113,7 +116,8 @@ private:
         // Anything else (an exponent, more digits, a sign or text) takes the full conversion,
         // which refuses "inf", "nan" and a sign without digits.
         const char* first = negative ? begin + 1 : begin;
-        if (first == end || !((*first >= '0' && *first <= '9') || *first == '.')) return false;
+        if (first == end || !((*first >= '0' && *first <= '9') || *first == '.'))
+            return false;
         const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
         return ptr == end && ec == std::errc();
     }

@@ -1,9 +1,9 @@
 // The batch file's parsing and the paths it names.
-#include "FuzzInput.h"
 #include "app/BatchFile.h"
 #include "colour/Legend.h"
 #include "data/AppError.h"
 #include "data/Paths.h"
+#include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // The climate strip's reading and drawing on an in-memory canvas.
-#include "FuzzInput.h"
 #include "app/SharedState.h"
 #include "data/AppError.h"
+#include "FuzzInput.h"
 #include "graphs/ClimateStrip.h"
 #include "graphs/RecordingCanvas.h"
 

@@ -1,11 +1,11 @@
 // A fuzzed data file loaded, drawn as static graphs and played as an animation, all on
 // in-memory canvases.
-#include "FuzzInput.h"
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "app/SharedState.h"
 #include "data/AppError.h"
 #include "data/DataFiles.h"
+#include "FuzzInput.h"
 #include "graphs/RecordingCanvas.h"
 #include "graphs/StaticGraphs.h"
 

@@ -1,8 +1,8 @@
 // The legend file, then the colour of a few values in both modes.
-#include "FuzzInput.h"
 #include "app/SharedState.h"
 #include "colour/Legend.h"
 #include "data/AppError.h"
+#include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,8 +1,8 @@
 // The loading scan of a data file, with and without its row guard.
-#include "FuzzInput.h"
 #include "app/SharedState.h"
 #include "data/AppError.h"
 #include "data/DataFiles.h"
+#include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

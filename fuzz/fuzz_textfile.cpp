@@ -1,7 +1,7 @@
 // The text-file reader's primitives, in an order chosen by the input's first bytes.
-#include "FuzzInput.h"
 #include "data/AppError.h"
 #include "data/TextFile.h"
+#include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -14,15 +14,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < ops; ++i) {
             try {
                 switch (data[1 + i] % 9) {
-                case 0: file.readNumber(); break;
-                case 1: file.readInteger(); break;
-                case 2: file.readRestOfLine(); break;
-                case 3: file.readLine(); break;
-                case 4: file.skipLine(); break;
-                case 5: file.eof(); break;
-                case 6: file.eoln(); break;
-                case 7: file.rewind(); break;
-                case 8: file.scanRestOfLine([](std::string_view) {}); break;
+                case 0:
+                    file.readNumber();
+                    break;
+                case 1:
+                    file.readInteger();
+                    break;
+                case 2:
+                    file.readRestOfLine();
+                    break;
+                case 3:
+                    file.readLine();
+                    break;
+                case 4:
+                    file.skipLine();
+                    break;
+                case 5:
+                    file.eof();
+                    break;
+                case 6:
+                    file.eoln();
+                    break;
+                case 7:
+                    file.rewind();
+                    break;
+                case 8:
+                    file.scanRestOfLine([](std::string_view) {});
+                    break;
                 }
             } catch (const AppError&) {
             }

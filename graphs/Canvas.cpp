@@ -1,6 +1,7 @@
 #include "graphs/Canvas.h"
 
-void Canvas::putPixels(const std::vector<TColor>& pixels, int w, int h) {
+void Canvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
+{
     for (int y = 0; y < h; ++y) {
         const TColor* row =
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);

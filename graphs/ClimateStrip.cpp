@@ -9,19 +9,23 @@
 #include <algorithm>
 #include <filesystem>
 
-std::string ClimateRecordName(const std::string& rest) {
+std::string ClimateRecordName(const std::string& rest)
+{
     std::string name = rest;
     name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size()
                                                                    : name.find_first_not_of(' '));
     const auto blank = name.find(' ');
-    if (blank != std::string::npos) name.erase(0, blank + 1);
+    if (blank != std::string::npos)
+        name.erase(0, blank + 1);
     std::erase(name, ' ');
     return name;
 }
 
-void DrawClimateStrip(const SharedState& s, Canvas& canvas, double HDist) {
+void DrawClimateStrip(const SharedState& s, Canvas& canvas, double HDist)
+{
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(s.ClimFileName, ec)) return;
+    if (!std::filesystem::is_regular_file(s.ClimFileName, ec))
+        return;
     TextFile file(s.ClimFileName);
     file.skipLine(); // the header line
     std::string prevName;
@@ -36,7 +40,8 @@ void DrawClimateStrip(const SharedState& s, Canvas& canvas, double HDist) {
                 file.readNumber(); // P, PE, JanT, JulT, PlantC, ManureC: not shown
             const std::string rest = file.readLine();
             // A record without a text after its numbers ends the strip.
-            if (rest.find_first_not_of(' ') == std::string::npos) break;
+            if (rest.find_first_not_of(' ') == std::string::npos)
+                break;
             const std::string name = ClimateRecordName(rest);
             const double year = s.MaxNoRows - bpYear;
             const int x = Round(year * HDist + 30.0);

@@ -44,7 +44,8 @@ struct FileLayout {
 /// Reads the layout of an open data file: its header (the column thickness into `thickness`),
 /// or the column count of a headerless file from its first line. Leaves the file at the first
 /// data row.
-FileLayout readLayout(TextFile& file, double& thickness) {
+FileLayout readLayout(TextFile& file, double& thickness)
+{
     FileLayout layout;
     const FirstLine first = ReadFirstLine(file);
     file.rewind();
@@ -80,7 +81,8 @@ public:
         , H_(H)
         , minV_(traits.dataSet == 1 ? s.MinValue : s.MinValue2)
         , maxV_(traits.dataSet == 1 ? s.MaxValue : s.MaxValue2)
-        , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel) {
+        , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel)
+    {
         const i64 colSpan = static_cast<i64>(s.MaxNoCols) - s.MinNoCols;
         const i64 rowSpan = static_cast<i64>(s.MaxNoRows) - s.MinNoRows;
         HDist = static_cast<double>(W - 45) / static_cast<double>(rowSpan);
@@ -113,15 +115,18 @@ public:
     i64 valuesPerRow() const { return valuesPerRow_; }
 
     /// Indices (within a row, from 0) of the values whose cells own a pixel, ascending.
-    std::vector<i64> neededValues() const {
+    std::vector<i64> neededValues() const
+    {
         std::vector<i64> needed;
         for (i64 cell : ownerCells_)
-            if (cell >= pad_) needed.push_back(cell - pad_);
+            if (cell >= pad_)
+                needed.push_back(cell - pad_);
         return needed;
     }
 
     /// Where each needed value will be stored: `wanted` lists the stored indices, ascending.
-    void setSlots(const std::vector<i64>& wanted) {
+    void setSlots(const std::vector<i64>& wanted)
+    {
         ownerSlot_.clear();
         for (i64 cell : ownerCells_) {
             if (cell < pad_) {
@@ -134,8 +139,10 @@ public:
     }
 
     /// Whether data row `row` (from 1) leaves any pixel of this block.
-    bool paints(i64 row) const {
-        if (row < rowLo_ || row > rowHi_ || ownerCells_.empty()) return false;
+    bool paints(i64 row) const
+    {
+        if (row < rowLo_ || row > rowHi_ || ownerCells_.empty())
+            return false;
         const auto [xa, xb] = span(row);
         return xa < xb;
     }
@@ -143,11 +150,13 @@ public:
     /// Of the rows 1..lastRow, those that remain visible: for each pixel column, the last row
     /// drawn over it. Found without visiting the other rows, as the rows' cells start further
     /// right row by row.
-    std::vector<i64> visibleRows(i64 lastRow) const {
+    std::vector<i64> visibleRows(i64 lastRow) const
+    {
         std::vector<i64> rows;
         const i64 lo = std::max<i64>(rowLo_, 1);
         const i64 hi = std::min(rowHi_, lastRow);
-        if (lo > hi || ownerCells_.empty()) return rows;
+        if (lo > hi || ownerCells_.empty())
+            return rows;
         for (int x = 0; x < W_; ++x) {
             i64 a = lo, b = hi, last = lo - 1;
             while (a <= b) {
@@ -160,20 +169,24 @@ public:
                 }
             }
             if (last >= lo && Round(rowStart(last) + HDist) > x)
-                if (rows.empty() || rows.back() != last) rows.push_back(last);
+                if (rows.empty() || rows.back() != last)
+                    rows.push_back(last);
         }
         return rows;
     }
 
     /// Draws data row `row`: `valuesRead` numbers of it were read before the row ended (all of
     /// them, or fewer when a read failed), the needed ones stored in `slots`.
-    void paintRow(i64 row, const double* slots, i64 valuesRead) {
+    void paintRow(i64 row, const double* slots, i64 valuesRead)
+    {
         const i64 drawn = std::min(cells_, pad_ + valuesRead);
-        if (drawn <= 0) return;
+        if (drawn <= 0)
+            return;
         const auto [xa, xb] = span(row);
         colours_.resize(ownerCells_.size());
         for (std::size_t k = 0; k < ownerCells_.size(); ++k) {
-            if (ownerCells_[k] >= drawn) break;
+            if (ownerCells_[k] >= drawn)
+                break;
             const double v =
                 ownerSlot_[k] < 0 ? MISSING : slots[static_cast<std::size_t>(ownerSlot_[k])];
             colours_[k] = ColorOfValue(s_, v, minV_, maxV_);
@@ -183,7 +196,8 @@ public:
             // A cell's pixel rows start where the previous cell's end, so each pixel row has
             // one cell at most: in a row cut short by a read error, the pixels of the cells
             // not drawn keep what lies beneath.
-            if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn) continue;
+            if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn)
+                continue;
             const TColor c = colours_[static_cast<std::size_t>(k)];
             TColor* line =
                 pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
@@ -196,7 +210,8 @@ public:
 
 private:
     /// Where the cells of a row start, px, before rounding.
-    double rowStart(i64 row) const {
+    double rowStart(i64 row) const
+    {
         // The product is formed in integers, then divided as reals.
         const i64 rowSpan = static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows;
         const i64 offset = (row - 1) - (static_cast<i64>(s_.TotalRows) - s_.MaxNoRows);
@@ -206,7 +221,8 @@ private:
     }
 
     /// The pixel columns [xa, xb) of a row's cells, clipped to the image.
-    std::pair<int, int> span(i64 row) const {
+    std::pair<int, int> span(i64 row) const
+    {
         // The product is formed in integers, then divided as reals.
         const i64 rowSpan = static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows;
         const i64 offset = (row - 1) - (static_cast<i64>(s_.TotalRows) - s_.MaxNoRows);
@@ -218,13 +234,15 @@ private:
     }
 
     /// Rounded top and bottom of cell `cell` (from 0) placed by formula: rows [top, bottom).
-    std::pair<int, int> cellRowsByFormula(i64 cell) const {
+    std::pair<int, int> cellRowsByFormula(i64 cell) const
+    {
         return {Round(y0_ + static_cast<double>(cell) * VDist),
                 Round(y0_ + static_cast<double>(cell + 1) * VDist)};
     }
 
     /// For every pixel row, the last cell of a full row that covers it.
-    void findOwners() {
+    void findOwners()
+    {
         std::vector<i64> owner(static_cast<std::size_t>(H_), -1);
         auto cover = [&](i64 cell, int top, int bottom) {
             for (int y = std::max(top, 0); y < std::min(bottom, H_); ++y)
@@ -255,8 +273,10 @@ private:
         owner_.assign(static_cast<std::size_t>(H_), -1);
         for (int y = 0; y < H_; ++y) {
             const i64 cell = owner[static_cast<std::size_t>(y)];
-            if (cell < 0) continue;
-            if (ownerCells_.empty() || ownerCells_.back() != cell) ownerCells_.push_back(cell);
+            if (cell < 0)
+                continue;
+            if (ownerCells_.empty() || ownerCells_.back() != cell)
+                ownerCells_.push_back(cell);
             owner_[static_cast<std::size_t>(y)] = static_cast<int>(ownerCells_.size()) - 1;
         }
     }
@@ -279,8 +299,8 @@ private:
 /// Reads `rows` data rows (a negative count: rows up to the end of the file) of
 /// `valuesPerRow` numbers each and paints them on every raster. A read error is passed on
 /// after the cells drawn before it were painted.
-void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
-              const std::vector<BlockRaster*>& rasters) {
+void readRows(TextFile& file, i64 rows, i64 valuesPerRow, const std::vector<BlockRaster*>& rasters)
+{
     std::vector<i64> wanted;
     for (BlockRaster* raster : rasters) {
         const auto needed = raster->neededValues();
@@ -305,7 +325,8 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
         visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
         for (const i64 row : visible)
             for (BlockRaster* raster : rasters)
-                if (raster->paints(row)) raster->paintRow(row, slots.data(), 0);
+                if (raster->paints(row))
+                    raster->paintRow(row, slots.data(), 0);
         return;
     }
     for (i64 row = 1; untilEnd || row <= rows; ++row) {
@@ -315,14 +336,16 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
         i64 read = 0;
         auto paint = [&] {
             for (BlockRaster* raster : rasters)
-                if (raster->paints(row)) raster->paintRow(row, slots.data(), read);
+                if (raster->paints(row))
+                    raster->paintRow(row, slots.data(), read);
         };
         try {
             if (paints) {
                 std::size_t next = 0;
                 for (; read < valuesPerRow; ++read) {
                     const double value = file.readNumber();
-                    if (next < wanted.size() && wanted[next] == read) slots[next++] = value;
+                    if (next < wanted.size() && wanted[next] == read)
+                        slots[next++] = value;
                 }
             } else {
                 // Rows that leave no pixel are still read number by number: a bad number
@@ -332,16 +355,20 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow,
             }
             file.skipLine();
         } catch (const AppError&) {
-            if (paints) paint();
+            if (paints)
+                paint();
             throw;
         }
-        if (paints) paint();
-        if (untilEnd && file.eof()) break;
+        if (paints)
+            paint();
+        if (untilEnd && file.eof())
+            break;
     }
 }
 
 /// Fixed-point text of `value` with no decimals, right-aligned in `width` characters.
-std::string fixed(double value, int width) {
+std::string fixed(double value, int width)
+{
     char text[64];
     std::snprintf(text, sizeof text, "%*.0f", width, value);
     return text;
@@ -355,10 +382,13 @@ public:
         , W_(canvas.width())
         , H_(canvas.height())
         , HDist_(HDist)
-        , VDist_(VDist) {}
+        , VDist_(VDist)
+    {
+    }
 
     /// Frame, depth scale, time scale and title of a block, after its cells.
-    void decorate(const std::string& path, const std::string& units, double thickness) {
+    void decorate(const std::string& path, const std::string& units, double thickness)
+    {
         c_.setPenColor(clBlack);
         c_.setBrushColor(clWhite);
         const int XR = Round((static_cast<double>(s_.MaxNoRows) - s_.MinNoRows) * HDist_) + 30;
@@ -375,13 +405,15 @@ public:
     }
 
 private:
-    void line(int x1, int y1, int x2, int y2) {
+    void line(int x1, int y1, int x2, int y2)
+    {
         c_.moveTo(x1, y1);
         c_.lineTo(x2, y2);
     }
 
     /// Every 500 mm from 0 to 5000 mm, as deep as the depth window reaches.
-    void depthScale(const std::string& path, double thickness) {
+    void depthScale(const std::string& path, double thickness)
+    {
         if (thickness == 0.0)
             throw AppError(fileMessage("Invalid input", path) +
                            ", line 3: a column thickness of 0 mm gives no depth scale");
@@ -397,7 +429,8 @@ private:
         }
     }
 
-    void timeScale(int YB) {
+    void timeScale(int YB)
+    {
         const i64 maxRows = s_.MaxNoRows;
         const i64 minRows = s_.MinNoRows;
         const i64 span = maxRows - minRows;
@@ -418,13 +451,15 @@ private:
             const i64 middle = ((maxRows + minRows) / 2000) * 1000;
             for (i64 i = 0; i <= n; ++i) {
                 const i64 t = i * 1000;
-                if (!inWindow(t)) continue;
+                if (!inWindow(t))
+                    continue;
                 const int x = xOf(t);
                 if (i % s_.TicInt == 0) {
                     tick(x);
                     label(x, fixed(static_cast<double>(t) / 1000, 5), 0);
                 }
-                if (t == middle) label(x, "ky BP", 3);
+                if (t == middle)
+                    label(x, "ky BP", 3);
             }
         } else {
             // Years: about ten ticks, "y BP" in place of the number at the middle one.
@@ -432,7 +467,8 @@ private:
             const i64 middle = ((maxRows + minRows) / (2 * step)) * step;
             for (i64 i = 0; i <= n; ++i) {
                 const i64 t = (minRows / 10) * 10 + step * i;
-                if (!inWindow(t)) continue;
+                if (!inWindow(t))
+                    continue;
                 const int x = xOf(t);
                 tick(x);
                 label(x, t == middle ? std::string("y BP") : fixed(static_cast<double>(t), 5), 0);
@@ -449,10 +485,13 @@ private:
 /// Draws one data file as one block, or as two blocks that share one reading of it.
 double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
                 const std::vector<Canvas*>& canvases, double& thickness,
-                const std::function<void(int)>& blockDone) {
+                const std::function<void(int)>& blockDone)
+{
     const BlockTraits& first = blocks.front();
-    if (first.legendStep && !s.ContLeg) ReadLegendFile(s);
-    if (first.resetThickness) thickness = kDefaultColumnThickness;
+    if (first.legendStep && !s.ContLeg)
+        ReadLegendFile(s);
+    if (first.resetThickness)
+        thickness = kDefaultColumnThickness;
     if (s.MaxNoRows - static_cast<i64>(s.MinNoRows) <= 0 ||
         s.MaxNoCols - static_cast<i64>(s.MinNoCols) <= 0)
         throw AppError(fileMessage("No data to draw from", s.TDDN1) + ": the time window (" +
@@ -490,7 +529,8 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
         rasters[i].commit(canvas);
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
             .decorate(path, units, thickness);
-        if (blockDone) blockDone(blocks[i].number);
+        if (blockDone)
+            blockDone(blocks[i].number);
     };
 
     if (layout.hasHeader && first.missingBackground) {
@@ -500,7 +540,8 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
         canvas.rectangle(30, 20, canvas.width() - 15, canvas.height() - 30);
     }
     std::vector<BlockRaster*> together = {&rasters[0]};
-    if (shared) together.push_back(&rasters[1]);
+    if (shared)
+        together.push_back(&rasters[1]);
     try {
         drawRows(file, layout, together);
     } catch (const AppError&) {
@@ -524,9 +565,11 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
 
 } // namespace
 
-double DrawStaticGraphs(SharedState& s, const StaticGraphTargets& t) {
+double DrawStaticGraphs(SharedState& s, const StaticGraphTargets& t)
+{
     double thickness = kDefaultColumnThickness;
     double HDist = drawFile(s, {kBlock1, kBlock2}, {t.big, t.small1}, thickness, t.blockDone);
-    if (!s.TDDN2.empty()) HDist = drawFile(s, {kBlock3}, {t.small2}, thickness, t.blockDone);
+    if (!s.TDDN2.empty())
+        HDist = drawFile(s, {kBlock3}, {t.small2}, thickness, t.blockDone);
     return HDist;
 }

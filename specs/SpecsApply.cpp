@@ -11,21 +11,25 @@
 
 namespace {
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
 /// The text after the leading blanks and tabs.
-std::string_view trimmedStart(const std::string& text) {
+std::string_view trimmedStart(const std::string& text)
+{
     const auto start = text.find_first_not_of(" \t");
     return start == std::string::npos ? std::string_view() : std::string_view(text).substr(start);
 }
 
 /// Checks the shape sign? digits [. digits] [e sign? digits], with at least one digit in the
 /// mantissa, covering the whole text.
-bool isDecimalNumber(std::string_view t) {
+bool isDecimalNumber(std::string_view t)
+{
     std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
     std::size_t digits = 0;
     while (i < t.size() && isDigit(t[i]))
         ++i, ++digits;
@@ -34,49 +38,60 @@ bool isDecimalNumber(std::string_view t) {
         while (i < t.size() && isDigit(t[i]))
             ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0)
+        return false;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
         std::size_t exponent = 0;
         while (i < t.size() && isDigit(t[i]))
             ++i, ++exponent;
-        if (exponent == 0) return false;
+        if (exponent == 0)
+            return false;
     }
     return i == t.size();
 }
 
 } // namespace
 
-bool TextToNumber(const std::string& text, double& value) {
+bool TextToNumber(const std::string& text, double& value)
+{
     const std::string_view t = trimmedStart(text);
-    if (!isDecimalNumber(t)) return false;
+    if (!isDecimalNumber(t))
+        return false;
     const std::string copy(t);
     const double v = std::strtod(copy.c_str(), nullptr);
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v))
+        return false;
     value = v;
     return true;
 }
 
-bool TextToInteger(const std::string& text, std::int32_t& value) {
+bool TextToInteger(const std::string& text, std::int32_t& value)
+{
     std::string_view t = trimmedStart(text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (!t.empty() && t.front() == '+')
+        t.remove_prefix(1);
     if (t.empty() || !(isDigit(t.front()) || (t.front() == '-' && t.size() > 1 && isDigit(t[1]))))
         return false;
     std::int32_t v = 0;
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
-    if (ec != std::errc() || ptr != t.data() + t.size()) return false;
+    if (ec != std::errc() || ptr != t.data() + t.size())
+        return false;
     value = v;
     return true;
 }
 
-std::string FixedText(double value, int width, int decimals) {
+std::string FixedText(double value, int width, int decimals)
+{
     char text[512];
     std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
     return text;
 }
 
-SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex) {
+SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex)
+{
     static const char* const notChosen[] = {
         "", "", " No second TDD ", " No third TDD ", " No fourth TDD ", " No fifth TDD "};
     SpecsTexts t;
@@ -97,27 +112,34 @@ SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex) {
     return t;
 }
 
-bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::string& high) {
+bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::string& high)
+{
     double lo = 0, hi = 0;
-    if (!TextToNumber(low, lo) || !TextToNumber(high, hi) || !(lo < hi)) return false;
+    if (!TextToNumber(low, lo) || !TextToNumber(high, hi) || !(lo < hi))
+        return false;
     s.MinValueOf(graph) = lo;
     s.MaxValueOf(graph) = hi;
     return true;
 }
 
-bool ApplyDepth(SharedState& s, const std::string& depth) {
+bool ApplyDepth(SharedState& s, const std::string& depth)
+{
     double mm = 0;
-    if (!TextToNumber(depth, mm) || !(mm > 0)) return false;
+    if (!TextToNumber(depth, mm) || !(mm > 0))
+        return false;
     // Without a column thickness, or for a depth under half a column, there would be no
     // column to draw: the drawings divide by the number of columns shown.
-    if (!(s.ColSize > 0)) return false;
+    if (!(s.ColSize > 0))
+        return false;
     const int cols = Round(mm / s.ColSize);
-    if (cols < 1) return false;
+    if (cols < 1)
+        return false;
     s.MaxNoCols = cols;
     return true;
 }
 
-bool ApplyYears(SharedState& s, const std::string& start, const std::string& end) {
+bool ApplyYears(SharedState& s, const std::string& start, const std::string& end)
+{
     std::int32_t older = 0, younger = 0;
     if (!TextToInteger(start, older) || !TextToInteger(end, younger) || !(older > younger))
         return false;

@@ -15,25 +15,29 @@
 
 namespace {
 
-QGroupBox* group(QWidget* parent, int left, int top, int width, int height, const char* caption) {
+QGroupBox* group(QWidget* parent, int left, int top, int width, int height, const char* caption)
+{
     auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
     box->setGeometry(left, top, width, height);
     return box;
 }
 
-QLineEdit* edit(QWidget* parent, int left, int top, const char* text) {
+QLineEdit* edit(QWidget* parent, int left, int top, const char* text)
+{
     auto* e = new QLineEdit(QString::fromUtf8(text), parent);
     e->setGeometry(left, top, 121, 21);
     return e;
 }
 
-QPushButton* button(QWidget* parent, int left, int top, const char* caption, int width = 105) {
+QPushButton* button(QWidget* parent, int left, int top, const char* caption, int width = 105)
+{
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setGeometry(left, top, width, 25);
     return b;
 }
 
-QSpinBox* spin(QWidget* parent, int left, int top, int min, int max, int value) {
+QSpinBox* spin(QWidget* parent, int left, int top, int min, int max, int value)
+{
     auto* s = new QSpinBox(parent);
     s->setGeometry(left, top, 50, 21);
     s->setRange(min, max);
@@ -41,13 +45,15 @@ QSpinBox* spin(QWidget* parent, int left, int top, int min, int max, int value) 
     return s;
 }
 
-void label(QWidget* parent, int left, int top, const char* caption) {
+void label(QWidget* parent, int left, int top, const char* caption)
+{
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
     l->move(left, top);
     l->adjustSize();
 }
 
-std::string text(const QLineEdit* e) {
+std::string text(const QLineEdit* e)
+{
     return e->text().toStdString();
 }
 
@@ -58,7 +64,8 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
     : QDialog(parent)
     , state_(state)
     , dialogs_(dialogs)
-    , graphsItemIndex_(std::move(graphsItemIndex)) {
+    , graphsItemIndex_(std::move(graphsItemIndex))
+{
     setObjectName(QStringLiteral("frmSpecs"));
     setWindowTitle(QStringLiteral("Special effects"));
     setFont(QtCanvas::defaultFont());
@@ -123,36 +130,44 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
     connect(bttnReturn, &QPushButton::clicked, this, &TfrmSpecs::bttnReturnClick);
 }
 
-QGroupBox* TfrmSpecs::rangeGroup(int graph) const {
+QGroupBox* TfrmSpecs::rangeGroup(int graph) const
+{
     QGroupBox* const groups[] = {GroupBox1, GroupBox4, GroupBox6, GroupBox7, GroupBox8};
     return groups[graph - 1];
 }
-QLineEdit* TfrmSpecs::lowerEdit(int graph) const {
+QLineEdit* TfrmSpecs::lowerEdit(int graph) const
+{
     QLineEdit* const edits[] = {edtMin, edtMin1, edtMin2, edtMin3, edtMin4};
     return edits[graph - 1];
 }
-QLineEdit* TfrmSpecs::upperEdit(int graph) const {
+QLineEdit* TfrmSpecs::upperEdit(int graph) const
+{
     QLineEdit* const edits[] = {edtMax, edtMax1, edtMax2, edtMax3, edtMax4};
     return edits[graph - 1];
 }
-QPushButton* TfrmSpecs::rangeApply(int graph) const {
+QPushButton* TfrmSpecs::rangeApply(int graph) const
+{
     QPushButton* const buttons[] = {bttnApply, bttnApply1, bttnApply2, bttnApply3, bttnApply4};
     return buttons[graph - 1];
 }
 
-bool TfrmSpecs::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) FormActivate();
+bool TfrmSpecs::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
     return QDialog::event(e);
 }
 
-void TfrmSpecs::showEvent(QShowEvent* e) {
+void TfrmSpecs::showEvent(QShowEvent* e)
+{
     QDialog::showEvent(e);
     // Without a window manager nothing activates a shown window: ask for it, so that the edits
     // are refilled whenever the window opens.
     activateWindow();
 }
 
-void TfrmSpecs::FormActivate() {
+void TfrmSpecs::FormActivate()
+{
     const SpecsTexts t = FillSpecsTexts(state_, graphsItemIndex_ ? graphsItemIndex_() : 0);
     for (int g = 1; g <= MAXGRAPHS; ++g) {
         const auto k = static_cast<std::size_t>(g);
@@ -165,31 +180,41 @@ void TfrmSpecs::FormActivate() {
     edtEndYearBP->setText(QString::fromStdString(t.endYear));
 }
 
-void TfrmSpecs::refuse() {
+void TfrmSpecs::refuse()
+{
     dialogs_.message(this, QString::fromUtf8(kModificationsUnacceptable));
 }
 
-void TfrmSpecs::applyRange(int graph) {
-    if (!ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph)))) refuse();
+void TfrmSpecs::applyRange(int graph)
+{
+    if (!ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph))))
+        refuse();
 }
 
-void TfrmSpecs::bttnApplyDepthClick() {
-    if (!ApplyDepth(state_, text(edtMaxDepth))) refuse();
+void TfrmSpecs::bttnApplyDepthClick()
+{
+    if (!ApplyDepth(state_, text(edtMaxDepth)))
+        refuse();
 }
 
-void TfrmSpecs::CheckBox1Change() {
+void TfrmSpecs::CheckBox1Change()
+{
     state_.AlignTop = CheckBox1->isChecked();
 }
 
-void TfrmSpecs::bttnApplyYearsClick() {
-    if (!ApplyYears(state_, text(edtStartYearBP), text(edtEndYearBP))) refuse();
+void TfrmSpecs::bttnApplyYearsClick()
+{
+    if (!ApplyYears(state_, text(edtStartYearBP), text(edtEndYearBP)))
+        refuse();
 }
 
-void TfrmSpecs::bttnApplyAnimClick() {
+void TfrmSpecs::bttnApplyAnimClick()
+{
     state_.YearStep = spndtYearstep->value();
     state_.DelayStep = spndtDelay->value();
 }
 
-void TfrmSpecs::bttnReturnClick() {
+void TfrmSpecs::bttnReturnClick()
+{
     close();
 }

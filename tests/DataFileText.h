@@ -8,7 +8,8 @@
 /// value(row, col) giving each value as text.
 inline std::string dataFileText(int cols, int rows, double thickness,
                                 const std::function<std::string(int, int)>& value,
-                                const std::string& units = "mg") {
+                                const std::string& units = "mg")
+{
     std::ostringstream out;
     out << cols << " (UNITS: " << units << ")\n" << rows << "\n" << thickness << "\n";
     for (int r = 1; r <= rows; ++r) {

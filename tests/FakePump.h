@@ -9,9 +9,11 @@
 /// records the waits and can act at a frame as a user would.
 class FakePump final : public Pump {
 public:
-    void processMessages() override {
+    void processMessages() override
+    {
         ++frames;
-        if (atFrame) atFrame(frames);
+        if (atFrame)
+            atFrame(frames);
     }
     void wait(int ms) override { waits.push_back(ms); }
 

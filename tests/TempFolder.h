@@ -9,13 +9,15 @@
 /// end of the test.
 class TempFolder {
 public:
-    TempFolder() {
+    TempFolder()
+    {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() /
                 ("vosterim-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -25,7 +27,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     /// Writes `content` byte for byte to `name` in the folder; returns the file's path.
-    std::string write(const std::string& name, const std::string& content) const {
+    std::string write(const std::string& name, const std::string& content) const
+    {
         const auto file = path_ / name;
         std::ofstream out(file, std::ios::binary);
         out << content;
@@ -37,6 +40,7 @@ private:
 };
 
 /// Path of a fixture file of the tests.
-inline std::string fixture(const std::string& name) {
+inline std::string fixture(const std::string& name)
+{
     return std::string(VOSTERIM_FIXTURES) + "/" + name;
 }

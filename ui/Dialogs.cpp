@@ -5,17 +5,30 @@
 #include <QMessageBox>
 
 std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& title,
-                                               const QString& filter, const QString& folder) {
+                                               const QString& filter, const QString& folder)
+{
     const QString path = QFileDialog::getOpenFileName(parent, title, folder, filter);
-    if (path.isEmpty()) return std::nullopt;
+    if (path.isEmpty())
+        return std::nullopt;
     return path.toStdString();
 }
 
-void QtDialogs::message(QWidget* parent, const QString& text) {
+std::optional<std::string> QtDialogs::saveFile(QWidget* parent, const QString& title,
+                                               const QString& filter, const QString& folder)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, title, folder, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+void QtDialogs::message(QWidget* parent, const QString& text)
+{
     QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
 }
 
-bool QtDialogs::errorBox(QWidget* parent, const QString& text) {
+bool QtDialogs::errorBox(QWidget* parent, const QString& text)
+{
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);

@@ -14,6 +14,9 @@ public:
     /// Qt's notation ("Name (*.a *.b);;All files (*)").
     virtual std::optional<std::string> openFile(QWidget* parent, const QString& title,
                                                 const QString& filter, const QString& folder) = 0;
+    /// A modal file-save dialog; the chosen full path, or nothing when cancelled.
+    virtual std::optional<std::string> saveFile(QWidget* parent, const QString& title,
+                                                const QString& filter, const QString& folder) = 0;
     /// A message with an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
     /// The standard error box: the text, OK to go on (true) or Cancel to end the program (false).
@@ -24,6 +27,8 @@ public:
 class QtDialogs final : public Dialogs {
 public:
     std::optional<std::string> openFile(QWidget* parent, const QString& title,
+                                        const QString& filter, const QString& folder) override;
+    std::optional<std::string> saveFile(QWidget* parent, const QString& title,
                                         const QString& filter, const QString& folder) override;
     void message(QWidget* parent, const QString& text) override;
     bool errorBox(QWidget* parent, const QString& text) override;

@@ -1,5 +1,6 @@
 #include "ui/ImageControl.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -7,7 +8,8 @@
 ImageControl::ImageControl(QWidget* parent, int left, int top, int width, int height)
     : QWidget(parent)
     , image_(width, height, QImage::Format_RGB32)
-    , canvas_(image_) {
+    , canvas_(image_)
+{
     image_.fill(Qt::white);
     setGeometry(left, top, width, height);
     setMouseTracking(true);
@@ -15,18 +17,35 @@ ImageControl::ImageControl(QWidget* parent, int left, int top, int width, int he
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-const QImage& ImageControl::image() {
+const QImage& ImageControl::image()
+{
     canvas_.flush();
     return image_;
 }
 
-void ImageControl::paintEvent(QPaintEvent* event) {
+void ImageControl::paintEvent(QPaintEvent* event)
+{
     canvas_.flush();
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, event->rect());
 }
 
-void ImageControl::mouseMoveEvent(QMouseEvent* event) {
-    if (onMouseMove) onMouseMove();
+void ImageControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onMouseMove)
+        onMouseMove(event->position().toPoint());
     QWidget::mouseMoveEvent(event);
+}
+
+void ImageControl::leaveEvent(QEvent* event)
+{
+    if (onLeave)
+        onLeave();
+    QWidget::leaveEvent(event);
+}
+
+void ImageControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (onContextMenu)
+        onContextMenu(event->globalPos());
 }

@@ -18,12 +18,18 @@ public:
     /// The image as drawn so far.
     const QImage& image();
 
-    /// Called on every mouse move over the control.
-    std::function<void()> onMouseMove;
+    /// Called on every mouse move over the control, with the pointer's position in it.
+    std::function<void(const QPoint&)> onMouseMove;
+    /// Called when the pointer leaves the control.
+    std::function<void()> onLeave;
+    /// Called when the user asks for the context menu, with the position on the screen.
+    std::function<void(const QPoint&)> onContextMenu;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QImage image_;

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void QtPump::processMessages() {
+void QtPump::processMessages()
+{
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtPump::wait(int ms) {
-    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+void QtPump::wait(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
 }

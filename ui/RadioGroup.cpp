@@ -6,7 +6,8 @@
 
 RadioGroup::RadioGroup(QWidget* parent, int left, int top, int width, int height,
                        const QString& caption, const QStringList& items)
-    : QGroupBox(caption, parent) {
+    : QGroupBox(caption, parent)
+{
     setGeometry(left, top, width, height);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 2, 4, 4);
@@ -20,15 +21,18 @@ RadioGroup::RadioGroup(QWidget* parent, int left, int top, int width, int height
     }
     group_.setExclusive(true);
     connect(&group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) emit clicked();
+        if (checked)
+            emit clicked();
     });
 }
 
-int RadioGroup::itemIndex() const {
+int RadioGroup::itemIndex() const
+{
     return group_.checkedId();
 }
 
-void RadioGroup::setItemIndex(int index) {
+void RadioGroup::setItemIndex(int index)
+{
     if (index < -1 || index >= count())
         throw AppError("List index out of bounds (" + std::to_string(index) + ")");
     const QSignalBlocker blocker(group_);

@@ -18,7 +18,8 @@ namespace {
 /// Five recording panels of 200 x 400 px and a progress bar.
 class FakeView final : public AnimationView {
 public:
-    FakeView() {
+    FakeView()
+    {
         for (auto& p : panels)
             p = std::make_unique<RecordingCanvas>(200, 400);
     }
@@ -35,10 +36,12 @@ public:
 };
 
 /// A value per row that names the row: 1 to 250, a grey level of its own over 0..255.
-int key(int row) {
+int key(int row)
+{
     return row % 250 + 1;
 }
-std::string rowValue(int row, int) {
+std::string rowValue(int row, int)
+{
     return std::to_string(key(row));
 }
 
@@ -47,7 +50,8 @@ const TColor kGrey = 65793;
 class Animation : public testing::Test {
 protected:
     /// Loads data files as the file selection would and grays the colours.
-    void load(const std::vector<std::string>& contents) {
+    void load(const std::vector<std::string>& contents)
+    {
         for (std::size_t k = 0; k < contents.size(); ++k)
             s.TDDN(int(k) + 1) = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
         graphs = int(contents.size());
@@ -61,16 +65,19 @@ protected:
         }
     }
     AnimationSetup prepare() { return PrepareAnimation(s, graphs, view); }
-    AnimationSetup play() {
+    AnimationSetup play()
+    {
         AnimationSetup setup = prepare();
         PlayAnimation(s, setup, view, pump);
         return setup;
     }
     /// The key of the row whose profile graph `g` shows at column `col`: 0 when nothing is
     /// drawn there, -1 for a colour that is no grey.
-    int shown(int g, int col) {
+    int shown(int g, int col)
+    {
         const TColor c = view.rec(g).pixel(100, bandCentre(col));
-        if (c % kGrey != 0) return -1;
+        if (c % kGrey != 0)
+            return -1;
         return 255 - c / kGrey;
     }
     int bandCentre(int col) const { return Round(20 + (col - 0.5) * 350.0 / s.MaxNoCols); }
@@ -82,7 +89,8 @@ protected:
     int graphs = 1;
 };
 
-TEST_F(Animation, DepthTicks) {
+TEST_F(Animation, DepthTicks)
+{
     const struct {
         int cols;
         double thickness;
@@ -95,7 +103,8 @@ TEST_F(Animation, DepthTicks) {
         for (int g = 1; g <= 5; ++g) {
             std::vector<int> ys;
             for (const auto& l : view.rec(g).lines)
-                if (l.x1 == 25 && l.x2 == 30) ys.push_back(l.y1);
+                if (l.x1 == 25 && l.x2 == 30)
+                    ys.push_back(l.y1);
             EXPECT_EQ(ys, c.ys) << c.cols << " columns, graph " << g;
             for (std::size_t i = 0; i < ys.size(); ++i)
                 EXPECT_EQ(view.rec(g).textsAt(0, ys[i] - 6),
@@ -105,7 +114,8 @@ TEST_F(Animation, DepthTicks) {
     }
 }
 
-TEST_F(Animation, RangeLabelsAndGreyStrip) {
+TEST_F(Animation, RangeLabelsAndGreyStrip)
+{
     load({dataFileText(2, 3, 50, rowValue), dataFileText(2, 3, 50, rowValue)});
     const struct {
         double min, max, delt;
@@ -134,7 +144,8 @@ TEST_F(Animation, RangeLabelsAndGreyStrip) {
     EXPECT_EQ(view.rec(1).pixel(100, 375), 127 * kGrey);
 }
 
-TEST_F(Animation, TitleAndUnitsFromTheFileName) {
+TEST_F(Animation, TitleAndUnitsFromTheFileName)
+{
     const std::string content = dataFileText(2, 3, 50, rowValue);
     s.TDDN1 = folder.write("Corg(g per kg).asg", content);
     s.TDDN2 = folder.write("profile.asg", content);
@@ -150,7 +161,8 @@ TEST_F(Animation, TitleAndUnitsFromTheFileName) {
     EXPECT_FALSE(view.rec(1).bold); // back to normal after the title
 }
 
-TEST_F(Animation, ShownRowsFollowYearStep) {
+TEST_F(Animation, ShownRowsFollowYearStep)
+{
     for (int step : {1, 10}) {
         view = FakeView{};
         pump = FakePump{};
@@ -168,7 +180,8 @@ TEST_F(Animation, ShownRowsFollowYearStep) {
     }
 }
 
-TEST_F(Animation, TimeWindow) {
+TEST_F(Animation, TimeWindow)
+{
     load({dataFileText(2, 2000, 50, rowValue)});
     s.MaxNoRows = 1000;
     s.MinNoRows = 500;
@@ -193,7 +206,8 @@ TEST_F(Animation, TimeWindow) {
     EXPECT_EQ(view.progress[2000], 100);
 }
 
-TEST_F(Animation, ShorterAndShallowerGraphs) {
+TEST_F(Animation, ShorterAndShallowerGraphs)
+{
     load({dataFileText(40, 3000, 25, rowValue), dataFileText(30, 2000, 25, rowValue)});
     s.YearStep = 500;
     std::vector<std::pair<int, int>> frames;
@@ -208,7 +222,8 @@ TEST_F(Animation, ShorterAndShallowerGraphs) {
     EXPECT_NE(view.rec(1).pixel(100, bandCentre(40)), CLMISSING);
 }
 
-TEST_F(Animation, EveryGraphPlaysToItsEnd) {
+TEST_F(Animation, EveryGraphPlaysToItsEnd)
+{
     // The third graph is the longest and the deepest: it sets how far the rows and columns go.
     load({dataFileText(20, 200, 50, rowValue), dataFileText(20, 200, 50, rowValue),
           dataFileText(40, 300, 50, rowValue)});
@@ -219,7 +234,8 @@ TEST_F(Animation, EveryGraphPlaysToItsEnd) {
     EXPECT_EQ(view.rec(1).pixel(100, bandCentre(40)), CLMISSING);
 }
 
-TEST_F(Animation, NarrowedDepthWindow) {
+TEST_F(Animation, NarrowedDepthWindow)
+{
     load({dataFileText(40, 20, 50, [](int, int c) { return std::to_string(c * 6); })});
     s.MaxNoCols = 20;
     play();
@@ -232,7 +248,8 @@ TEST_F(Animation, NarrowedDepthWindow) {
     EXPECT_EQ(view.rec(1).pixel(185, 369), clBlack); // the frame's right edge stays
 }
 
-TEST_F(Animation, MalformedNumberEndsThatFileOnly) {
+TEST_F(Animation, MalformedNumberEndsThatFileOnly)
+{
     load({dataFileText(3, 8, 50,
                        [](int r, int c) {
                            return r == 5 && c == 2 ? std::string("1,5")
@@ -248,7 +265,8 @@ TEST_F(Animation, MalformedNumberEndsThatFileOnly) {
     EXPECT_EQ(s.TDD2.at(3, 8), key(8)); // the next file is read in full
 }
 
-TEST_F(Animation, EveryDataSetStartsMissing) {
+TEST_F(Animation, EveryDataSetStartsMissing)
+{
     load({dataFileText(4, 5, 50, rowValue), dataFileText(4, 5, 50, rowValue),
           dataFileText(4, 5, 50, rowValue)});
     play();
@@ -260,7 +278,8 @@ TEST_F(Animation, EveryDataSetStartsMissing) {
     EXPECT_EQ(view.rec(3).pixel(100, bandCentre(4)), CLMISSING);
 }
 
-TEST_F(Animation, Refusals) {
+TEST_F(Animation, Refusals)
+{
     const struct {
         const char* name;
         std::string content;
@@ -300,7 +319,8 @@ TEST_F(Animation, Refusals) {
     }
 }
 
-TEST_F(Animation, MissingLegendInClassMode) {
+TEST_F(Animation, MissingLegendInClassMode)
+{
     load({dataFileText(2, 5, 50, rowValue)});
     s.ContLeg = false;
     EXPECT_THROW(prepare(), AppError);
@@ -308,7 +328,8 @@ TEST_F(Animation, MissingLegendInClassMode) {
     EXPECT_EQ(view.rec(1).pixel(100, 100), clWhite);
 }
 
-TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales) {
+TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales)
+{
     load({dataFileText(2, 5, 50, rowValue)});
     s.TDDN2 = folder.write("plain.txt", "1 2\n3 4\n");
     graphs = 2;
@@ -318,7 +339,8 @@ TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales) {
     EXPECT_EQ(s.TDD1.at(1, 1), MISSING);     // nothing read
 }
 
-TEST_F(Animation, StopsWhenAsked) {
+TEST_F(Animation, StopsWhenAsked)
+{
     load({dataFileText(2, 100, 50, rowValue)});
     s.YearStep = 1;
     pump.atFrame = [&](int frame) { view.stop = frame == 3; };
@@ -327,7 +349,8 @@ TEST_F(Animation, StopsWhenAsked) {
     EXPECT_EQ(pump.waits.size(), 2u);
 }
 
-TEST_F(Animation, SettingsChangedAtAFrameActFromTheNextRow) {
+TEST_F(Animation, SettingsChangedAtAFrameActFromTheNextRow)
+{
     load({dataFileText(2, 40, 50, rowValue)});
     s.YearStep = 10;
     std::vector<int> frames;

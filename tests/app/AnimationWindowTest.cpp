@@ -17,7 +17,8 @@ namespace {
 
 class AnimationWindow : public testing::Test {
 protected:
-    AnimationWindow() {
+    AnimationWindow()
+    {
         auto fakeDialogs = std::make_unique<FakeDialogs>();
         auto fakePump = std::make_unique<FakePump>();
         dialogs = fakeDialogs.get();
@@ -26,7 +27,8 @@ protected:
     }
     /// Chooses `graphs` graphs, selects `graphs` files of `rows` rows and presses "Continuous
     /// grayscale", as a user would.
-    void loadAndGray(int graphs, int rows) {
+    void loadAndGray(int graphs, int rows)
+    {
         window->rdgrpNoGraphs->item(graphs - 1)->click();
         for (int k = 1; k <= graphs; ++k)
             dialogs->files.push_back(folder.write(
@@ -43,7 +45,8 @@ protected:
     std::unique_ptr<TfrmTDGraph> window;
 };
 
-TEST_F(AnimationWindow, PanelsOfTheGraphsInUse) {
+TEST_F(AnimationWindow, PanelsOfTheGraphsInUse)
+{
     for (int graphs : {1, 3}) {
         loadAndGray(graphs, 20);
         window->bttnShowAnim->click();
@@ -63,7 +66,8 @@ TEST_F(AnimationWindow, PanelsOfTheGraphsInUse) {
     }
 }
 
-TEST_F(AnimationWindow, CommandsHeldDuringThePlayback) {
+TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
+{
     loadAndGray(2, 30);
     int frames = 0;
     pump->atFrame = [&](int frame) {
@@ -92,11 +96,13 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback) {
     EXPECT_TRUE(window->rdgrpNoGraphs->isEnabled());
 }
 
-TEST_F(AnimationWindow, ClosingDuringThePlaybackEndsIt) {
+TEST_F(AnimationWindow, ClosingDuringThePlaybackEndsIt)
+{
     loadAndGray(1, 1000);
     window->show();
     pump->atFrame = [&](int frame) {
-        if (frame == 3) window->close();
+        if (frame == 3)
+            window->close();
     };
     window->bttnShowAnim->click();
     EXPECT_EQ(pump->frames, 3);
@@ -105,7 +111,8 @@ TEST_F(AnimationWindow, ClosingDuringThePlaybackEndsIt) {
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
-TEST_F(AnimationWindow, ErrorsShowTheErrorBox) {
+TEST_F(AnimationWindow, ErrorsShowTheErrorBox)
+{
     loadAndGray(2, 10);
     window->state().ContLeg = false; // class mode, and no legend beside the first file
     window->bttnShowAnim->click();
@@ -115,6 +122,86 @@ TEST_F(AnimationWindow, ErrorsShowTheErrorBox) {
     EXPECT_EQ(window->imgANIM->image().pixel(100, 100), qRgb(255, 255, 255));
     EXPECT_EQ(pump->frames, 0);
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
+}
+
+} // namespace
+
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+
+void press(QWidget* target, Qt::Key key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+}
+
+TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
+{
+    loadAndGray(1, 50);
+    std::vector<std::pair<int, bool>> calls; // (call, paused) at each pass of events
+    pump->atFrame = [&](int call) {
+        calls.emplace_back(call, window->paused());
+        if (call == 3) {
+            press(window->bttnSpecs, Qt::Key_Space); // wherever the focus is
+            EXPECT_TRUE(window->lblReadout->text().startsWith("Animation paused"));
+        }
+        if (call == 6)
+            press(window.get(), Qt::Key_Space);
+        if (call == 10)
+            press(window.get(), Qt::Key_Escape);
+    };
+    window->bttnShowAnim->click();
+    // Paused from call 3 to call 6: the events kept being let through, with short waits.
+    EXPECT_EQ(calls[3].second, true);
+    EXPECT_EQ(calls[6].second, false);
+    EXPECT_EQ(pump->frames, 10);
+    EXPECT_FALSE(window->playing());
+    EXPECT_TRUE(window->bttnShowAnim->isEnabled());
+    EXPECT_TRUE(window->bttnSelectFiles->isEnabled());
+    EXPECT_TRUE(window->lblReadout->text().isEmpty());
+    // The profile drawn last stays: row 7 (calls 4 and 5 were pauses).
+    EXPECT_NE(window->imgANIM->image().pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+TEST_F(AnimationWindow, ShowGraphsGoesWithShowAnimation)
+{
+    EXPECT_FALSE(window->bttnShowGraphs->isEnabled());
+    loadAndGray(1, 20);
+    EXPECT_TRUE(window->bttnShowGraphs->isEnabled());
+    EXPECT_EQ(window->bttnShowGraphs->text(), "Show graphs");
+    EXPECT_EQ(window->bttnShowGraphs->geometry(), QRect(297, 155, 137, 25));
+    pump->atFrame = [&](int) { EXPECT_FALSE(window->bttnShowGraphs->isEnabled()); };
+    window->bttnShowAnim->click();
+    EXPECT_TRUE(window->bttnShowGraphs->isEnabled());
+    window->bttnShowGraphs->click();
+    EXPECT_TRUE(window->imgBIG->isVisibleTo(window.get()));
+    EXPECT_EQ(window->imgBIG->image().pixel(30, 100), qRgb(0, 0, 0));
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
+{
+    loadAndGray(1, 20);
+    window->bttnShowGraphs->click();
+    const std::string path = (folder.path() / "saved").string();
+    dialogs->saves = {path};
+    window->saveImage(window->imgBIG);
+    QImage saved(QString::fromStdString(path + ".png"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), window->imgBIG->image());
+    // Nothing is written when the dialog is cancelled.
+    window->saveImage(window->imgBIG);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              2); // the data file and the saved image
+    // A place that cannot be written is said so.
+    dialogs->saves = {(folder.path() / "no" / "such" / "folder.png").string()};
+    window->saveImage(window->imgBIG);
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(dialogs->errors[0].startsWith("Unable to write to file"));
 }
 
 } // namespace

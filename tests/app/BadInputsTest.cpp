@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string garbage() {
+std::string garbage()
+{
     std::mt19937 random(7);
     std::string bytes(5000, '\0');
     for (char& c : bytes)
@@ -24,7 +25,8 @@ std::string garbage() {
     return bytes;
 }
 
-std::string longLine() {
+std::string longLine()
+{
     std::string line;
     line.reserve(10'000'000);
     while (line.size() < 10'000'000)
@@ -40,11 +42,13 @@ struct BadInput {
     const char* graphsError;
 };
 
-void PrintTo(const BadInput& c, std::ostream* os) {
+void PrintTo(const BadInput& c, std::ostream* os)
+{
     *os << c.name;
 }
 
-std::function<std::string(TempFolder&)> file(std::string content) {
+std::function<std::string(TempFolder&)> file(std::string content)
+{
     return [content](TempFolder& f) { return f.write("bad.asg", content); };
 }
 
@@ -52,7 +56,8 @@ class BadInputs : public testing::TestWithParam<BadInput> {};
 
 /// Each bad input is loaded, animated and drawn through the real main window; what the user
 /// sees is the error box's text (or none). Afterwards a good file loads and draws as usual.
-TEST_P(BadInputs, ShowWhatWentWrongAndGoOn) {
+TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
+{
     const BadInput& c = GetParam();
     TempFolder folder;
     auto fakeDialogs = std::make_unique<FakeDialogs>();
@@ -119,8 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"Ctrl-Z in the middle", file("3 (UNITS: %)\n4\n50\n1 2 3\n4 5 6\x1a\n7 8 9\n"), "",
                  "", ""}));
 
-TEST(BadInputsWithoutPermission, FileThatCannotBeRead) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+TEST(BadInputsWithoutPermission, FileThatCannotBeRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
     TempFolder folder;
     const std::string path = folder.write("locked.asg", "3 (UNITS: %)\n1\n50\n1 2 3\n");
     ::chmod(path.c_str(), 0);

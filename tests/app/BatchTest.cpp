@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Every file below `folder` with its contents (a folder shows as "<folder>").
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
@@ -35,7 +36,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
-std::string read(const fs::path& file) {
+std::string read(const fs::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
@@ -46,7 +48,8 @@ std::string read(const fs::path& file) {
 /// main window whose dialogs and pump take no time.
 class Batch : public testing::Test {
 protected:
-    Batch() {
+    Batch()
+    {
         for (const auto& entry : fs::directory_iterator(fixture("batch")))
             fs::copy_file(entry.path(), folder.path() / entry.path().filename());
         previous = fs::current_path();
@@ -61,7 +64,8 @@ protected:
     ~Batch() override { fs::current_path(previous); }
 
     /// Activates the main window as the toolkit does: errors go to the error box.
-    void activate() {
+    void activate()
+    {
         window->guarded([this] { window->FormActivate(); });
     }
     bool visible(QWidget* w) const { return w->isVisibleTo(window.get()); }
@@ -85,15 +89,18 @@ struct BatchCase {
     std::function<void(const fs::path&)> prepare = {};
 };
 
-void PrintTo(const BatchCase& c, std::ostream* os) {
+void PrintTo(const BatchCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class BatchCases : public Batch, public testing::WithParamInterface<BatchCase> {};
 
-TEST_P(BatchCases, Run) {
+TEST_P(BatchCases, Run)
+{
     const BatchCase& c = GetParam();
-    if (c.prepare) c.prepare(folder.path());
+    if (c.prepare)
+        c.prepare(folder.path());
     folder.write("TDGraphBatch.txt", c.batch);
     const auto before = snapshot(folder.path());
 
@@ -167,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"the same legend through a link", "1\nsite1.asg\ndefine\nlink.leg\ngraphs\n",
                   nullptr, Drawn::Graphs, true, false, linkLegend}));
 
-TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage) {
+TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
+{
     folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngrayscale\ngraphs\n");
     activate();
     EXPECT_TRUE(visible(window->imgBIG));
@@ -182,7 +190,8 @@ TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage) {
     EXPECT_TRUE(window->bttnContLeg->isEnabled());
 }
 
-TEST_F(Batch, LongPathIsShortenedInItsLabel) {
+TEST_F(Batch, LongPathIsShortenedInItsLabel)
+{
     fs::path deep = folder.path();
     while (deep.string().size() < 100)
         deep /= "abcdefghij";
@@ -197,7 +206,8 @@ TEST_F(Batch, LongPathIsShortenedInItsLabel) {
     EXPECT_EQ(window->Label1->caption().toStdString(), path.substr(0, 3) + "..." + path.substr(50));
 }
 
-TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation) {
+TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation)
+{
     activate();
     EXPECT_FALSE(window->state().BatchMode);
     EXPECT_FALSE(visible(window->imgBIG));
@@ -210,7 +220,8 @@ TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation) {
     EXPECT_FALSE(window->state().BatchMode);
 }
 
-TEST_F(Batch, NoSecondRunInsideTheFirst) {
+TEST_F(Batch, NoSecondRunInsideTheFirst)
+{
     folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngray\nanimation\n");
     window->state().YearStep = 1;
     int nested = 0;

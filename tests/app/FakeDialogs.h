@@ -11,6 +11,8 @@ public:
     /// Answers of the file dialog, in order; nothing means the dialog is cancelled.
     std::deque<std::optional<std::string>> files;
     std::vector<QString> titles;
+    /// Answers of the save dialog, in order.
+    std::deque<std::optional<std::string>> saves;
     QString filter;
     QString folder;
     std::vector<QString> messages;
@@ -18,17 +20,30 @@ public:
     bool goOnAfterError = true;
 
     std::optional<std::string> openFile(QWidget*, const QString& title, const QString& f,
-                                        const QString& dir) override {
+                                        const QString& dir) override
+    {
         titles.push_back(title);
         filter = f;
         folder = dir;
-        if (files.empty()) return std::nullopt;
+        if (files.empty())
+            return std::nullopt;
         auto answer = files.front();
         files.pop_front();
         return answer;
     }
+    std::optional<std::string> saveFile(QWidget*, const QString& title, const QString&,
+                                        const QString&) override
+    {
+        titles.push_back(title);
+        if (saves.empty())
+            return std::nullopt;
+        auto answer = saves.front();
+        saves.pop_front();
+        return answer;
+    }
     void message(QWidget*, const QString& text) override { messages.push_back(text); }
-    bool errorBox(QWidget*, const QString& text) override {
+    bool errorBox(QWidget*, const QString& text) override
+    {
         errors.push_back(text);
         return goOnAfterError;
     }

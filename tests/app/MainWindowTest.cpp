@@ -15,7 +15,8 @@ namespace {
 
 class MainWindow : public testing::Test {
 protected:
-    MainWindow() {
+    MainWindow()
+    {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window = std::make_unique<TfrmTDGraph>(std::move(fake));
@@ -23,7 +24,8 @@ protected:
 
     /// Picks `count` graphs as a user would, by clicking the radio button.
     void chooseGraphs(int count) { window->rdgrpNoGraphs->item(count - 1)->click(); }
-    void selectFiles(std::initializer_list<std::optional<std::string>> answers) {
+    void selectFiles(std::initializer_list<std::optional<std::string>> answers)
+    {
         dialogs->files.assign(answers.begin(), answers.end());
         dialogs->titles.clear();
         window->bttnSelectFiles->click();
@@ -32,7 +34,8 @@ protected:
         bool selectFiles, contLeg, specialEffects, showAnim;
         bool operator==(const Buttons&) const = default;
     };
-    Buttons buttons() const {
+    Buttons buttons() const
+    {
         return {window->bttnSelectFiles->isEnabled(), window->bttnContLeg->isEnabled(),
                 window->bttnSpecs->isEnabled(), window->bttnShowAnim->isEnabled()};
     }
@@ -41,7 +44,8 @@ protected:
     std::unique_ptr<TfrmTDGraph> window;
 };
 
-TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
+{
     EXPECT_EQ(window->windowTitle(), "Vosterim");
     EXPECT_EQ(window->size(), QSize(1061, 700));
     EXPECT_EQ(window->pos(), QPoint(141, 0));
@@ -113,7 +117,8 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(window->font().pixelSize(), 11);
 }
 
-TEST_F(MainWindow, StartValues) {
+TEST_F(MainWindow, StartValues)
+{
     const SharedState& s = window->state();
     EXPECT_EQ(s.YearStep, 10);
     EXPECT_EQ(s.DelayStep, 5);
@@ -124,7 +129,8 @@ TEST_F(MainWindow, StartValues) {
     EXPECT_EQ(window->dialogFolder(), QString::fromStdString(std::filesystem::current_path()));
 }
 
-TEST_F(MainWindow, EnabledStatesFollowTheCommands) {
+TEST_F(MainWindow, EnabledStatesFollowTheCommands)
+{
     const std::string file = fixture("worked_example.asg");
 
     chooseGraphs(2);
@@ -145,7 +151,8 @@ TEST_F(MainWindow, EnabledStatesFollowTheCommands) {
     EXPECT_EQ(buttons(), (Buttons{true, false, false, true}));
 }
 
-TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog) {
+TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog)
+{
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(3);
     window->state().MaxNoRows = 1234;
@@ -164,7 +171,8 @@ TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog) {
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
-TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles) {
+TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles)
+{
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(5);
     selectFiles({file, file, file, file, file});
@@ -187,7 +195,8 @@ TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles) {
         EXPECT_EQ(window->fileLabel(k)->caption(), "") << k;
 }
 
-TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels) {
+TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
+{
     TempFolder folder;
     const std::string missing = (folder.path() / "nothere.asg").string();
     selectFiles({missing});
@@ -203,7 +212,8 @@ TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages) {
+TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages)
+{
     window->Image1->canvas().setPenColor(clBlack);
     window->Image1->canvas().setBrushColor(clBlack);
     window->Image1->canvas().rectangle(0, 0, 50, 50);
@@ -220,7 +230,8 @@ TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages) {
     EXPECT_EQ(window->Image1->image().pixel(10, 10), qRgb(255, 255, 255));
 }
 
-TEST_F(MainWindow, ActivationWithoutBatchFileOnlyPaints) {
+TEST_F(MainWindow, ActivationWithoutBatchFileOnlyPaints)
+{
     TempFolder folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
@@ -234,7 +245,8 @@ TEST_F(MainWindow, ActivationWithoutBatchFileOnlyPaints) {
     std::filesystem::current_path(previous);
 }
 
-TEST_F(MainWindow, ImagesShowACrossHairOncePointedAt) {
+TEST_F(MainWindow, ImagesShowACrossHairOncePointedAt)
+{
     auto moveOver = [](QWidget* w) {
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -250,7 +262,8 @@ TEST_F(MainWindow, ImagesShowACrossHairOncePointedAt) {
     EXPECT_EQ(window->imgBIG->cursor().shape(), Qt::CrossCursor);
 }
 
-TEST(RadioGroupTest, RefusesAnIndexOutOfRange) {
+TEST(RadioGroupTest, RefusesAnIndexOutOfRange)
+{
     RadioGroup group(nullptr, 0, 0, 65, 126, "g", {"1", "2"});
     group.setItemIndex(1);
     EXPECT_EQ(group.itemIndex(), 1);
@@ -270,7 +283,8 @@ TEST(RadioGroupTest, RefusesAnIndexOutOfRange) {
 
 namespace {
 
-TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally) {
+TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally)
+{
     TfrmSpecs frmSpecs(
         window->state(), window->dialogs(), [this] { return window->rdgrpNoGraphs->itemIndex(); },
         window.get());

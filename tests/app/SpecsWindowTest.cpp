@@ -16,7 +16,8 @@ namespace {
 class SpecsWindow : public testing::Test {
 protected:
     SpecsWindow()
-        : frmSpecs(state, dialogs, [this] { return itemIndex; }) {
+        : frmSpecs(state, dialogs, [this] { return itemIndex; })
+    {
         state.TDDN1 = "/runs/site1.asg";
         state.MinValue = 0.5;
         state.MaxValue = 2;
@@ -32,7 +33,8 @@ protected:
     TfrmSpecs frmSpecs;
 };
 
-TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem)
+{
     EXPECT_EQ(frmSpecs.windowTitle(), "Special effects");
     EXPECT_EQ(frmSpecs.size(), QSize(696, 539));
     EXPECT_EQ(frmSpecs.pos(), QPoint(205, 115));
@@ -87,7 +89,8 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(labels[1]->pos(), QPoint(86, 51));
 }
 
-TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph) {
+TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph)
+{
     frmSpecs.show();
     frmSpecs.activateWindow();
     QApplication::processEvents();
@@ -114,7 +117,8 @@ TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph) {
     EXPECT_FALSE(frmSpecs.isVisible());
 }
 
-TEST_F(SpecsWindow, RejectedEntriesChangeNothing) {
+TEST_F(SpecsWindow, RejectedEntriesChangeNothing)
+{
     frmSpecs.edtMaxDepth->setText("0");
     frmSpecs.bttnApplyDepth->click();
     frmSpecs.edtStartYearBP->setText("500");
@@ -133,7 +137,8 @@ TEST_F(SpecsWindow, RejectedEntriesChangeNothing) {
     EXPECT_EQ(dialogs.messages.size(), 3u);
 }
 
-TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply) {
+TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)
+{
     frmSpecs.CheckBox1->setChecked(true);
     EXPECT_TRUE(state.AlignTop);
     frmSpecs.CheckBox1->setChecked(false);

@@ -12,12 +12,14 @@ namespace {
 
 class StaticGraphsWindow : public testing::Test {
 protected:
-    StaticGraphsWindow() {
+    StaticGraphsWindow()
+    {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window = std::make_unique<TfrmTDGraph>(std::move(fake));
     }
-    void load(int graphs, const std::vector<std::string>& files) {
+    void load(int graphs, const std::vector<std::string>& files)
+    {
         window->rdgrpNoGraphs->setItemIndex(graphs - 1);
         SharedState& s = window->state();
         for (std::size_t k = 0; k < files.size(); ++k)
@@ -27,7 +29,8 @@ protected:
         s.ContLeg = true;
     }
     /// Saves the images when VOSTERIM_SAVE_IMAGES names a folder, for looking at them.
-    void save(const char* name) {
+    void save(const char* name)
+    {
         if (const char* dir = std::getenv("VOSTERIM_SAVE_IMAGES"))
             window->grab().save(QString("%1/%2.png").arg(dir, name));
     }
@@ -36,7 +39,8 @@ protected:
     std::unique_ptr<TfrmTDGraph> window;
 };
 
-TEST_F(StaticGraphsWindow, OneGraphShowsTheLargeImage) {
+TEST_F(StaticGraphsWindow, OneGraphShowsTheLargeImage)
+{
     load(1, {EXAMPLES "/corg40.asg"});
     window->state().TDDN2.clear();
     window->Do_bttnShowGraphsClick();
@@ -49,7 +53,8 @@ TEST_F(StaticGraphsWindow, OneGraphShowsTheLargeImage) {
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
-TEST_F(StaticGraphsWindow, TwoGraphsShowTheSmallImages) {
+TEST_F(StaticGraphsWindow, TwoGraphsShowTheSmallImages)
+{
     load(2, {EXAMPLES "/corg40.asg", EXAMPLES "/clay30.asg"});
     window->Do_bttnShowGraphsClick();
     save("two-graphs");
@@ -63,7 +68,8 @@ TEST_F(StaticGraphsWindow, TwoGraphsShowTheSmallImages) {
 
 namespace {
 
-TEST_F(StaticGraphsWindow, CellsReachTheScreenImage) {
+TEST_F(StaticGraphsWindow, CellsReachTheScreenImage)
+{
     load(1, {fixture("worked_example.asg")});
     window->state().TDDN2.clear();
     window->Do_bttnShowGraphsClick();
@@ -74,7 +80,8 @@ TEST_F(StaticGraphsWindow, CellsReachTheScreenImage) {
     EXPECT_EQ(big.pixel(30, 100), qRgb(0, 0, 0));       // the frame
 }
 
-TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing) {
+TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
+{
     load(2, {fixture("worked_example.asg")});
     window->state().ContLeg = false;
     window->Image1->canvas().setPenColor(0);

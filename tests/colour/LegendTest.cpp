@@ -7,11 +7,13 @@
 
 namespace {
 
-constexpr TColor grey(int g) {
+constexpr TColor grey(int g)
+{
     return g * 65793;
 }
 
-SharedState withClasses(std::initializer_list<ColorRec> classes) {
+SharedState withClasses(std::initializer_list<ColorRec> classes)
+{
     SharedState s;
     s.ContLeg = false;
     int i = 0;
@@ -21,7 +23,8 @@ SharedState withClasses(std::initializer_list<ColorRec> classes) {
     return s;
 }
 
-TEST(ColorOfValue, Grayscale) {
+TEST(ColorOfValue, Grayscale)
+{
     SharedState s;
     s.ContLeg = true;
     const struct {
@@ -47,7 +50,8 @@ TEST(ColorOfValue, Grayscale) {
             << c.v << " in " << c.min << ".." << c.max;
 }
 
-TEST(ColorOfValue, ClassLegend) {
+TEST(ColorOfValue, ClassLegend)
+{
     const ColorRec a{0, 10, 111, ""}, b{10, 20, 222, ""}, c{20, 30, 333, ""};
     const struct {
         const char* name;
@@ -77,7 +81,8 @@ TEST(ColorOfValue, ClassLegend) {
         EXPECT_EQ(ColorOfValue(t.s, t.v, 0, 1), t.expected) << t.name;
 }
 
-TEST(LegendFileName, BesideDataFileOne) {
+TEST(LegendFileName, BesideDataFileOne)
+{
     EXPECT_EQ(LegendFileName("/runs/site1.asg"), "/runs/site1.leg");
     EXPECT_EQ(LegendFileName(R"(C:\runs\site1.tdd)"), R"(C:\runs\site1.leg)");
     EXPECT_EQ(LegendFileName("ab"), "leg");
@@ -85,7 +90,8 @@ TEST(LegendFileName, BesideDataFileOne) {
 
 class LegendFile : public testing::Test {
 protected:
-    SharedState read(const std::string& content) {
+    SharedState read(const std::string& content)
+    {
         SharedState s;
         s.TDDN1 = folder.write("run.asg", "");
         folder.write("run.leg", content);
@@ -96,7 +102,8 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(LegendFile, ThreeClassExample) {
+TEST_F(LegendFile, ThreeClassExample)
+{
     const SharedState s =
         read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
     EXPECT_EQ(s.NoLegend, 3);
@@ -110,14 +117,16 @@ TEST_F(LegendFile, ThreeClassExample) {
     EXPECT_EQ(s.Legend[5].LegTxt, "old"); // entries above NoLegend keep what they held
 }
 
-TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored) {
+TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored)
+{
     const SharedState s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");
     EXPECT_EQ(s.NoLegend, 2);
     EXPECT_EQ(s.Legend[2].Kleur, 6);
     EXPECT_EQ(s.Legend[2].LegTxt, " b");
 }
 
-TEST_F(LegendFile, Errors) {
+TEST_F(LegendFile, Errors)
+{
     const struct {
         const char* name;
         std::string content;
@@ -152,7 +161,8 @@ TEST_F(LegendFile, Errors) {
     }
 }
 
-TEST_F(LegendFile, MissingFileLeavesTheLegendAlone) {
+TEST_F(LegendFile, MissingFileLeavesTheLegendAlone)
+{
     SharedState s;
     s.NoLegend = 2;
     s.TDDN1 = (folder.path() / "none.asg").string();

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(Paths, BareFileNameAndClimateFile) {
+TEST(Paths, BareFileNameAndClimateFile)
+{
     const struct {
         const char* path;
         const char* bare;
@@ -21,7 +22,8 @@ TEST(Paths, BareFileNameAndClimateFile) {
     EXPECT_EQ(ClimateFileOf("a.asg", "/work/"), "/work/Climate.txt");
 }
 
-TEST(Paths, ShortenedPath) {
+TEST(Paths, ShortenedPath)
+{
     const std::string p80(80, 'x');
     EXPECT_EQ(ShortenedPath(p80), p80);
     std::string p120;
@@ -32,7 +34,8 @@ TEST(Paths, ShortenedPath) {
     EXPECT_EQ(s, p120.substr(0, 3) + "..." + p120.substr(46));
 }
 
-TEST(Paths, ShortenedPathCountsCharacters) {
+TEST(Paths, ShortenedPathCountsCharacters)
+{
     // 80 characters, each of two bytes: whole.
     std::string eighty;
     for (int i = 0; i < 80; ++i)

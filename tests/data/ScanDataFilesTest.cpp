@@ -10,7 +10,8 @@
 namespace {
 
 /// A data file with a header: `rows` rows of `cols` values, value(row, col) each.
-template <typename F> std::string dataFile(int cols, int rows, double thickness, F value) {
+template <typename F> std::string dataFile(int cols, int rows, double thickness, F value)
+{
     std::ostringstream out;
     out << cols << " (UNITS: g/kg)\n" << rows << "\n" << thickness << "\n";
     for (int r = 1; r <= rows; ++r) {
@@ -21,7 +22,8 @@ template <typename F> std::string dataFile(int cols, int rows, double thickness,
     return out.str();
 }
 
-SharedState scanned(std::vector<std::string> paths, bool guardRows = true) {
+SharedState scanned(std::vector<std::string> paths, bool guardRows = true)
+{
     SharedState s;
     for (std::size_t k = 0; k < paths.size(); ++k)
         s.TDDN(static_cast<int>(k) + 1) = paths[k];
@@ -29,7 +31,8 @@ SharedState scanned(std::vector<std::string> paths, bool guardRows = true) {
     return s;
 }
 
-TEST(ScanDataFiles, WorkedExample) {
+TEST(ScanDataFiles, WorkedExample)
+{
     const SharedState s = scanned({fixture("worked_example.asg")});
     EXPECT_EQ(s.TotalRows, 4);
     EXPECT_EQ(s.MaxNoRows, 4);
@@ -48,12 +51,14 @@ TEST(ScanDataFiles, WorkedExample) {
     }
 }
 
-TEST(ScanDataFiles, SentinelIsTheLargestDoubleBelow1e27) {
+TEST(ScanDataFiles, SentinelIsTheLargestDoubleBelow1e27)
+{
     EXPECT_LT(kRangeSentinel, 1e27L);
     EXPECT_EQ(std::nextafter(kRangeSentinel, 1e30), 1e27);
 }
 
-TEST(ScanDataFiles, UnitsFromTheHeaderText) {
+TEST(ScanDataFiles, UnitsFromTheHeaderText)
+{
     const struct {
         const char* headerText;
         const char* units;
@@ -74,7 +79,8 @@ TEST(ScanDataFiles, UnitsFromTheHeaderText) {
     EXPECT_EQ(scanned({path}).Eenheden1, "g");
 }
 
-TEST(ScanDataFiles, ConstantDataSetsAreWidened) {
+TEST(ScanDataFiles, ConstantDataSetsAreWidened)
+{
     const struct {
         const char* name;
         double value;
@@ -96,7 +102,8 @@ TEST(ScanDataFiles, ConstantDataSetsAreWidened) {
     }
 }
 
-TEST(ScanDataFiles, WideningStepOutlivesTheScanThatSetIt) {
+TEST(ScanDataFiles, WideningStepOutlivesTheScanThatSetIt)
+{
     TempFolder folder;
     SharedState s;
     s.TDDN1 = folder.write("a.asg", dataFile(2, 3, 50, [](int, int) { return 20; }));
@@ -109,7 +116,8 @@ TEST(ScanDataFiles, WideningStepOutlivesTheScanThatSetIt) {
     EXPECT_DOUBLE_EQ(s.MaxValue, 5 + 0.01);
 }
 
-TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles) {
+TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles)
+{
     TempFolder folder;
     const std::string a =
         folder.write("a.asg", dataFile(40, 12000, 25, [](int r, int c) { return r * 0.001 + c; }));
@@ -127,7 +135,8 @@ TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles) {
     EXPECT_EQ(s.Eenheden2, " g/kg");
 }
 
-TEST(ScanDataFiles, HeaderlessFilesAreSkipped) {
+TEST(ScanDataFiles, HeaderlessFilesAreSkipped)
+{
     for (const char* name : {"headerless.txt", "units_without_paren.asg"}) {
         const SharedState s = scanned({fixture(name), fixture("worked_example.asg")});
         EXPECT_EQ(s.TotalRows, 4) << name;
@@ -139,7 +148,8 @@ TEST(ScanDataFiles, HeaderlessFilesAreSkipped) {
     }
 }
 
-TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds) {
+TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds)
+{
     SharedState s = scanned({fixture("row_over_two_lines.asg")});
     EXPECT_EQ(s.MinValue, 1.0);
     EXPECT_EQ(s.MaxValue, 6.0); // 77 and 99 stand after the rows' last values: ignored
@@ -148,7 +158,8 @@ TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds) {
     EXPECT_EQ(s.MaxValue, 6.0);
 }
 
-TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently) {
+TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently)
+{
     for (const char* name : {"malformed_row3.asg", "fewer_rows_than_header.asg"}) {
         const SharedState s = scanned({fixture(name), fixture("worked_example.asg")}, true);
         EXPECT_EQ(s.MinValue, 1.0) << name;
@@ -158,7 +169,8 @@ TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently) {
     }
 }
 
-TEST(ScanDataFiles, UnguardedRowErrorsPropagateWithTheLine) {
+TEST(ScanDataFiles, UnguardedRowErrorsPropagateWithTheLine)
+{
     const struct {
         const char* name;
         const char* line;
@@ -180,7 +192,8 @@ TEST(ScanDataFiles, UnguardedRowErrorsPropagateWithTheLine) {
     }
 }
 
-TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan) {
+TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan)
+{
     TempFolder folder;
     const std::string missing = (folder.path() / "missing.asg").string();
     const struct {
@@ -213,7 +226,8 @@ TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan) {
     }
 }
 
-TEST(ScanDataFiles, NonPositiveCountsReadNoData) {
+TEST(ScanDataFiles, NonPositiveCountsReadNoData)
+{
     TempFolder folder;
     const std::string path = folder.write("z.asg", "3 (UNITS: %)\n0\n50\n1 2 3\n");
     const SharedState s = scanned({path});

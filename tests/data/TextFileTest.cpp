@@ -14,13 +14,15 @@ namespace {
 /// Runs a script of reader operations over `content` and writes what each one gives:
 /// n readNumber, i readInteger, r readRestOfLine, l readLine, s skipLine, e eof, o eoln,
 /// L line(). Results are joined by "|"; texts in [], booleans T/F, an error as ERR@line.
-std::string run(const std::string& content, const std::string& script) {
+std::string run(const std::string& content, const std::string& script)
+{
     TempFolder folder;
     TextFile file(folder.write("case.txt", content));
     std::ostringstream out;
     bool first = true;
     auto emit = [&](const std::string& s) {
-        if (!first) out << '|';
+        if (!first)
+            out << '|';
         first = false;
         out << s;
     };
@@ -70,12 +72,14 @@ struct LexCase {
 
 class Lexical : public testing::TestWithParam<LexCase> {};
 
-TEST_P(Lexical, ReadsAsTheRulesSay) {
+TEST_P(Lexical, ReadsAsTheRulesSay)
+{
     const LexCase& c = GetParam();
     EXPECT_EQ(run(c.content, c.script), c.expected) << c.name;
 }
 
-std::string caseName(const testing::TestParamInfo<LexCase>& param) {
+std::string caseName(const testing::TestParamInfo<LexCase>& param)
+{
     return "case" + std::to_string(param.index);
 }
 
@@ -135,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(EndOfFile, Lexical,
                                          LexCase{"rest of line at the end", "x", "srr", "[]|[]"}),
                          caseName);
 
-TEST(TextFile, ErrorNamesWordsFileAndLine) {
+TEST(TextFile, ErrorNamesWordsFileAndLine)
+{
     TempFolder folder;
     const std::string path = folder.write("bad.asg", "3 (UNITS: %)\n4\n50\n1.5 2,5 3.5\n");
     TextFile file(path);
@@ -155,7 +160,8 @@ TEST(TextFile, ErrorNamesWordsFileAndLine) {
     }
 }
 
-TEST(TextFile, OpenFailuresNameTheFile) {
+TEST(TextFile, OpenFailuresNameTheFile)
+{
     TempFolder folder;
     const struct {
         std::string path;
@@ -176,7 +182,8 @@ TEST(TextFile, OpenFailuresNameTheFile) {
     }
 }
 
-TEST(TextFile, RewindStartsAgainAtLineOne) {
+TEST(TextFile, RewindStartsAgainAtLineOne)
+{
     TempFolder folder;
     TextFile file(folder.write("r.txt", "1\n2\n"));
     file.readNumber();
@@ -189,7 +196,8 @@ TEST(TextFile, RewindStartsAgainAtLineOne) {
 
 // Tokens and line breaks that straddle the reader's buffer refills read as if the file were
 // one piece.
-TEST(TextFile, BufferBoundariesAreInvisible) {
+TEST(TextFile, BufferBoundariesAreInvisible)
+{
     const std::size_t size = TextFile::kBufferSize;
     for (std::size_t shift = 0; shift < 8; ++shift) {
         std::string content(size - 3 - shift, ' ');
@@ -215,7 +223,8 @@ TEST(TextFile, BufferBoundariesAreInvisible) {
     EXPECT_EQ(file.line(), 2);
 }
 
-TEST(TextFile, TokenLongerThanTheBufferIsRefusedAndSkipped) {
+TEST(TextFile, TokenLongerThanTheBufferIsRefusedAndSkipped)
+{
     std::string content = "1 " + std::string(3 * TextFile::kBufferSize, '9') + " 2";
     TempFolder folder;
     TextFile file(folder.write("long.txt", content));
@@ -224,7 +233,8 @@ TEST(TextFile, TokenLongerThanTheBufferIsRefusedAndSkipped) {
     EXPECT_EQ(file.readNumber(), 2.0);
 }
 
-TEST(TextFile, ClosedByItsOwnerOnEveryPath) {
+TEST(TextFile, ClosedByItsOwnerOnEveryPath)
+{
     TempFolder folder;
     const std::string path = folder.write("c.txt", "x");
     auto openFds = [] {
@@ -249,7 +259,8 @@ namespace {
 
 // The reader's quick conversion of short decimals must give the very double the full
 // conversion gives: compare it with strtod over many numbers of every shape.
-TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble) {
+TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble)
+{
     std::mt19937_64 random(12345);
     auto digits = [&](int n) {
         std::string s;
@@ -263,8 +274,10 @@ TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble) {
         const int whole = static_cast<int>(random() % 12);
         const int fraction = static_cast<int>(random() % 12);
         t += whole == 0 && fraction == 0 ? "0" : digits(whole);
-        if (fraction > 0 || random() % 4 == 0) t += "." + digits(fraction);
-        if (random() % 8 == 0) t += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        if (fraction > 0 || random() % 4 == 0)
+            t += "." + digits(fraction);
+        if (random() % 8 == 0)
+            t += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
         tokens.push_back(t);
     }
     tokens.insert(tokens.end(),

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(ClimateRecordName, DropsTheFirstWordAndEveryBlank) {
+TEST(ClimateRecordName, DropsTheFirstWordAndEveryBlank)
+{
     const struct {
         const char* rest;
         const char* name;
@@ -26,14 +27,16 @@ TEST(ClimateRecordName, DropsTheFirstWordAndEveryBlank) {
 class ClimateStrip : public testing::Test {
 protected:
     RecordingCanvas draw(const std::string& content, int maxRows = 10000,
-                         double HDist = 955.0 / 10000) {
+                         double HDist = 955.0 / 10000)
+    {
         s.ClimFileName = folder.write("Climate.txt", content);
         s.MaxNoRows = maxRows;
         RecordingCanvas canvas(1000, 50);
         DrawClimateStrip(s, canvas, HDist);
         return canvas;
     }
-    std::vector<std::pair<int, std::string>> names(const RecordingCanvas& c) {
+    std::vector<std::pair<int, std::string>> names(const RecordingCanvas& c)
+    {
         std::vector<std::pair<int, std::string>> found;
         for (const auto& t : c.texts) {
             EXPECT_EQ(t.y, 10);
@@ -47,7 +50,8 @@ protected:
 
 const char* kHeader = "BPYear P PE JanT JulT PlantC ManureC Period\n";
 
-TEST_F(ClimateStrip, TicksWhereTheNameChanges) {
+TEST_F(ClimateStrip, TicksWhereTheNameChanges)
+{
     const auto canvas = draw(std::string(kHeader) + "10000 1 2 3 4 5 6 1 Early Holocene\n"
                                                     "9000 1 2 3 4 5 6 1 Early Holocene\n"
                                                     "7500 1 2 3 4 5 6 2 Mid Holocene\n"
@@ -66,7 +70,8 @@ TEST_F(ClimateStrip, TicksWhereTheNameChanges) {
     EXPECT_EQ(canvas.lines[2].y2, 10);
 }
 
-TEST_F(ClimateStrip, SilentEnds) {
+TEST_F(ClimateStrip, SilentEnds)
+{
     const struct {
         const char* name;
         std::string records;
@@ -89,7 +94,8 @@ TEST_F(ClimateStrip, SilentEnds) {
     }
 }
 
-TEST_F(ClimateStrip, NothingWithoutTheFile) {
+TEST_F(ClimateStrip, NothingWithoutTheFile)
+{
     s.ClimFileName = (folder.path() / "Climate.txt").string();
     RecordingCanvas canvas(1000, 50);
     DrawClimateStrip(s, canvas, 1.0);

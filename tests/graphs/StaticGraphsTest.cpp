@@ -19,7 +19,8 @@ namespace {
 
 /// The cells of one block drawn the plain way, one filled rectangle per cell in file order:
 /// the reference that the drawing must match pixel for pixel.
-void referenceCells(const SharedState& s, int block, Canvas& c) {
+void referenceCells(const SharedState& s, int block, Canvas& c)
+{
     const bool block1 = block == 1;
     const std::string& path = block == 3 ? s.TDDN2 : s.TDDN1;
     const double MinV = block == 3 ? s.MinValue2 : s.MinValue;
@@ -86,18 +87,22 @@ void referenceCells(const SharedState& s, int block, Canvas& c) {
 }
 
 std::string dataFile(int cols, int rows, double thickness,
-                     const std::function<std::string(int, int)>& value) {
+                     const std::function<std::string(int, int)>& value)
+{
     return dataFileText(cols, rows, thickness, value);
 }
 
-std::string smooth(int r, int c) {
-    if ((r * 7 + c * 3) % 97 == 0) return "-999";
+std::string smooth(int r, int c)
+{
+    if ((r * 7 + c * 3) % 97 == 0)
+        return "-999";
     return std::to_string(((r * 37 + c * 101) % 1000) / 10.0);
 }
 
 struct Images {
     RecordingCanvas big{1000, 450}, small1{1000, 200}, small2{1000, 200};
-    RecordingCanvas& operator[](int block) {
+    RecordingCanvas& operator[](int block)
+    {
         return block == 1 ? big : block == 2 ? small1 : small2;
     }
 };
@@ -111,7 +116,8 @@ struct CompareCase {
 
 class MatchesReference : public testing::TestWithParam<CompareCase> {};
 
-TEST_P(MatchesReference, PixelForPixel) {
+TEST_P(MatchesReference, PixelForPixel)
+{
     const CompareCase& c = GetParam();
     TempFolder folder;
     SharedState s;
@@ -121,7 +127,8 @@ TEST_P(MatchesReference, PixelForPixel) {
                               "8421504\n");
     ScanDataFiles(s, int(c.files.size()), true);
     s.ContLeg = !c.legend;
-    if (c.adjust) c.adjust(s);
+    if (c.adjust)
+        c.adjust(s);
 
     Images drawn;
     std::optional<std::string> error;
@@ -162,7 +169,8 @@ TEST_P(MatchesReference, PixelForPixel) {
     }
 }
 
-std::string caseName(const testing::TestParamInfo<CompareCase>& p) {
+std::string caseName(const testing::TestParamInfo<CompareCase>& p)
+{
     return "case" + std::to_string(p.index);
 }
 
@@ -226,14 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-void PrintTo(const CompareCase& c, std::ostream* os) {
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 /// Data loaded from files written into a temporary folder, drawn on recording canvases.
 class StaticGraphs : public testing::Test {
 protected:
-    void load(const std::vector<std::string>& contents) {
+    void load(const std::vector<std::string>& contents)
+    {
         for (std::size_t k = 0; k < contents.size(); ++k)
             s.TDDN(int(k) + 1) = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
         ScanDataFiles(s, int(contents.size()), true);
@@ -249,7 +259,8 @@ protected:
 const std::string kWorked =
     "3 (UNITS: %)\n4\n50\n1.5 2.5 3.5\n1.6 -999 3.6\n1.7 2.7 3.7\n1.8 2.8 3.8\n";
 
-TEST_F(StaticGraphs, CellColoursAtCellCentres) {
+TEST_F(StaticGraphs, CellColoursAtCellCentres)
+{
     load({kWorked});
     EXPECT_DOUBLE_EQ(draw(), 955.0 / 4);
     // imgBIG: a year is 238.75 px wide, a column 133.33 px high.
@@ -276,7 +287,8 @@ TEST_F(StaticGraphs, CellColoursAtCellCentres) {
     EXPECT_EQ(img.big.brush(), clWhite);
 }
 
-TEST_F(StaticGraphs, ShallowerFileOnEachImage) {
+TEST_F(StaticGraphs, ShallowerFileOnEachImage)
+{
     // Data set 1 has 2 columns, data set 2 four: MaxNoCols is 4.
     const std::string two = "2 (UNITS: %)\n2\n100\n0 1\n0 1\n";
     const std::string four = "4 (UNITS: %)\n2\n100\n0 1 2 3\n0 1 2 3\n";
@@ -301,7 +313,8 @@ TEST_F(StaticGraphs, ShallowerFileOnEachImage) {
     }
 }
 
-TEST_F(StaticGraphs, DepthTicksEvery500mm) {
+TEST_F(StaticGraphs, DepthTicksEvery500mm)
+{
     load({dataFile(40, 10, 25, smooth)});
     draw();
     const struct {
@@ -326,7 +339,8 @@ TEST_F(StaticGraphs, DepthTicksEvery500mm) {
     EXPECT_EQ(img.big.textsAt(0, 0).front(), "DEPTH (mm)");
 }
 
-TEST_F(StaticGraphs, TimeScale) {
+TEST_F(StaticGraphs, TimeScale)
+{
     const struct {
         const char* name;
         int minRows, maxRows;
@@ -380,7 +394,8 @@ TEST_F(StaticGraphs, TimeScale) {
         // Labels stand 5 px below the frame (y = 420 + 5 on imgBIG), centred on their tick.
         std::vector<std::string> labels;
         for (const auto& t : img.big.texts)
-            if (t.y == 425 && t.text != "ky BP") labels.push_back(t.text);
+            if (t.y == 425 && t.text != "ky BP")
+                labels.push_back(t.text);
         EXPECT_EQ(labels, c.labels) << c.name;
         if (c.middleText) {
             const int x = Round((c.maxRows - c.middleYear) * HDist) + 30;
@@ -400,7 +415,8 @@ TEST_F(StaticGraphs, TimeScale) {
     }
 }
 
-TEST_F(StaticGraphs, TitleWithUnitsShortenedPast80) {
+TEST_F(StaticGraphs, TitleWithUnitsShortenedPast80)
+{
     load({kWorked});
     draw();
     const std::string title = s.TDDN1 + "   UNITS:  %";
@@ -418,7 +434,8 @@ TEST_F(StaticGraphs, TitleWithUnitsShortenedPast80) {
     EXPECT_NE(img.small1.find(full.substr(0, 3) + "..." + full.substr(full.size() - 74)), nullptr);
 }
 
-TEST_F(StaticGraphs, Errors) {
+TEST_F(StaticGraphs, Errors)
+{
     const struct {
         const char* name;
         std::vector<std::string> files;
@@ -449,7 +466,8 @@ TEST_F(StaticGraphs, Errors) {
     }
 }
 
-TEST_F(StaticGraphs, HostileCountsEndPromptly) {
+TEST_F(StaticGraphs, HostileCountsEndPromptly)
+{
     // 2147483647 rows of no columns: nothing to read, and no row to wait for.
     load({"0 (UNITS: %)\n2147483647\n50\n", dataFile(3, 10, 50, smooth)});
     EXPECT_EQ(s.TotalRows, 2147483647);
@@ -461,7 +479,8 @@ TEST_F(StaticGraphs, HostileCountsEndPromptly) {
     EXPECT_NO_THROW(draw());
 }
 
-TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly) {
+TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly)
+{
     load({"3 (UNITS: %)\n4\n50\n0 1 2\n0 1 2\n"}); // four rows announced, two written
     s.MaxValue = 2;
     EXPECT_NO_THROW(draw());

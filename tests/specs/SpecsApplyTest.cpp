@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(TextToNumber, RuntimeRules) {
+TEST(TextToNumber, RuntimeRules)
+{
     const struct {
         const char* text;
         bool ok;
@@ -48,7 +49,8 @@ TEST(TextToNumber, RuntimeRules) {
     }
 }
 
-SharedState loaded() {
+SharedState loaded()
+{
     SharedState s;
     s.TDDN1 = "/runs/site1.asg";
     s.TDDN2 = R"(C:\runs\site2.asg)";
@@ -63,7 +65,8 @@ SharedState loaded() {
     return s;
 }
 
-TEST(SpecsTexts, RefilledFromTheSettings) {
+TEST(SpecsTexts, RefilledFromTheSettings)
+{
     const SpecsTexts one = FillSpecsTexts(loaded(), 0);
     EXPECT_EQ(one.min[1], "     0.50000");
     EXPECT_EQ(one.max[1], "    12.34568");
@@ -91,7 +94,8 @@ TEST(SpecsTexts, RefilledFromTheSettings) {
     EXPECT_EQ(FillSpecsTexts(wide, 0).startYear, "123456");
 }
 
-TEST(ApplyRange, AcceptsOnlyALowerBelowAnUpperNumber) {
+TEST(ApplyRange, AcceptsOnlyALowerBelowAnUpperNumber)
+{
     const struct {
         const char* name;
         int graph;
@@ -121,7 +125,8 @@ TEST(ApplyRange, AcceptsOnlyALowerBelowAnUpperNumber) {
     }
 }
 
-TEST(ApplyDepth, ColumnsRoundedHalfToEven) {
+TEST(ApplyDepth, ColumnsRoundedHalfToEven)
+{
     const struct {
         const char* depth;
         double colSize;
@@ -141,7 +146,8 @@ TEST(ApplyDepth, ColumnsRoundedHalfToEven) {
     }
 }
 
-TEST(ApplyYears, StartOlderThanEnd) {
+TEST(ApplyYears, StartOlderThanEnd)
+{
     const struct {
         const char* start;
         const char* end;

@@ -4,7 +4,8 @@
 
 namespace {
 
-QRgb rgb(TColor c) {
+QRgb rgb(TColor c)
+{
     return QtCanvas::toQColor(c).rgb();
 }
 
@@ -12,10 +13,12 @@ class QtCanvasTest : public testing::Test {
 protected:
     QtCanvasTest()
         : image(60, 40, QImage::Format_RGB32)
-        , canvas(image) {
+        , canvas(image)
+    {
         image.fill(Qt::white);
     }
-    QRgb at(int x, int y) {
+    QRgb at(int x, int y)
+    {
         canvas.flush();
         return image.pixel(x, y);
     }
@@ -23,13 +26,15 @@ protected:
     QtCanvas canvas;
 };
 
-TEST_F(QtCanvasTest, ColoursAreBlueGreenRed) {
+TEST_F(QtCanvasTest, ColoursAreBlueGreenRed)
+{
     EXPECT_EQ(rgb(CLMISSING), qRgb(0, 255, 255));
     EXPECT_EQ(rgb(0x0000FF), qRgb(255, 0, 0));
     EXPECT_EQ(rgb(128 * 65793), qRgb(128, 128, 128));
 }
 
-TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly) {
+TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly)
+{
     canvas.setPenColor(0x0000FF);
     canvas.setBrushColor(0x00FF00);
     canvas.rectangle(10, 5, 20, 15);
@@ -42,7 +47,8 @@ TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly) {
     EXPECT_EQ(at(30, 10), qRgb(255, 255, 255));
 }
 
-TEST_F(QtCanvasTest, LinesPaintBothEnds) {
+TEST_F(QtCanvasTest, LinesPaintBothEnds)
+{
     canvas.setPenColor(clBlack);
     canvas.moveTo(10, 20);
     canvas.lineTo(30, 20);
@@ -51,7 +57,8 @@ TEST_F(QtCanvasTest, LinesPaintBothEnds) {
     EXPECT_EQ(at(31, 20), qRgb(255, 255, 255));
 }
 
-TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels) {
+TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels)
+{
     std::vector<TColor> pixels(60 * 40, Canvas::kKeepPixel);
     for (int y = 3; y < 9; ++y)
         for (int x = 4; x < 7; ++x)
@@ -80,7 +87,8 @@ TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels) {
     EXPECT_EQ(image, viaRectangles);
 }
 
-TEST_F(QtCanvasTest, TextOnTheBrushColour) {
+TEST_F(QtCanvasTest, TextOnTheBrushColour)
+{
     canvas.setBrushColor(0x00FF00);
     canvas.textOut(2, 2, "Wy");
     const int w = canvas.textWidth("Wy");
