@@ -110,6 +110,13 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     Label7 = new AutoLabel(this, 80, 104, 43, 14, filename);
     Image4 = new ImageControl(this, 32, 407, 1000, 50);
 
+    const std::pair<QWidget*, const char*> names[] = {
+        {Image2, "Image2"},     {Image1, "Image1"},     {imgBIG, "imgBIG"},
+        {imgANIM, "imgANIM"},   {imgANIM1, "imgANIM1"}, {imgANIM2, "imgANIM2"},
+        {imgANIM3, "imgANIM3"}, {imgANIM4, "imgANIM4"}, {Image4, "Image4"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+
     // Beyond the classic layout: the static graphs on demand and the readout of the value
     // under the pointer, in the free space right of the buttons.
     bttnShowGraphs = makeButton(this, 297, 155, 137, 25, QStringLiteral("Show graphs"), false);

@@ -1,0 +1,179 @@
+// vosterim-render: runs a batch folder without a screen and writes what the window would show
+// as PNG files.
+
+#include "animation/Pump.h"
+#include "app/BatchFile.h"
+#include "app/untTDGraph.h"
+#include "data/AppError.h"
+#include "ui/Dialogs.h"
+#include "ui/ImageControl.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+/// Messages go to standard error; no dialog is ever shown.
+class ConsoleDialogs final : public Dialogs {
+public:
+    std::optional<std::string> openFile(QWidget*, const QString&, const QString&,
+                                        const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&,
+                                        const QString&) override
+    {
+        return std::nullopt;
+    }
+    void message(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    bool errorBox(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "vosterim-render: %s\n", qPrintable(text));
+        failed = true;
+        return true;
+    }
+    bool failed = false;
+};
+
+/// Error of writing an output file.
+[[noreturn]] void cannotWrite(const QString& path)
+{
+    throw AppError(fileMessage("Unable to write to file", path.toStdString()));
+}
+
+void savePng(const QImage& image, const QString& path)
+{
+    if (!image.save(path, "PNG"))
+        cannotWrite(path);
+}
+
+/// At every shown frame of the animation: the panels in use saved, unless only the last frame
+/// is wanted; a progress line on a terminal. No waiting: the pace does not matter here.
+class RenderPump final : public Pump {
+public:
+    RenderPump(QString output, bool lastOnly)
+        : output_(std::move(output))
+        , lastOnly_(lastOnly)
+        , terminal_(::isatty(::fileno(stderr)) != 0)
+    {
+    }
+    void processMessages() override
+    {
+        ++frame;
+        if (!lastOnly_ && window)
+            for (ImageControl* panel : panels())
+                savePng(panel->image(), QStringLiteral("%1/%2_%3.png")
+                                            .arg(output_, panel->objectName())
+                                            .arg(frame, 5, 10, QLatin1Char('0')));
+        if (terminal_)
+            std::fprintf(stderr, "\rframe %d", frame);
+    }
+    void wait(int) override {}
+
+    /// The animation panels in use.
+    std::vector<ImageControl*> panels() const
+    {
+        std::vector<ImageControl*> shown;
+        for (ImageControl* p : {window->imgANIM, window->imgANIM1, window->imgANIM2,
+                                window->imgANIM3, window->imgANIM4})
+            if (p->isVisibleTo(window))
+                shown.push_back(p);
+        return shown;
+    }
+    void endProgressLine() const
+    {
+        if (terminal_ && frame > 0)
+            std::fprintf(stderr, "\n");
+    }
+
+    TfrmTDGraph* window = nullptr;
+    int frame = 0;
+
+private:
+    QString output_;
+    bool lastOnly_;
+    bool terminal_;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vosterim-render"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs the TDGraphBatch.txt of a batch folder without a screen and writes "
+                       "what the Vosterim window would show as PNG files: the static images, or "
+                       "every shown frame of the animation's panels."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("batch-folder"),
+                                 QStringLiteral("Folder holding TDGraphBatch.txt."));
+    parser.addPositionalArgument(QStringLiteral("output-folder"),
+                                 QStringLiteral("Folder for the PNG files (made if missing)."));
+    const QCommandLineOption last(QStringLiteral("last"),
+                                  QStringLiteral("Write only the final frame of an animation."));
+    parser.addOption(last);
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr,
+                     "vosterim-render: a batch folder and an output folder are needed\n\n%s",
+                     qPrintable(parser.helpText()));
+        return 1;
+    }
+
+    const QString output = QFileInfo(args[1]).absoluteFilePath();
+    const QString batchFolder = QFileInfo(args[0]).absoluteFilePath();
+    try {
+        if (!QFileInfo(batchFolder + QStringLiteral("/") + QLatin1String(kBatchFileName)).isFile())
+            throw AppError(
+                fileMessage("File not found", batchFolder.toStdString() + "/" + kBatchFileName));
+        if (!QDir().mkpath(output))
+            throw AppError(fileMessage("Unable to create file", output.toStdString()));
+        // The batch file's names are read relative to its folder, as the window would.
+        std::filesystem::current_path(batchFolder.toStdString());
+
+        auto dialogs = std::make_unique<ConsoleDialogs>();
+        auto pump = std::make_unique<RenderPump>(output, parser.isSet(last));
+        RenderPump& renderPump = *pump;
+        TfrmTDGraph window(std::move(dialogs), std::move(pump));
+        renderPump.window = &window;
+        window.RunBatch();
+        renderPump.endProgressLine();
+
+        if (window.imgANIM->isVisibleTo(&window)) {
+            if (parser.isSet(last))
+                for (ImageControl* panel : renderPump.panels())
+                    savePng(panel->image(),
+                            QStringLiteral("%1/%2.png").arg(output, panel->objectName()));
+        } else {
+            for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})
+                if (image->isVisibleTo(&window))
+                    savePng(image->image(),
+                            QStringLiteral("%1/%2.png").arg(output, image->objectName()));
+            // The drawing area as the window shows it, images over one another as placed.
+            const QRect area(0, window.Image1->y(), window.width(),
+                             window.height() - window.Image1->y());
+            savePng(window.grab(area).toImage(), output + QStringLiteral("/drawing.png"));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vosterim-render: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,98 @@
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QProcess>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RenderRun {
+    int exitCode;
+    std::string errors;
+};
+
+/// Runs vosterim-render with `args` and waits for it.
+RenderRun render(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VOSTERIM_RENDER), args);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), process.readAllStandardError().toStdString()};
+}
+
+/// A copy of an examples/batch folder, so that the run writes only in temporary folders.
+std::string copyOf(TempFolder& folder, const std::string& example)
+{
+    const fs::path target = folder.path() / example;
+    fs::copy(fs::path(EXAMPLES) / "batch" / example, target, fs::copy_options::recursive);
+    return target.string();
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Render, StaticGraphsOfTheExample)
+{
+    TempFolder folder;
+    const std::string batch = copyOf(folder, "graphs");
+    const fs::path out = folder.path() / "out";
+    const RenderRun run =
+        render({QString::fromStdString(batch), QString::fromStdString(out.string())});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(filesIn(out),
+              (std::vector<std::string>{"Image1.png", "Image2.png", "Image4.png", "drawing.png"}));
+    const QImage image1(QString::fromStdString((out / "Image1.png").string()));
+    EXPECT_EQ(image1.size(), QSize(1000, 200));
+    EXPECT_EQ(image1.pixel(30, 100), qRgb(0, 0, 0)); // the frame
+}
+
+TEST(Render, AnimationFramesOrTheLastOne)
+{
+    TempFolder folder;
+    const std::string batch = copyOf(folder, "animation");
+    const fs::path all = folder.path() / "all";
+    RenderRun run = render({QString::fromStdString(batch), QString::fromStdString(all.string())});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const auto frames = filesIn(all);
+    // 2500 years at 10 a frame, two panels.
+    ASSERT_EQ(frames.size(), 500u);
+    EXPECT_EQ(frames.front(), "imgANIM1_00001.png");
+    EXPECT_EQ(frames.back(), "imgANIM_00250.png");
+
+    const fs::path last = folder.path() / "last";
+    run = render({QStringLiteral("--last"), QString::fromStdString(batch),
+                  QString::fromStdString(last.string())});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(filesIn(last), (std::vector<std::string>{"imgANIM.png", "imgANIM1.png"}));
+    EXPECT_EQ(QImage(QString::fromStdString((last / "imgANIM.png").string())),
+              QImage(QString::fromStdString((all / "imgANIM_00250.png").string())));
+}
+
+TEST(Render, ErrorsGoToStandardErrorWithAFailingExit)
+{
+    TempFolder folder;
+    folder.write("TDGraphBatch.txt", "one\n");
+    RenderRun run = render({QString::fromStdString(folder.path().string()),
+                            QString::fromStdString((folder.path() / "out").string())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("vosterim-render: Invalid input"), std::string::npos) << run.errors;
+
+    run = render({QString::fromStdString((folder.path() / "none").string()),
+                  QString::fromStdString((folder.path() / "out").string())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("File not found"), std::string::npos) << run.errors;
+
+    run = render({QStringLiteral("only-one")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Usage:"), std::string::npos) << run.errors;
+}
+
+} // namespace
