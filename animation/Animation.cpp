@@ -211,6 +211,7 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
             readRows(*files[static_cast<std::size_t>(g - 1)], h, s.TDDOf(g));
             setup.nc[static_cast<std::size_t>(g)] = h.nc;
             setup.nr[static_cast<std::size_t>(g)] = h.nr;
+            setup.thickness[static_cast<std::size_t>(g)] = h.thickness;
         }
     }
     files.clear();
@@ -232,6 +233,7 @@ constexpr int kPausePollMs = 20;
 /// The profile of row `row` on every graph in use: one band per depth column.
 void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, int row, int lastCol)
 {
+    std::vector<AnimationView::Band> bands;
     double Y2 = 0;
     for (int col = 1; col <= lastCol; ++col) {
         if (col < s.MinNoCols || col > s.MaxNoCols)
@@ -252,7 +254,9 @@ void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, i
             c.setBrushColor(colour);
             c.rectangle(IX1, IY1, IX2, IY2);
         }
+        bands.push_back({IY1, IY2, col});
     }
+    view.profileDrawn(row, Round(30.0), Round(30.0 + setup.HDist), bands);
 }
 
 bool inTimeWindow(const SharedState& s, int row)

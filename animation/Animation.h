@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 class Canvas;
 class Pump;
@@ -20,16 +21,28 @@ public:
     virtual bool stopRequested() const = 0;
     /// The user holds the playback; it goes on when this turns false again.
     virtual bool paused() const { return false; }
+
+    /// One band of a drawn profile: pixel rows [top, bottom) hold depth column `col`.
+    struct Band {
+        int top, bottom, col;
+    };
+    /// The profile of data row `row` was just drawn on every panel in use, its bands spanning
+    /// pixel columns [left, right); a later band wins where bands meet.
+    virtual void profileDrawn(int /*row*/, int /*left*/, int /*right*/,
+                              const std::vector<Band>& /*bands*/)
+    {
+    }
 };
 
 /// What the set-up hands to the playback.
 struct AnimationSetup {
-    int graphs = 1;          ///< graphs in use, 1..5
-    bool reRead = false;     ///< the data were read: the playback runs
-    std::array<int, 6> nc{}; ///< column count of graph 1..5 (index 0 unused)
-    std::array<int, 6> nr{}; ///< row count of graph 1..5
-    double HDist = 0;        ///< width of a band, px
-    double VDist = 0;        ///< height of a depth column, px
+    int graphs = 1;                    ///< graphs in use, 1..5
+    bool reRead = false;               ///< the data were read: the playback runs
+    std::array<int, 6> nc{};           ///< column count of graph 1..5 (index 0 unused)
+    std::array<int, 6> nr{};           ///< row count of graph 1..5
+    std::array<double, 6> thickness{}; ///< column thickness of graph 1..5, mm
+    double HDist = 0;                  ///< width of a band, px
+    double VDist = 0;                  ///< height of a depth column, px
 };
 
 /// The set-up of the animation after the screen was prepared: the legend (class mode), the

@@ -64,4 +64,6 @@ struct SharedState {
     double MaxValueOf(int k) const { return const_cast<SharedState*>(this)->MaxValueOf(k); }
     double& DeltValueOf(int k);
     TDD& TDDOf(int k);
+    const TDD& TDDOf(int k) const { return const_cast<SharedState*>(this)->TDDOf(k); }
+    const std::string& Eenheden(int k) const { return const_cast<SharedState*>(this)->Eenheden(k); }
 };

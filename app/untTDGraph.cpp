@@ -8,6 +8,7 @@
 #include "data/DataFiles.h"
 #include "data/Paths.h"
 #include "graphs/ClimateStrip.h"
+#include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
 #include "specs/untTDSpecs.h"
 #include "ui/AutoLabel.h"
@@ -385,6 +386,10 @@ public:
     void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
     bool stopRequested() const override { return closing_ || stopKey_; }
     bool paused() const override { return window_.paused(); }
+    void profileDrawn(int row, int left, int right, const std::vector<Band>& bands) override
+    {
+        window_.profileDrawn(row, left, right, bands);
+    }
 
 private:
     ImageControl* image(int graph) const
@@ -430,6 +435,7 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         setup = PrepareAnimation(state_, graphs, view);
     }
+    animationSetup_ = setup;
     for (ImageControl* panel : panels)
         panel->update();
     if (!setup.reRead)
@@ -520,10 +526,45 @@ void TfrmTDGraph::copyImage(ImageControl* image)
     QGuiApplication::clipboard()->setImage(image->image());
 }
 
-void TfrmTDGraph::showReadout(ImageControl*, const QPoint&)
+void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
 {
     if (playing_)
         return; // the readout tells the player's keys then
+    lblReadout->setText(QString::fromStdString(readoutAt(image, at)));
+}
+
+void TfrmTDGraph::profileDrawn(int row, int left, int right,
+                               const std::vector<AnimationView::Band>& bands)
+{
+    shownProfile_ = {row, left, right, bands};
+}
+
+std::string TfrmTDGraph::readoutAt(ImageControl* image, const QPoint& at) const
+{
+    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
+    for (int g = 1; g <= MAXGRAPHS; ++g) {
+        if (image != panels[g - 1])
+            continue;
+        const ShownProfile& p = shownProfile_;
+        if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
+            return {};
+        // Where bands meet, the later one was drawn over the earlier.
+        for (auto band = p.bands.rbegin(); band != p.bands.rend(); ++band) {
+            if (at.y() < band->top || at.y() >= band->bottom)
+                continue;
+            const auto k = static_cast<std::size_t>(g);
+            const int row = std::min(p.row, animationSetup_.nr[k]);
+            const double value = state_.TDDOf(g).at(band->col, row);
+            return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
+                               band->col, animationSetup_.thickness[k], value, state_.Eenheden(g));
+        }
+        return {};
+    }
+    const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
+    if (!cell)
+        return {};
+    return ReadoutText(state_, image->cells.totalRows + 1 - cell->row, cell->col,
+                       image->cells.thickness, cell->value, image->cells.units);
 }
 
 void TfrmTDGraph::closeEvent(QCloseEvent* event)
@@ -547,6 +588,9 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
     targets.big = &imgBIG->canvas();
     targets.small1 = &Image1->canvas();
     targets.small2 = &Image2->canvas();
+    targets.bigCells = &imgBIG->cells;
+    targets.small1Cells = &Image1->cells;
+    targets.small2Cells = &Image2->cells;
     targets.blockDone = [this](int block) {
         const bool oneGraph = rdgrpNoGraphs->itemIndex() == 0;
         switch (block) {
@@ -576,11 +620,13 @@ void TfrmTDGraph::ShowAge(double HDist)
 
 void TfrmTDGraph::ClearImages()
 {
+    shownProfile_ = {};
     for (ImageControl* image : allImages()) {
         Canvas& canvas = image->canvas();
         canvas.setPenColor(clWhite);
         canvas.setBrushColor(clWhite);
         canvas.rectangle(0, 0, image->width(), image->height());
+        image->cells.clear();
         image->update();
     }
 }

@@ -36,25 +36,29 @@ void ReadLegendFile(SharedState& s)
     }
 }
 
+int ClassOfValue(const SharedState& s, double v)
+{
+    const auto& legend = s.Legend;
+    const int n = std::clamp(s.NoLegend, 1, MAXLEGEND);
+    int c = 1;
+    // Class 1 is not tested here; of several matching classes the last one wins.
+    for (int i = 2; i <= n; ++i)
+        if (v <= legend[static_cast<std::size_t>(i)].High &&
+            legend[static_cast<std::size_t>(i)].Low < v)
+            c = i;
+    if (v <= legend[1].Low)
+        c = 1;
+    if (v > legend[static_cast<std::size_t>(n)].High)
+        c = n;
+    return c;
+}
+
 TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV)
 {
     if (v == MISSING)
         return CLMISSING;
-    if (!s.ContLeg) {
-        const auto& legend = s.Legend;
-        const int n = std::clamp(s.NoLegend, 1, MAXLEGEND);
-        TColor c = legend[1].Kleur;
-        // Class 1 is not tested here; of several matching classes the last one wins.
-        for (int i = 2; i <= n; ++i)
-            if (v <= legend[static_cast<std::size_t>(i)].High &&
-                legend[static_cast<std::size_t>(i)].Low < v)
-                c = legend[static_cast<std::size_t>(i)].Kleur;
-        if (v <= legend[1].Low)
-            c = legend[1].Kleur;
-        if (v > legend[static_cast<std::size_t>(n)].High)
-            c = legend[static_cast<std::size_t>(n)].Kleur;
-        return c;
-    }
+    if (!s.ContLeg)
+        return s.Legend[static_cast<std::size_t>(ClassOfValue(s, v))].Kleur;
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
     if (v >= MaxV)
         v = MaxV;

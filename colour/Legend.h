@@ -16,6 +16,11 @@ std::string LegendFileName(const std::string& dataFile1);
 /// or read, or announces a class count outside 1..14 (then Legend and NoLegend are untouched).
 void ReadLegendFile(SharedState& state);
 
+/// The legend class (1..NoLegend) whose colour a value that is not missing takes in class
+/// mode: the class (Low, High] containing it, the last matching class winning; at or below
+/// class 1's Low class 1; above the last class's High the last class; otherwise class 1.
+int ClassOfValue(const SharedState& state, double v);
+
 /// The colour of a cell value in the current mode: CLMISSING for exactly -999; with the class
 /// legend the class (Low, High] containing v, the last matching class winning, values at or
 /// below class 1's Low taking class 1 and values above the last class's High the last class;

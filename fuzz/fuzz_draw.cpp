@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         RecordingCanvas big(1000, 450), small1(1000, 200), small2(1000, 200);
-        DrawStaticGraphs(s, {&big, &small1, &small2, {}});
+        StaticGraphTargets targets;
+        targets.big = &big;
+        targets.small1 = &small1;
+        targets.small2 = &small2;
+        DrawStaticGraphs(s, targets);
     } catch (const AppError&) {
     }
     try {

@@ -8,6 +8,7 @@
 #include "data/Paths.h"
 #include "data/TextFile.h"
 #include "graphs/Canvas.h"
+#include "graphs/CellMap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,6 +83,7 @@ public:
         , minV_(traits.dataSet == 1 ? s.MinValue : s.MinValue2)
         , maxV_(traits.dataSet == 1 ? s.MaxValue : s.MaxValue2)
         , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel)
+        , cellsDrawn_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
     {
         const i64 colSpan = static_cast<i64>(s.MaxNoCols) - s.MinNoCols;
         const i64 rowSpan = static_cast<i64>(s.MaxNoRows) - s.MinNoRows;
@@ -199,14 +201,27 @@ public:
             if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn)
                 continue;
             const TColor c = colours_[static_cast<std::size_t>(k)];
-            TColor* line =
-                pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
-            std::fill(line + xa, line + xb, c);
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
+            std::fill(pixels_.data() + at + xa, pixels_.data() + at + xb, c);
+            // What the readout tells of these pixels: the cell drawn there.
+            const i64 cell = ownerCells_[static_cast<std::size_t>(k)];
+            const CellMap::Cell drawnCell{
+                static_cast<std::int32_t>(row),
+                static_cast<std::int32_t>(cell < pad_ ? 0 : cell - pad_ + 1),
+                ownerSlot_[static_cast<std::size_t>(k)] < 0
+                    ? double(MISSING)
+                    : slots[static_cast<std::size_t>(ownerSlot_[static_cast<std::size_t>(k)])]};
+            std::fill(cellsDrawn_.data() + at + xa, cellsDrawn_.data() + at + xb, drawnCell);
         }
     }
 
-    /// Draws the cells on the canvas.
-    void commit(Canvas& canvas) const { canvas.putPixels(pixels_, W_, H_); }
+    /// Draws the cells on the canvas and notes them in `cells`, if given.
+    void commit(Canvas& canvas, CellMap* cells) const
+    {
+        canvas.putPixels(pixels_, W_, H_);
+        if (cells)
+            cells->merge(cellsDrawn_);
+    }
 
 private:
     /// Where the cells of a row start, px, before rounding.
@@ -294,6 +309,7 @@ private:
     std::vector<std::ptrdiff_t> ownerSlot_;
     std::vector<TColor> colours_;
     std::vector<TColor> pixels_;
+    std::vector<CellMap::Cell> cellsDrawn_;
 };
 
 /// Reads `rows` data rows (a negative count: rows up to the end of the file) of
@@ -484,8 +500,8 @@ private:
 
 /// Draws one data file as one block, or as two blocks that share one reading of it.
 double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
-                const std::vector<Canvas*>& canvases, double& thickness,
-                const std::function<void(int)>& blockDone)
+                const std::vector<Canvas*>& canvases, const std::vector<CellMap*>& cellMaps,
+                double& thickness, const std::function<void(int)>& blockDone)
 {
     const BlockTraits& first = blocks.front();
     if (first.legendStep && !s.ContLeg)
@@ -524,9 +540,18 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
             // A number that cannot be read ends the cells of a file with a header silently.
         }
     };
+    auto commit = [&](std::size_t i) {
+        CellMap* cells = cellMaps[i];
+        if (cells) {
+            cells->units = units;
+            cells->thickness = thickness;
+            cells->totalRows = s.TotalRows;
+        }
+        rasters[i].commit(*canvases[i], cells);
+    };
     auto finish = [&](std::size_t i) {
         Canvas& canvas = *canvases[i];
-        rasters[i].commit(canvas);
+        commit(i);
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
             .decorate(path, units, thickness);
         if (blockDone)
@@ -547,7 +572,7 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
     } catch (const AppError&) {
         // An error that ends the drawing: the first block keeps what it drew, the second one,
         // which would have read the file afterwards, has drawn nothing.
-        rasters[0].commit(*canvases[0]);
+        commit(0);
         throw;
     }
     file.close();
@@ -568,8 +593,9 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
 double DrawStaticGraphs(SharedState& s, const StaticGraphTargets& t)
 {
     double thickness = kDefaultColumnThickness;
-    double HDist = drawFile(s, {kBlock1, kBlock2}, {t.big, t.small1}, thickness, t.blockDone);
+    double HDist = drawFile(s, {kBlock1, kBlock2}, {t.big, t.small1}, {t.bigCells, t.small1Cells},
+                            thickness, t.blockDone);
     if (!s.TDDN2.empty())
-        HDist = drawFile(s, {kBlock3}, {t.small2}, thickness, t.blockDone);
+        HDist = drawFile(s, {kBlock3}, {t.small2}, {t.small2Cells}, thickness, t.blockDone);
     return HDist;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 class Canvas;
+class CellMap;
 struct SharedState;
 
 /// The images the static graphs draw on, and what to do when a block is complete.
@@ -10,6 +11,10 @@ struct StaticGraphTargets {
     Canvas* big = nullptr;    ///< data set 1 when one graph is chosen (1000 x 450)
     Canvas* small1 = nullptr; ///< data set 1 when two or more are chosen (1000 x 200)
     Canvas* small2 = nullptr; ///< data set 2 (1000 x 200)
+    /// Where each image notes the cell drawn at each pixel, for the readout; may be null.
+    CellMap* bigCells = nullptr;
+    CellMap* small1Cells = nullptr;
+    CellMap* small2Cells = nullptr;
     /// Called with 1, 2 or 3 when that block has drawn its title, before the next one starts.
     std::function<void(int block)> blockDone;
 };

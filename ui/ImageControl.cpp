@@ -11,6 +11,7 @@ ImageControl::ImageControl(QWidget* parent, int left, int top, int width, int he
     , canvas_(image_)
 {
     image_.fill(Qt::white);
+    cells.reset(width, height);
     setGeometry(left, top, width, height);
     setMouseTracking(true);
     // The image covers the whole control: nothing behind it needs painting.

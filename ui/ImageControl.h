@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/CellMap.h"
 #include "ui/QtCanvas.h"
 
 #include <functional>
@@ -17,6 +18,9 @@ public:
     Canvas& canvas() { return canvas_; }
     /// The image as drawn so far.
     const QImage& image();
+
+    /// The cell of the data drawn at each pixel, for the readout; cleared with the image.
+    CellMap cells;
 
     /// Called on every mouse move over the control, with the pointer's position in it.
     std::function<void(const QPoint&)> onMouseMove;

@@ -96,3 +96,89 @@ TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
 }
 
 } // namespace
+
+#include "app/Round.h"
+#include "colour/Legend.h"
+#include "FakePump.h"
+#include "graphs/CellMap.h"
+#include "graphs/Readout.h"
+
+#include <QLabel>
+
+namespace {
+
+TColor colourAt(const QImage& image, int x, int y)
+{
+    const QRgb p = image.pixel(x, y);
+    return qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16);
+}
+
+TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
+{
+    // 2500 years over 955 pixel columns: several years share a column, the last drawn wins.
+    load(1, {EXAMPLES "/corg40.asg"});
+    window->state().TDDN2.clear();
+    window->Do_bttnShowGraphsClick();
+    const SharedState& s = window->state();
+    const QImage& image = window->imgBIG->image();
+    int checked = 0;
+    for (int x = 31; x < 985; x += 37)
+        for (int y = 21; y < 420; y += 23) {
+            const CellMap::Cell* cell = window->imgBIG->cells.at(x, y);
+            ASSERT_NE(cell, nullptr) << x << ", " << y;
+            EXPECT_EQ(ColorOfValue(s, cell->value, s.MinValue, s.MaxValue), colourAt(image, x, y))
+                << x << ", " << y;
+            // The last row whose cells start at or left of x.
+            int last = 0;
+            for (int r = 1; r <= 2500; ++r)
+                if (Round(955.0 * (r - 1) / 2500 + 30.0) <= x)
+                    last = r;
+            EXPECT_EQ(cell->row, last) << x;
+            ++checked;
+        }
+    EXPECT_GT(checked, 100);
+    const std::string text = window->readout(window->imgBIG, QPoint(500, 100));
+    EXPECT_EQ(text.rfind("Year ", 0), 0u) << text;
+    EXPECT_NE(text.find("g/kg"), std::string::npos) << text;
+    // Nothing over the margins or over an image with nothing drawn.
+    EXPECT_EQ(window->readout(window->imgBIG, QPoint(10, 100)), "");
+    EXPECT_EQ(window->readout(window->Image2, QPoint(500, 100)), "");
+    // Cleared with the images.
+    window->ClearImages();
+    EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 100)), "");
+}
+
+TEST(AnimationReadout, TellsTheRowShownLast)
+{
+    auto fakeDialogs = std::make_unique<FakeDialogs>();
+    auto fakePump = std::make_unique<FakePump>();
+    FakePump& pump = *fakePump;
+    TfrmTDGraph window(std::move(fakeDialogs), std::move(fakePump));
+    SharedState& s = window.state();
+    window.rdgrpNoGraphs->setItemIndex(1);
+    s.TDDN1 = EXAMPLES "/corg40.asg";
+    s.TDDN2 = EXAMPLES "/clay30.asg";
+    ScanDataFiles(s, 2, true);
+    s.ContLeg = true;
+    s.YearStep = 100;
+    std::vector<std::string> texts;
+    pump.atFrame = [&](int) {
+        texts.push_back(window.readout(window.imgANIM, QPoint(100, 300)));
+        // The value read out is the one whose colour the panel shows there.
+        const QImage& panel = window.imgANIM->image();
+        const int row = std::min(int(texts.size()) * 100, 2500);
+        const int col = int((300 - 20) / 8.75) + 1;
+        const double value = s.TDD1.at(col, row);
+        EXPECT_EQ(texts.back(), ReadoutText(s, 2501 - row, col, 25, value, s.Eenheden1));
+        EXPECT_EQ(ColorOfValue(s, value, s.MinValue, s.MaxValue), colourAt(panel, 100, 300));
+    };
+    window.Do_bttnShowAnimClick();
+    ASSERT_EQ(texts.size(), 25u);
+    EXPECT_EQ(texts[0].rfind("Year 2401 BP, depth 800 to 825 mm (column 33): ", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[24].rfind("Year 1 BP", 0), 0u) << texts[24];
+    // Below column 30 of a 30-column file: the missing cells.
+    EXPECT_NE(window.readout(window.imgANIM1, QPoint(100, 360)).find("missing"), std::string::npos);
+    EXPECT_EQ(window.readout(window.imgANIM1, QPoint(10, 300)), ""); // the margin
+}
+
+} // namespace

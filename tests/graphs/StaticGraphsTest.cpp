@@ -6,6 +6,7 @@
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
 #include "DataFileText.h"
+#include "graphs/CellMap.h"
 #include "RecordingCanvas.h"
 #include "TempFolder.h"
 
@@ -105,6 +106,21 @@ struct Images {
     {
         return block == 1 ? big : block == 2 ? small1 : small2;
     }
+    CellMap bigCells, small1Cells, small2Cells;
+    StaticGraphTargets targets()
+    {
+        StaticGraphTargets t;
+        t.big = &big;
+        t.small1 = &small1;
+        t.small2 = &small2;
+        bigCells.reset(1000, 450);
+        small1Cells.reset(1000, 200);
+        small2Cells.reset(1000, 200);
+        t.bigCells = &bigCells;
+        t.small1Cells = &small1Cells;
+        t.small2Cells = &small2Cells;
+        return t;
+    }
 };
 
 struct CompareCase {
@@ -133,7 +149,7 @@ TEST_P(MatchesReference, PixelForPixel)
     Images drawn;
     std::optional<std::string> error;
     try {
-        DrawStaticGraphs(s, {&drawn.big, &drawn.small1, &drawn.small2, {}});
+        DrawStaticGraphs(s, drawn.targets());
     } catch (const AppError& e) {
         error = e.what();
     }
@@ -166,6 +182,30 @@ TEST_P(MatchesReference, PixelForPixel)
                                   << ") is " << d.pixel(x, y) << ", expected "
                                   << expected[block].pixel(x, y);
         EXPECT_EQ(differences, 0) << c.name << ", block " << block;
+
+        // The cell noted at each pixel is the one whose colour is there: the last drawn.
+        const CellMap& cells = block == 1   ? drawn.bigCells
+                               : block == 2 ? drawn.small1Cells
+                                            : drawn.small2Cells;
+        const double minV = block == 3 ? s.MinValue2 : s.MinValue;
+        const double maxV = block == 3 ? s.MaxValue2 : s.MaxValue;
+        int disagreements = 0, noted = 0;
+        for (int y = 0; y < d.height(); ++y)
+            for (int x = 0; x < d.width(); ++x) {
+                const CellMap::Cell* cell = cells.at(x, y);
+                if (!cell || lined[std::size_t(y * d.width() + x)])
+                    continue;
+                ++noted;
+                if (ColorOfValue(s, cell->value, minV, maxV) != d.pixel(x, y) &&
+                    disagreements++ < 3)
+                    ADD_FAILURE() << c.name << ", block " << block << ": the cell noted at (" << x
+                                  << ", " << y << ") is not the one drawn";
+            }
+        EXPECT_EQ(disagreements, 0) << c.name << ", block " << block;
+        // Wherever the reference drew a cell (beyond block 1's background fill), cells are noted.
+        if (expected[block].rectangles > (block == 1 ? 1 : 0)) {
+            EXPECT_GT(noted, 0) << c.name << ", block " << block;
+        }
     }
 }
 
@@ -249,7 +289,7 @@ protected:
         ScanDataFiles(s, int(contents.size()), true);
         s.ContLeg = true;
     }
-    double draw() { return DrawStaticGraphs(s, {&img.big, &img.small1, &img.small2, {}}); }
+    double draw() { return DrawStaticGraphs(s, img.targets()); }
 
     TempFolder folder;
     SharedState s;

@@ -1,0 +1,48 @@
+#include "graphs/Readout.h"
+
+#include "app/SharedState.h"
+#include "colour/Legend.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+} // namespace
+
+std::string ReadoutText(const SharedState& s, long long yearBP, int col, double thickness,
+                        double value, const std::string& units)
+{
+    std::string text = "Year " + std::to_string(yearBP) + " BP";
+    if (col > 0)
+        text += ", depth " + number((col - 1) * thickness) + " to " + number(col * thickness) +
+                " mm (column " + std::to_string(col) + ")";
+    if (value == MISSING)
+        return text + ": missing";
+    text += ": " + number(value);
+    if (const std::string u = trimmed(units); !u.empty())
+        text += " " + u;
+    if (!s.ContLeg) {
+        const int k = ClassOfValue(s, value);
+        if (const std::string name = trimmed(s.Legend[static_cast<std::size_t>(k)].LegTxt);
+            !name.empty())
+            text += ", class " + std::to_string(k) + ": " + name;
+        else
+            text += ", class " + std::to_string(k);
+    }
+    return text;
+}
