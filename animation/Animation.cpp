@@ -143,15 +143,8 @@ void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thi
         c.setBold(false);
     }
 
-    c.setPenColor(clBlack);
-    c.setBrushColor(clWhite);
-    const int XR = 30 + Round(HDist);
-    const int YB = Round((static_cast<double>(s.MaxNoCols) - s.MinNoCols) * VDist) + 20;
-    c.moveTo(30, 20);
-    c.lineTo(XR, 20);
-    c.lineTo(XR, YB);
-    c.lineTo(30, YB);
-    c.lineTo(30, 20);
+    DrawPlotOutline(c, 30 + Round(HDist),
+                    Round((static_cast<double>(s.MaxNoCols) - s.MinNoCols) * VDist) + 20);
 }
 
 } // namespace

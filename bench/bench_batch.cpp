@@ -5,6 +5,7 @@
 #include "animation/Pump.h"
 #include "app/untTDGraph.h"
 #include "BenchFiles.h"
+#include "BenchReport.h"
 #include "data/DataFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -92,30 +93,6 @@ BENCHMARK(BM_BatchToFirstAnimationFrame)
     ->UseManualTime()
     ->MinTime(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double scan = ms_["BM_ScanDataFiles"];
-        std::printf("\nTwo files of 100000 x 200: loading scan %.0f ms; batch run to the static "
-                    "graphs drawn %.0f ms (%.2fx the scan); to the first animation frame %.0f ms "
-                    "(%.2fx the scan)\n",
-                    scan, ms_["BM_BatchToStaticGraphs"], ms_["BM_BatchToStaticGraphs"] / scan,
-                    ms_["BM_BatchToFirstAnimationFrame"],
-                    ms_["BM_BatchToFirstAnimationFrame"] / scan);
-    }
-
-private:
-    std::map<std::string, double> ms_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +103,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchFile(1);
     benchFile(2);
-    RatioReporter reporter;
+    SummaryReporter reporter([](std::map<std::string, double>& ms) {
+        const double scan = ms["BM_ScanDataFiles"];
+        std::printf("\nTwo files of 100000 x 200: loading scan %.0f ms; batch run to the static "
+                    "graphs drawn %.0f ms (%.2fx the scan); to the first animation frame %.0f ms "
+                    "(%.2fx the scan)\n",
+                    scan, ms["BM_BatchToStaticGraphs"], ms["BM_BatchToStaticGraphs"] / scan,
+                    ms["BM_BatchToFirstAnimationFrame"],
+                    ms["BM_BatchToFirstAnimationFrame"] / scan);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "app/untTDGraph.h"
 #include "BenchFiles.h"
+#include "BenchReport.h"
 #include "data/DataFiles.h"
 #include "ui/RadioGroup.h"
 
@@ -46,29 +47,6 @@ void BM_ShowGraphs(benchmark::State& state)
 BENCHMARK(BM_ScanDataFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ShowGraphs)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double scan = ms_["BM_ScanDataFiles"];
-        const double graphs = ms_["BM_ShowGraphs"];
-        if (scan > 0 && graphs > 0)
-            std::printf("\nDo_bttnShowGraphsClick %.0f ms; ScanDataFiles %.0f ms; ratio %.2f "
-                        "(goal <= 1.5)\n",
-                        graphs, scan, graphs / scan);
-    }
-
-private:
-    std::map<std::string, double> ms_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,7 +57,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TfrmTDGraph frm;
     window = &frm;
-    RatioReporter reporter;
+    SummaryReporter reporter([](std::map<std::string, double>& ms) {
+        const double scan = ms["BM_ScanDataFiles"];
+        const double graphs = ms["BM_ShowGraphs"];
+        if (scan > 0 && graphs > 0)
+            std::printf("\nDo_bttnShowGraphsClick %.0f ms; ScanDataFiles %.0f ms; ratio %.2f "
+                        "(goal <= 1.5)\n",
+                        graphs, scan, graphs / scan);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -5,6 +5,7 @@
 
 #include "app/SharedState.h"
 #include "BenchFiles.h"
+#include "BenchReport.h"
 #include "data/DataFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -109,44 +110,22 @@ BENCHMARK(BM_FromCharsLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_StrtodLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ScanDataFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-/// Console output plus the throughput of the scan as a ratio of each baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                mbPerSecond_[run.benchmark_name()] = it->second.value / 1e6;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double scan = mbPerSecond_["BM_ScanDataFiles/min_time:3.000"];
-        const double fromChars = mbPerSecond_["BM_FromCharsLoop/min_time:3.000"];
-        const double strtod = mbPerSecond_["BM_StrtodLoop/min_time:3.000"];
-        if (scan > 0 && fromChars > 0 && strtod > 0) {
-            std::printf("\nScanDataFiles %.0f MB/s; bare from_chars loop %.0f MB/s; strtod loop "
-                        "%.0f MB/s\n",
-                        scan, fromChars, strtod);
-            std::printf(
-                "scan / from_chars = %.2f (goal >= 0.8); scan / strtod = %.2f (goal >= 2)\n",
-                scan / fromChars, scan / strtod);
-        }
-    }
-
-private:
-    std::map<std::string, double> mbPerSecond_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    const double megabytes = static_cast<double>(std::filesystem::file_size(benchFile(1))) / 1e6;
+    SummaryReporter reporter([megabytes](std::map<std::string, double>& ms) {
+        const double scan = megabytes / ms["BM_ScanDataFiles"] * 1000;
+        const double fromChars = megabytes / ms["BM_FromCharsLoop"] * 1000;
+        const double strtod = megabytes / ms["BM_StrtodLoop"] * 1000;
+        std::printf("\nScanDataFiles %.0f MB/s; bare from_chars loop %.0f MB/s; strtod loop "
+                    "%.0f MB/s\n",
+                    scan, fromChars, strtod);
+        std::printf("scan / from_chars = %.2f (goal >= 0.8); scan / strtod = %.2f (goal >= 2)\n",
+                    scan / fromChars, scan / strtod);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

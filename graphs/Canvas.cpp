@@ -20,3 +20,14 @@ void Canvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
         }
     }
 }
+
+void DrawPlotOutline(Canvas& c, int right, int bottom)
+{
+    c.setPenColor(clBlack);
+    c.setBrushColor(clWhite);
+    c.moveTo(XOFFSETL, YOFFSETT);
+    c.lineTo(right, YOFFSETT);
+    c.lineTo(right, bottom);
+    c.lineTo(XOFFSETL, bottom);
+    c.lineTo(XOFFSETL, YOFFSETT);
+}

@@ -38,3 +38,7 @@ public:
     /// draws runs of one colour as rectangles; a canvas over an image may write them directly.
     virtual void putPixels(const std::vector<TColor>& pixels, int w, int h);
 };
+
+/// The outline of a plot area: from the plot's top left corner (XOFFSETL, YOFFSETT) to
+/// (right, bottom), in black, leaving the brush white for the labels that follow.
+void DrawPlotOutline(Canvas& canvas, int right, int bottom);

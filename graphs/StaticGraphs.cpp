@@ -405,15 +405,9 @@ public:
     /// Frame, depth scale, time scale and title of a block, after its cells.
     void decorate(const std::string& path, const std::string& units, double thickness)
     {
-        c_.setPenColor(clBlack);
-        c_.setBrushColor(clWhite);
         const int XR = Round((static_cast<double>(s_.MaxNoRows) - s_.MinNoRows) * HDist_) + 30;
         const int YB = Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) * VDist_) + 20;
-        c_.moveTo(30, 20);
-        c_.lineTo(XR, 20);
-        c_.lineTo(XR, YB);
-        c_.lineTo(30, YB);
-        c_.lineTo(30, 20);
+        DrawPlotOutline(c_, XR, YB);
         depthScale(path, thickness);
         timeScale(YB);
         std::string title = ShortenedPath(path + "   UNITS: " + units);

@@ -38,10 +38,10 @@ for t in $targets; do
             { echo "FAILED: a regression input of $t crashes again"; status=1; continue; }
     fi
     echo "== $t: fuzzing for $seconds s"
-    log=build-fuzz/fuzz_$t.log
+    log=build-fuzz/fuzz_$t-${seconds}s.log
     if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
-        grep -E "stat::number_of_executed_units|cov:" "$log" | tail -2
+        grep -aE "stat::number_of_executed_units|cov:" "$log" | tail -2
     else
         echo "FAILED: $t found a fault; see $log and $artifacts"
         tail -30 "$log"
