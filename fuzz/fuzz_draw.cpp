@@ -2,6 +2,7 @@
 // in-memory canvases.
 #include "animation/Animation.h"
 #include "animation/Pump.h"
+#include "animation/RecordingView.h"
 #include "app/SharedState.h"
 #include "data/AppError.h"
 #include "data/DataFiles.h"
@@ -12,20 +13,6 @@
 #include <memory>
 
 namespace {
-
-class View final : public AnimationView {
-public:
-    View()
-    {
-        for (auto& p : panels)
-            p = std::make_unique<RecordingCanvas>(200, 400);
-    }
-    Canvas& panel(int graph) override { return *panels[static_cast<std::size_t>(graph - 1)]; }
-    void showFrame() override {}
-    void setProgress(int) override {}
-    bool stopRequested() const override { return false; }
-    std::array<std::unique_ptr<RecordingCanvas>, 5> panels;
-};
 
 class NoWait final : public Pump {
 public:
@@ -62,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const AppError&) {
     }
     try {
-        View view;
+        RecordingView view;
         NoWait pump;
         const AnimationSetup setup = PrepareAnimation(s, s.TDDN2.empty() ? 1 : 2, view);
         if (setup.reRead)

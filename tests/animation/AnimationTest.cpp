@@ -1,4 +1,5 @@
 #include "animation/Animation.h"
+#include "animation/RecordingView.h"
 #include "app/Round.h"
 #include "app/SharedState.h"
 #include "colour/Legend.h"
@@ -14,26 +15,6 @@
 #include <memory>
 
 namespace {
-
-/// Five recording panels of 200 x 400 px and a progress bar.
-class FakeView final : public AnimationView {
-public:
-    FakeView()
-    {
-        for (auto& p : panels)
-            p = std::make_unique<RecordingCanvas>(200, 400);
-    }
-    Canvas& panel(int graph) override { return *panels[static_cast<std::size_t>(graph - 1)]; }
-    RecordingCanvas& rec(int graph) { return *panels[static_cast<std::size_t>(graph - 1)]; }
-    void showFrame() override { ++shown; }
-    void setProgress(int position) override { progress.push_back(position); }
-    bool stopRequested() const override { return stop; }
-
-    std::array<std::unique_ptr<RecordingCanvas>, 5> panels;
-    int shown = 0;
-    std::vector<int> progress;
-    bool stop = false;
-};
 
 /// A value per row that names the row: 1 to 250, a grey level of its own over 0..255.
 int key(int row)
@@ -84,7 +65,7 @@ protected:
 
     TempFolder folder;
     SharedState s;
-    FakeView view;
+    RecordingView view;
     FakePump pump;
     int graphs = 1;
 };
@@ -97,7 +78,7 @@ TEST_F(Animation, DepthTicks)
         std::vector<int> ys;
     } cases[] = {{40, 50, {20, 108, 195, 282, 370}}, {100, 20, {20, 108, 195, 282, 370}}};
     for (const auto& c : cases) {
-        view = FakeView{};
+        view = RecordingView{};
         load({dataFileText(c.cols, 3, c.thickness, rowValue)});
         prepare();
         for (int g = 1; g <= 5; ++g) {
@@ -128,7 +109,7 @@ TEST_F(Animation, RangeLabelsAndGreyStrip)
         {0.995, 1.005, 0.005, " 0.99", "1"}, // MaxV equal to 1 + DV
     };
     for (const auto& c : cases) {
-        view = FakeView{};
+        view = RecordingView{};
         s.MinValue2 = c.min;
         s.MaxValue2 = c.max;
         s.DeltValue2 = c.delt;
@@ -164,7 +145,7 @@ TEST_F(Animation, TitleAndUnitsFromTheFileName)
 TEST_F(Animation, ShownRowsFollowYearStep)
 {
     for (int step : {1, 10}) {
-        view = FakeView{};
+        view = RecordingView{};
         pump = FakePump{};
         load({dataFileText(3, 30, 50, rowValue)});
         s.YearStep = step;
@@ -291,7 +272,7 @@ TEST_F(Animation, Refusals)
         {"negative columns", "-3 (UNITS: %)\n4\n50\n", "-3 columns"},
     };
     for (const auto& c : cases) {
-        view = FakeView{};
+        view = RecordingView{};
         load({dataFileText(2, 5, 50, rowValue), c.content});
         s.MaxNoCols = 2;
         s.MaxNoRows = s.TotalRows = 5;
@@ -307,7 +288,7 @@ TEST_F(Animation, Refusals)
         EXPECT_TRUE(view.rec(1).lines.empty()) << c.name << ": nothing is drawn";
     }
 
-    view = FakeView{};
+    view = RecordingView{};
     load({dataFileText(2, 5, 50, rowValue)});
     s.TDDN2.clear();
     graphs = 3;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "animation/Animation.h"
+#include "graphs/RecordingCanvas.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+/// Five recording panels of 200 x 400 px and a progress bar.
+class RecordingView final : public AnimationView {
+public:
+    RecordingView()
+    {
+        for (auto& p : panels)
+            p = std::make_unique<RecordingCanvas>(200, 400);
+    }
+    Canvas& panel(int graph) override { return *panels[static_cast<std::size_t>(graph - 1)]; }
+    RecordingCanvas& rec(int graph) { return *panels[static_cast<std::size_t>(graph - 1)]; }
+    void showFrame() override { ++shown; }
+    void setProgress(int position) override { progress.push_back(position); }
+    bool stopRequested() const override { return stop; }
+
+    std::array<std::unique_ptr<RecordingCanvas>, 5> panels;
+    int shown = 0;
+    std::vector<int> progress;
+    bool stop = false;
+};
