@@ -530,7 +530,7 @@ void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
 {
     if (playing_)
         return; // the readout tells the player's keys then
-    lblReadout->setText(QString::fromStdString(readoutAt(image, at)));
+    lblReadout->setText(QString::fromStdString(readout(image, at)));
 }
 
 void TfrmTDGraph::profileDrawn(int row, int left, int right,
@@ -539,7 +539,7 @@ void TfrmTDGraph::profileDrawn(int row, int left, int right,
     shownProfile_ = {row, left, right, bands};
 }
 
-std::string TfrmTDGraph::readoutAt(ImageControl* image, const QPoint& at) const
+std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
 {
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
     for (int g = 1; g <= MAXGRAPHS; ++g) {

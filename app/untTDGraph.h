@@ -113,6 +113,17 @@ public:
     /// The animation is playing its frames.
     bool playing() const { return playing_; }
 
+    /// The profile an animation panel shows: the row drawn last and its bands.
+    struct ShownProfile {
+        int row = 0; ///< 0: none
+        int left = 0, right = 0;
+        std::vector<AnimationView::Band> bands;
+    };
+    /// Notes the profile just drawn on the panels in use (the animation's view calls it).
+    void profileDrawn(int row, int left, int right, const std::vector<AnimationView::Band>& bands);
+    /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.
+    std::string readout(ImageControl* image, const QPoint& at) const;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,25 +135,7 @@ private:
     void showReadout(ImageControl* image, const QPoint& at);
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();
-    /// The readout's text for pixel `at` of `image`; empty where no cell was drawn.
-    std::string readoutAt(ImageControl* image, const QPoint& at) const;
 
-public:
-    /// The profile an animation panel shows: the row drawn last and its bands.
-    struct ShownProfile {
-        int row = 0; ///< 0: none
-        int left = 0, right = 0;
-        std::vector<AnimationView::Band> bands;
-    };
-    /// Notes the profile just drawn on the panels in use (the animation's view calls it).
-    void profileDrawn(int row, int left, int right, const std::vector<AnimationView::Band>& bands);
-    /// What the readout shows for pixel `at` of `image` (public for tests).
-    std::string readout(ImageControl* image, const QPoint& at) const
-    {
-        return readoutAt(image, at);
-    }
-
-private:
     ShownProfile shownProfile_;
     AnimationSetup animationSetup_;
 
