@@ -126,6 +126,8 @@ TEST_F(AnimationWindow, ErrorsShowTheErrorBox)
 
 } // namespace
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -192,6 +194,9 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
     QImage saved(QString::fromStdString(path + ".png"));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), window->imgBIG->image());
+    window->copyImage(window->imgBIG);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              window->imgBIG->image());
     // Nothing is written when the dialog is cancelled.
     window->saveImage(window->imgBIG);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
