@@ -121,8 +121,11 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
 
     bttnReturn = button(this, 592, 488, "Return", 75);
 
+    void (TfrmSpecs::*const rangeHandlers[])() = {
+        &TfrmSpecs::bttnApplyClick, &TfrmSpecs::bttnApply1Click, &TfrmSpecs::bttnApply2Click,
+        &TfrmSpecs::bttnApply3Click, &TfrmSpecs::bttnApply4Click};
     for (int g = 1; g <= MAXGRAPHS; ++g)
-        connect(rangeApply(g), &QPushButton::clicked, this, [this, g] { applyRange(g); });
+        connect(rangeApply(g), &QPushButton::clicked, this, rangeHandlers[g - 1]);
     connect(bttnApplyDepth, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyDepthClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TfrmSpecs::CheckBox1Change);
     connect(bttnApplyYears, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyYearsClick);
