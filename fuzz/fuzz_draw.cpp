@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.TDDN2 = (mode & 1) ? path : std::string();
     s.ContLeg = true;
     s.AlignTop = mode & 2;
-    s.YearStep = 1000;
+    s.YearStep = MAXROWS; // one frame at most: the rows are walked, two profiles drawn
     try {
         ScanDataFiles(s, s.TDDN2.empty() ? 1 : 2, true);
     } catch (const AppError&) {
