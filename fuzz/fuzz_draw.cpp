@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        RecordingCanvas big(1000, 450), small1(1000, 200), small2(1000, 200);
+        // Kept from input to input: fresh images would cost more than the drawing.
+        static RecordingCanvas big(1000, 450), small1(1000, 200), small2(1000, 200);
+        for (RecordingCanvas* c : {&big, &small1, &small2})
+            c->clear();
         StaticGraphTargets targets;
         targets.big = &big;
         targets.small1 = &small1;
@@ -49,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const AppError&) {
     }
     try {
-        RecordingView view;
+        static RecordingView view;
+        for (auto& panel : view.panels)
+            panel->clear();
         NoWait pump;
         const AnimationSetup setup = PrepareAnimation(s, s.TDDN2.empty() ? 1 : 2, view);
         if (setup.reRead)

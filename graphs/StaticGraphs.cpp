@@ -76,14 +76,14 @@ FileLayout readLayout(TextFile& file, double& thickness)
 class BlockRaster {
 public:
     BlockRaster(const SharedState& s, const BlockTraits& traits, const FileLayout& layout, int W,
-                int H)
+                int H, bool noteCells)
         : s_(s)
         , W_(W)
         , H_(H)
         , minV_(traits.dataSet == 1 ? s.MinValue : s.MinValue2)
         , maxV_(traits.dataSet == 1 ? s.MaxValue : s.MaxValue2)
         , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel)
-        , cellsDrawn_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
+        , cellsDrawn_(noteCells ? static_cast<std::size_t>(W) * static_cast<std::size_t>(H) : 0)
     {
         const i64 colSpan = static_cast<i64>(s.MaxNoCols) - s.MinNoCols;
         const i64 rowSpan = static_cast<i64>(s.MaxNoRows) - s.MinNoRows;
@@ -211,7 +211,8 @@ public:
                 ownerSlot_[static_cast<std::size_t>(k)] < 0
                     ? double(MISSING)
                     : slots[static_cast<std::size_t>(ownerSlot_[static_cast<std::size_t>(k)])]};
-            std::fill(cellsDrawn_.data() + at + xa, cellsDrawn_.data() + at + xb, drawnCell);
+            if (!cellsDrawn_.empty())
+                std::fill(cellsDrawn_.data() + at + xa, cellsDrawn_.data() + at + xb, drawnCell);
         }
     }
 
@@ -517,7 +518,8 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
     std::vector<BlockRaster> rasters;
     rasters.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        rasters.emplace_back(s, blocks[i], layout, canvases[i]->width(), canvases[i]->height());
+        rasters.emplace_back(s, blocks[i], layout, canvases[i]->width(), canvases[i]->height(),
+                             cellMaps[i] != nullptr);
     // Both blocks read the same numbers from each row unless the file has more columns than
     // the depth window, where the second block reads fewer: then the file is read again.
     const bool shared =

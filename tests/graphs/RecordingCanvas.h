@@ -80,6 +80,16 @@ public:
     int width() const override { return w_; }
     int height() const override { return h_; }
 
+    /// Back to the start: every pixel `background`, nothing recorded.
+    void clear(TColor background = clWhite)
+    {
+        std::fill(pixels_.begin(), pixels_.end(), background);
+        texts.clear();
+        lines.clear();
+        rectangles = 0;
+        bold = false;
+    }
+
     TColor pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * w_ + x)]; }
     TColor pen() const { return pen_; }
     TColor brush() const { return brush_; }
