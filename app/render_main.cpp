@@ -2,9 +2,9 @@
 // as PNG files.
 
 #include "animation/Pump.h"
-#include "app/BatchFile.h"
 #include "app/untTDGraph.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "data/BatchFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
 

@@ -1,10 +1,10 @@
 #include "app/untTDGraph.h"
 
 #include "animation/Animation.h"
-#include "app/BatchFile.h"
 #include "colour/Legend.h"
 #include "colour/LegendInstall.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "data/BatchFile.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
 #include "graphs/ClimateStrip.h"
@@ -41,13 +41,6 @@ QPushButton* makeButton(QWidget* parent, int left, int top, int width, int heigh
     button->setGeometry(left, top, width, height);
     button->setEnabled(enabled);
     return button;
-}
-
-std::string workingFolder()
-{
-    std::error_code ec;
-    const auto folder = std::filesystem::current_path(ec);
-    return ec ? std::string(".") : folder.string();
 }
 
 } // namespace
@@ -160,7 +153,7 @@ TfrmTDGraph::~TfrmTDGraph() = default;
 
 void TfrmTDGraph::FormCreate()
 {
-    dialogFolder_ = QString::fromStdString(workingFolder());
+    dialogFolder_ = QString::fromStdString(WorkingFolder());
     // Qt widgets paint double-buffered already.
     state_.YearStep = 10;
     state_.DelayStep = 5;
@@ -192,67 +185,9 @@ void TfrmTDGraph::FormActivate()
     update();
     std::error_code ec;
     state_.BatchMode = std::filesystem::is_regular_file(
-        std::filesystem::path(workingFolder()) / kBatchFileName, ec);
+        std::filesystem::path(WorkingFolder()) / kBatchFileName, ec);
     if (state_.BatchMode)
         RunBatch();
-}
-
-void TfrmTDGraph::RunBatch()
-{
-    // The animation lets events through, an activation among them: a batch run is never
-    // started inside another one.
-    if (batchRunning_)
-        return;
-    batchRunning_ = true;
-    const auto done = qScopeGuard([this] { batchRunning_ = false; });
-
-    const std::string folder = workingFolder();
-    const BatchFile batch = ReadBatchFile(BatchPath(kBatchFileName, folder));
-    if (batch.NrGraphs < 0 || batch.NrGraphs > MAXGRAPHS)
-        throw AppError(fileMessage("Invalid input", BatchPath(kBatchFileName, folder)) +
-                       ", line 1: " + std::to_string(batch.NrGraphs) +
-                       " graphs asked for; a batch file asks for 0, 1 or 2 graphs");
-    if (batch.NrGraphs > 2)
-        throw AppError(fileMessage("Invalid input", BatchPath(kBatchFileName, folder)) +
-                       ", line 1: " + std::to_string(batch.NrGraphs) +
-                       " graphs asked for, but a batch file names at most two data files");
-
-    rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
-    Do_rdgrpNoGraphsClick();
-    state_.TDDN1 = BatchPath(batch.file1, folder);
-    if (batch.NrGraphs > 1)
-        state_.TDDN2 = BatchPath(batch.file2, folder);
-
-    state_.NoCols = 0;
-    state_.NoRows = 0;
-    bool Success = false;
-    ClearImages();
-    if (rdgrpNoGraphs->itemIndex() >= 0) {
-        state_.ClimFileName = ClimateFileOf(state_.TDDN1, folder);
-        Success = !state_.TDDN1.empty() && (batch.NrGraphs < 2 || !state_.TDDN2.empty());
-        Label1->setCaption(ShortenedPath(state_.TDDN1));
-        Label2->setCaption(ShortenedPath(state_.TDDN2));
-        bttnContLeg->setEnabled(Success);
-        bttnSpecs->setEnabled(Success);
-        if (Success)
-            ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false);
-    }
-
-    if (batch.classLegend()) {
-        state_.LegFileName = batch.LegFileName;
-        const std::string TmpLeg = LegendFileName(state_.TDDN1);
-        state_.ContLeg = false;
-        bttnShowAnim->setEnabled(true);
-        if (TmpLeg != state_.LegFileName)
-            InstallLegendFile(state_.LegFileName, TmpLeg);
-    } else {
-        Do_bttnContLegClick();
-    }
-
-    if (batch.animation())
-        Do_bttnShowAnimClick();
-    else
-        Do_bttnShowGraphsClick();
 }
 
 void TfrmTDGraph::guarded(const std::function<void()>& work)
@@ -338,7 +273,7 @@ void TfrmTDGraph::Do_bttnSelectFilesClick()
             state_.TDDN(k) = *chosen;
             dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
             if (k == 1)
-                state_.ClimFileName = ClimateFileOf(state_.TDDN1, workingFolder());
+                state_.ClimFileName = ClimateFileOf(state_.TDDN1, WorkingFolder());
         }
         // A cancelled dialog does not end the selection: the next file is asked for.
         Success = (k == 1 ? true : Success) && !state_.TDDN(k).empty();
@@ -366,213 +301,11 @@ void TfrmTDGraph::Do_bttnContLegClick()
         bttnShowAnim->setEnabled(true);
 }
 
-namespace {
-
-/// The animation's view of the main window: its five panels and its progress bar.
-class WindowAnimationView final : public AnimationView {
-public:
-    WindowAnimationView(TfrmTDGraph& window, const bool& closing, const bool& stopKey)
-        : window_(window)
-        , closing_(closing)
-        , stopKey_(stopKey)
-    {
-    }
-    Canvas& panel(int graph) override { return image(graph)->canvas(); }
-    void showFrame() override
-    {
-        for (int g = 1; g <= MAXGRAPHS; ++g)
-            image(g)->repaint();
-    }
-    void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
-    bool stopRequested() const override { return closing_ || stopKey_; }
-    bool paused() const override { return window_.paused(); }
-    void profileDrawn(int row, int left, int right, const std::vector<Band>& bands) override
-    {
-        window_.profileDrawn(row, left, right, bands);
-    }
-
-private:
-    ImageControl* image(int graph) const
-    {
-        ImageControl* const panels[] = {window_.imgANIM, window_.imgANIM1, window_.imgANIM2,
-                                        window_.imgANIM3, window_.imgANIM4};
-        return panels[graph - 1];
-    }
-    TfrmTDGraph& window_;
-    const bool& closing_;
-    const bool& stopKey_;
-};
-
-} // namespace
-
-void TfrmTDGraph::Do_bttnShowAnimClick()
-{
-    if (playing_)
-        return; // the commands that start it are disabled while it plays
-    // Graph N is in use when at least N graphs are chosen; graph 1 always.
-    const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
-    ClearImages();
-    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, Image4, imgBIG})
-        w->hide();
-    repaint();
-    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= MAXGRAPHS; ++g)
-        panels[g - 1]->setVisible(g <= graphs);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->show();
-    Label4->setCaption(std::to_string(state_.MinNoRows));
-    Label3->setCaption(std::to_string(state_.MaxNoRows));
-    Label3->show();
-    Label4->show();
-    Label3->repaint();
-    Label4->repaint();
-
-    WindowAnimationView view(*this, closing_, stopKey_);
-    AnimationSetup setup;
-    {
-        // Reading five large files takes a moment: say so.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        setup = PrepareAnimation(state_, graphs, view);
-    }
-    animationSetup_ = setup;
-    for (ImageControl* panel : panels)
-        panel->update();
-    if (!setup.reRead)
-        return;
-
-    // While the frames are shown, the commands that would start another drawing or change
-    // the files do nothing; "Special Effects" and "Continuous grayscale" act from the next row.
-    const bool selectEnabled = bttnSelectFiles->isEnabled();
-    const bool animEnabled = bttnShowAnim->isEnabled();
-    const bool groupEnabled = rdgrpNoGraphs->isEnabled();
-    bttnSelectFiles->setEnabled(false);
-    bttnShowAnim->setEnabled(false);
-    rdgrpNoGraphs->setEnabled(false);
-    playing_ = true;
-    paused_ = false;
-    stopKey_ = false;
-    enableShowAnimAfterPlayback_ = false;
-    qApp->installEventFilter(this);
-    showPlayerState();
-    const auto restore = qScopeGuard([&] {
-        qApp->removeEventFilter(this);
-        playing_ = false;
-        paused_ = false;
-        stopKey_ = false;
-        showPlayerState();
-        bttnSelectFiles->setEnabled(selectEnabled);
-        bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
-        rdgrpNoGraphs->setEnabled(groupEnabled);
-    });
-    PlayAnimation(state_, setup, view, *pump_);
-}
-
 bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == bttnShowAnim && e->type() == QEvent::EnabledChange)
         bttnShowGraphs->setEnabled(bttnShowAnim->isEnabled());
-    // While frames are shown, Space and Esc are the player's keys wherever the focus is.
-    if (playing_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Escape) {
-            if (key == Qt::Key_Space)
-                paused_ = !paused_;
-            else
-                stopKey_ = true;
-            showPlayerState();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, e);
-}
-
-void TfrmTDGraph::showPlayerState()
-{
-    if (!playing_)
-        lblReadout->clear();
-    else if (stopKey_)
-        lblReadout->setText(QStringLiteral("Stopping the animation"));
-    else if (paused_)
-        lblReadout->setText(QStringLiteral("Animation paused: Space resumes, Esc stops"));
-    else
-        lblReadout->setText(QStringLiteral("Animation playing: Space pauses, Esc stops"));
-}
-
-void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
-{
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
-    menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
-    menu.exec(globalPos);
-}
-
-void TfrmTDGraph::saveImage(ImageControl* image)
-{
-    const auto path = dialogs_->saveFile(this, QStringLiteral("Save image"),
-                                         QStringLiteral("PNG image (*.png)"), dialogFolder_);
-    if (!path)
-        return;
-    QString file = QString::fromStdString(*path);
-    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        file += QStringLiteral(".png");
-    if (!image->image().save(file, "PNG"))
-        guarded(
-            [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });
-}
-
-void TfrmTDGraph::copyImage(ImageControl* image)
-{
-    QGuiApplication::clipboard()->setImage(image->image());
-}
-
-void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
-{
-    if (playing_)
-        return; // the readout tells the player's keys then
-    lblReadout->setText(QString::fromStdString(readout(image, at)));
-}
-
-void TfrmTDGraph::profileDrawn(int row, int left, int right,
-                               const std::vector<AnimationView::Band>& bands)
-{
-    shownProfile_ = {row, left, right, bands};
-}
-
-std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
-{
-    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= MAXGRAPHS; ++g) {
-        if (image != panels[g - 1])
-            continue;
-        const ShownProfile& p = shownProfile_;
-        if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
-            return {};
-        // Where bands meet, the later one was drawn over the earlier.
-        for (auto band = p.bands.rbegin(); band != p.bands.rend(); ++band) {
-            if (at.y() < band->top || at.y() >= band->bottom)
-                continue;
-            const auto k = static_cast<std::size_t>(g);
-            const int row = std::min(p.row, animationSetup_.nr[k]);
-            const double value = state_.TDDOf(g).at(band->col, row);
-            return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
-                               band->col, animationSetup_.thickness[k], value, state_.Eenheden(g));
-        }
-        return {};
-    }
-    const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
-    if (!cell)
-        return {};
-    return ReadoutText(state_, image->cells.totalRows + 1 - cell->row, cell->col,
-                       image->cells.thickness, cell->value, image->cells.units);
-}
-
-void TfrmTDGraph::closeEvent(QCloseEvent* event)
-{
-    // Closing during the playback ends it at its next frame; the program then ends as usual.
-    if (playing_)
-        closing_ = true;
-    QWidget::closeEvent(event);
+    return playerKey(e) || QWidget::eventFilter(watched, e);
 }
 
 void TfrmTDGraph::Do_bttnShowGraphsClick()

@@ -2,7 +2,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Pump.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "ui/Dialogs.h"
 
 #include <functional>
@@ -18,7 +18,10 @@ class RadioGroup;
 class TfrmSpecs;
 
 /// The main window: its controls at fixed positions, thin event handlers and the Do_ workers
-/// that the handlers and the batch run call. Owns the shared state.
+/// that the handlers and the batch run call. Owns the shared state. Its concerns live in files
+/// of their own: untTDGraph.cpp the layout and the commands, BatchRun.cpp the batch run,
+/// Player.cpp the animation's playback and keys, ImageActions.cpp the readout and the image
+/// menu.
 class TfrmTDGraph : public QWidget {
     Q_OBJECT
 public:
@@ -135,6 +138,8 @@ private:
     void showReadout(ImageControl* image, const QPoint& at);
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();
+    /// Space or Esc during the playback: pauses, resumes or stops it. True when `e` was one.
+    bool playerKey(QEvent* e);
 
     ShownProfile shownProfile_;
     AnimationSetup animationSetup_;

@@ -3,9 +3,9 @@
 // loop over the file mapped into memory. The file is generated once in the temporary folder
 // (or VOSTERIM_BENCH_DIR) and kept for later runs.
 
-#include "app/SharedState.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
+#include "core/SharedState.h"
 #include "data/DataFiles.h"
 
 #include <benchmark/benchmark.h>

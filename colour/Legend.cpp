@@ -1,8 +1,8 @@
 #include "colour/Legend.h"
 
-#include "app/Round.h"
-#include "app/SharedState.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/Round.h"
+#include "core/SharedState.h"
 #include "data/TextFile.h"
 
 #include <algorithm>

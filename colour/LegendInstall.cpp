@@ -1,6 +1,6 @@
 #include "colour/LegendInstall.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <cerrno>
 #include <cstdio>

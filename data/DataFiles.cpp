@@ -1,7 +1,7 @@
 #include "data/DataFiles.h"
 
-#include "app/SharedState.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/SharedState.h"
 #include "data/TextFile.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "data/Paths.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -41,4 +43,11 @@ std::string ShortenedPath(const std::string& path)
     if (starts.size() <= 80)
         return path;
     return path.substr(0, starts[3]) + "..." + path.substr(starts[starts.size() - 74]);
+}
+
+std::string WorkingFolder()
+{
+    std::error_code ec;
+    const auto folder = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : folder.string();
 }

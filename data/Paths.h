@@ -15,3 +15,6 @@ std::string ClimateFileOf(const std::string& dataFile, const std::string& workin
 /// A path of more than 80 characters as its first 3, "..." and its last 74; a shorter one whole.
 /// Characters are counted in UTF-8.
 std::string ShortenedPath(const std::string& path);
+
+/// The working folder; "." when it cannot be told (removed under the program).
+std::string WorkingFolder();

@@ -1,6 +1,6 @@
 #include "data/TextFile.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <cerrno>
 #include <charconv>

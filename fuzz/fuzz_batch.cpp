@@ -1,7 +1,7 @@
 // The batch file's parsing and the paths it names.
-#include "app/BatchFile.h"
 #include "colour/Legend.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "data/BatchFile.h"
 #include "data/Paths.h"
 #include "FuzzInput.h"
 

@@ -1,6 +1,6 @@
 // The climate strip's reading and drawing on an in-memory canvas.
-#include "app/SharedState.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/SharedState.h"
 #include "FuzzInput.h"
 #include "graphs/ClimateStrip.h"
 #include "graphs/RecordingCanvas.h"

@@ -1,7 +1,7 @@
 // The legend file, then the colour of a few values in both modes.
-#include "app/SharedState.h"
 #include "colour/Legend.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/SharedState.h"
 #include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

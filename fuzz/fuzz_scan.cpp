@@ -1,6 +1,6 @@
 // The loading scan of a data file, with and without its row guard.
-#include "app/SharedState.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "FuzzInput.h"
 

@@ -1,5 +1,5 @@
 // The text-file reader's primitives, in an order chosen by the input's first bytes.
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/TextFile.h"
 #include "FuzzInput.h"
 

@@ -1,7 +1,7 @@
 #include "graphs/Readout.h"
 
-#include "app/SharedState.h"
 #include "colour/Legend.h"
+#include "core/SharedState.h"
 
 #include <cstdio>
 

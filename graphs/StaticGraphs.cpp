@@ -1,9 +1,9 @@
 #include "graphs/StaticGraphs.h"
 
-#include "app/Round.h"
-#include "app/SharedState.h"
 #include "colour/Legend.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/Round.h"
+#include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
 #include "data/TextFile.h"

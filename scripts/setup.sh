@@ -2,6 +2,9 @@
 # Installs the Debian packages Vosterim needs (only those missing), then configures and builds
 # into build/ (and, with --sanitize, also into build-asan/ with AddressSanitizer and
 # UndefinedBehaviorSanitizer). Used by ./run and ./test. clang builds the fuzz targets.
+#   scripts/setup.sh               everything into build/
+#   scripts/setup.sh --sanitize    also everything into build-asan/
+#   scripts/setup.sh --only T      only target T (and what it needs) into build/
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -29,10 +32,19 @@ configure() {
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
-    cmake --build "$dir"
 }
 
 configure build
-if [ "${1:-}" = "--sanitize" ]; then
+case "${1:-}" in
+--only)
+    cmake --build build --target "$2"
+    ;;
+--sanitize)
+    cmake --build build
     configure build-asan -DVOSTERIM_SANITIZE=ON -DVOSTERIM_BENCH=OFF
-fi
+    cmake --build build-asan
+    ;;
+*)
+    cmake --build build
+    ;;
+esac

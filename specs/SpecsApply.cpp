@@ -1,7 +1,7 @@
 #include "specs/SpecsApply.h"
 
-#include "app/Round.h"
-#include "app/SharedState.h"
+#include "core/Round.h"
+#include "core/SharedState.h"
 #include "data/Paths.h"
 
 #include <charconv>

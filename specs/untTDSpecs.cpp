@@ -1,6 +1,6 @@
 #include "specs/untTDSpecs.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "specs/SpecsApply.h"
 #include "ui/Dialogs.h"
 #include "ui/QtCanvas.h"

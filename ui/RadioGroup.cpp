@@ -1,6 +1,6 @@
 #include "ui/RadioGroup.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <QVBoxLayout>
 

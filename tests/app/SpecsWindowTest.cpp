@@ -1,5 +1,5 @@
 #include "app/FakeDialogs.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "specs/untTDSpecs.h"
 
 #include <gtest/gtest.h>

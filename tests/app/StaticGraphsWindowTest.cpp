@@ -97,8 +97,8 @@ TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
 
 } // namespace
 
-#include "app/Round.h"
 #include "colour/Legend.h"
+#include "core/Round.h"
 #include "FakePump.h"
 #include "graphs/CellMap.h"
 #include "graphs/Readout.h"

@@ -1,6 +1,6 @@
 #include "colour/Legend.h"
-#include "app/SharedState.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/SharedState.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/SharedState.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
+#include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "TempFolder.h"
 

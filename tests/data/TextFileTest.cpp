@@ -1,5 +1,5 @@
 #include "data/TextFile.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "graphs/ClimateStrip.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "RecordingCanvas.h"
 #include "TempFolder.h"
 

@@ -1,5 +1,5 @@
 #include "graphs/Readout.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 
 #include <gtest/gtest.h>
 

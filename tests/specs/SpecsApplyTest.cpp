@@ -1,5 +1,5 @@
 #include "specs/SpecsApply.h"
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 std::string fileMessage(const std::string& words, const std::string& path)
 {

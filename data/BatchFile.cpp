@@ -1,4 +1,4 @@
-#include "app/BatchFile.h"
+#include "data/BatchFile.h"
 
 #include "data/TextFile.h"
 

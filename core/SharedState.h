@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Constants.h"
-#include "app/TDD.h"
-#include "colour/ColorRec.h"
+#include "core/ColorRec.h"
+#include "core/Constants.h"
+#include "core/TDD.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/TDD.h"
+#include "core/TDD.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,0 +1,75 @@
+#include "app/untTDGraph.h"
+
+#include "core/AppError.h"
+#include "graphs/Readout.h"
+#include "ui/ImageControl.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+
+// What can be done with a drawn image: the readout of the cell under the pointer, and the
+// context menu that saves or copies the image.
+
+void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
+    menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
+    menu.exec(globalPos);
+}
+
+void TfrmTDGraph::saveImage(ImageControl* image)
+{
+    const auto path = dialogs_->saveFile(this, QStringLiteral("Save image"),
+                                         QStringLiteral("PNG image (*.png)"), dialogFolder_);
+    if (!path)
+        return;
+    QString file = QString::fromStdString(*path);
+    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        file += QStringLiteral(".png");
+    if (!image->image().save(file, "PNG"))
+        guarded(
+            [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });
+}
+
+void TfrmTDGraph::copyImage(ImageControl* image)
+{
+    QGuiApplication::clipboard()->setImage(image->image());
+}
+
+void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
+{
+    if (playing_)
+        return; // the readout tells the player's keys then
+    lblReadout->setText(QString::fromStdString(readout(image, at)));
+}
+
+std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
+{
+    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
+    for (int g = 1; g <= MAXGRAPHS; ++g) {
+        if (image != panels[g - 1])
+            continue;
+        const ShownProfile& p = shownProfile_;
+        if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
+            return {};
+        // Where bands meet, the later one was drawn over the earlier.
+        for (auto band = p.bands.rbegin(); band != p.bands.rend(); ++band) {
+            if (at.y() < band->top || at.y() >= band->bottom)
+                continue;
+            const auto k = static_cast<std::size_t>(g);
+            const int row = std::min(p.row, animationSetup_.nr[k]);
+            const double value = state_.TDDOf(g).at(band->col, row);
+            return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
+                               band->col, animationSetup_.thickness[k], value, state_.Eenheden(g));
+        }
+        return {};
+    }
+    const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
+    if (!cell)
+        return {};
+    return ReadoutText(state_, image->cells.totalRows + 1 - cell->row, cell->col,
+                       image->cells.thickness, cell->value, image->cells.units);
+}

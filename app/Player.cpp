@@ -1,0 +1,160 @@
+#include "app/untTDGraph.h"
+
+#include "ui/AutoLabel.h"
+#include "ui/ImageControl.h"
+#include "ui/RadioGroup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+
+// The player: "Show animation", the playback with its keys, and the commands held while the
+// frames are shown.
+
+namespace {
+
+/// The animation's view of the main window: its five panels and its progress bar.
+class WindowAnimationView final : public AnimationView {
+public:
+    WindowAnimationView(TfrmTDGraph& window, const bool& closing, const bool& stopKey)
+        : window_(window)
+        , closing_(closing)
+        , stopKey_(stopKey)
+    {
+    }
+    Canvas& panel(int graph) override { return image(graph)->canvas(); }
+    void showFrame() override
+    {
+        for (int g = 1; g <= MAXGRAPHS; ++g)
+            image(g)->repaint();
+    }
+    void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
+    bool stopRequested() const override { return closing_ || stopKey_; }
+    bool paused() const override { return window_.paused(); }
+    void profileDrawn(int row, int left, int right, const std::vector<Band>& bands) override
+    {
+        window_.profileDrawn(row, left, right, bands);
+    }
+
+private:
+    ImageControl* image(int graph) const
+    {
+        ImageControl* const panels[] = {window_.imgANIM, window_.imgANIM1, window_.imgANIM2,
+                                        window_.imgANIM3, window_.imgANIM4};
+        return panels[graph - 1];
+    }
+    TfrmTDGraph& window_;
+    const bool& closing_;
+    const bool& stopKey_;
+};
+
+} // namespace
+
+void TfrmTDGraph::Do_bttnShowAnimClick()
+{
+    if (playing_)
+        return; // the commands that start it are disabled while it plays
+    // Graph N is in use when at least N graphs are chosen; graph 1 always.
+    const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
+    ClearImages();
+    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, Image4, imgBIG})
+        w->hide();
+    repaint();
+    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
+    for (int g = 1; g <= MAXGRAPHS; ++g)
+        panels[g - 1]->setVisible(g <= graphs);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->show();
+    Label4->setCaption(std::to_string(state_.MinNoRows));
+    Label3->setCaption(std::to_string(state_.MaxNoRows));
+    Label3->show();
+    Label4->show();
+    Label3->repaint();
+    Label4->repaint();
+
+    WindowAnimationView view(*this, closing_, stopKey_);
+    AnimationSetup setup;
+    {
+        // Reading five large files takes a moment: say so.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        setup = PrepareAnimation(state_, graphs, view);
+    }
+    animationSetup_ = setup;
+    for (ImageControl* panel : panels)
+        panel->update();
+    if (!setup.reRead)
+        return;
+
+    // While the frames are shown, the commands that would start another drawing or change
+    // the files do nothing; "Special Effects" and "Continuous grayscale" act from the next row.
+    const bool selectEnabled = bttnSelectFiles->isEnabled();
+    const bool animEnabled = bttnShowAnim->isEnabled();
+    const bool groupEnabled = rdgrpNoGraphs->isEnabled();
+    bttnSelectFiles->setEnabled(false);
+    bttnShowAnim->setEnabled(false);
+    rdgrpNoGraphs->setEnabled(false);
+    playing_ = true;
+    paused_ = false;
+    stopKey_ = false;
+    enableShowAnimAfterPlayback_ = false;
+    qApp->installEventFilter(this);
+    showPlayerState();
+    const auto restore = qScopeGuard([&] {
+        qApp->removeEventFilter(this);
+        playing_ = false;
+        paused_ = false;
+        stopKey_ = false;
+        showPlayerState();
+        bttnSelectFiles->setEnabled(selectEnabled);
+        bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
+        rdgrpNoGraphs->setEnabled(groupEnabled);
+    });
+    PlayAnimation(state_, setup, view, *pump_);
+}
+
+bool TfrmTDGraph::playerKey(QEvent* e)
+{
+    // While frames are shown, Space and Esc are the player's keys wherever the focus is.
+    if (!playing_ || e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Escape)
+        return false;
+    if (key == Qt::Key_Space)
+        paused_ = !paused_;
+    else
+        stopKey_ = true;
+    showPlayerState();
+    return true;
+}
+
+void TfrmTDGraph::showPlayerState()
+{
+    if (!playing_)
+        lblReadout->clear();
+    else if (stopKey_)
+        lblReadout->setText(QStringLiteral("Stopping the animation"));
+    else if (paused_)
+        lblReadout->setText(QStringLiteral("Animation paused: Space resumes, Esc stops"));
+    else
+        lblReadout->setText(QStringLiteral("Animation playing: Space pauses, Esc stops"));
+}
+
+void TfrmTDGraph::profileDrawn(int row, int left, int right,
+                               const std::vector<AnimationView::Band>& bands)
+{
+    shownProfile_ = {row, left, right, bands};
+}
+
+void TfrmTDGraph::closeEvent(QCloseEvent* event)
+{
+    // Closing during the playback ends it at its next frame; the program then ends as usual.
+    if (playing_)
+        closing_ = true;
+    QWidget::closeEvent(event);
+}
