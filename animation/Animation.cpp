@@ -3,6 +3,7 @@
 #include "animation/Pump.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/NumberText.h"
 #include "core/Round.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
@@ -11,7 +12,6 @@
 #include "graphs/Canvas.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,9 +22,7 @@ using i64 = std::int64_t;
 /// Fixed-point text with two decimals, at least five characters wide.
 std::string fixed52(double value)
 {
-    char text[512];
-    std::snprintf(text, sizeof text, "%5.2f", value);
-    return text;
+    return FixedText(value, 5, 2);
 }
 
 /// The units text under a panel: the bare file name without its last five characters, from

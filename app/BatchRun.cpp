@@ -62,7 +62,7 @@ void TfrmTDGraph::RunBatch()
         state_.ContLeg = false;
         bttnShowAnim->setEnabled(true);
         if (TmpLeg != state_.LegFileName)
-            InstallLegendFile(state_.LegFileName, TmpLeg);
+            InstallLegendFile(state_.LegFileName, TmpLeg, {state_.TDDN1, state_.TDDN2});
     } else {
         Do_bttnContLegClick();
     }

@@ -22,13 +22,14 @@ void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
 
 void TfrmTDGraph::saveImage(ImageControl* image)
 {
-    const auto path = dialogs_->saveFile(this, QStringLiteral("Save image"),
-                                         QStringLiteral("PNG image (*.png)"), dialogFolder_);
+    // The dialog adds ".png" to a bare name itself, so that its question before replacing a
+    // file is asked of the name written.
+    const auto path =
+        dialogs_->saveFile(this, QStringLiteral("Save image"), QStringLiteral("PNG image (*.png)"),
+                           dialogFolder_, QStringLiteral("png"));
     if (!path)
         return;
-    QString file = QString::fromStdString(*path);
-    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        file += QStringLiteral(".png");
+    const QString file = QString::fromStdString(*path);
     if (!image->image().save(file, "PNG"))
         guarded(
             [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });

@@ -113,14 +113,20 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
         bttnSelectFiles->setEnabled(selectEnabled);
         bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
         rdgrpNoGraphs->setEnabled(groupEnabled);
+        // Rows drawn after the last shown frame reach the screen, so that it shows the
+        // profile the readout describes.
+        for (ImageControl* panel : panels)
+            panel->update();
     });
     PlayAnimation(state_, setup, view, *pump_);
 }
 
 bool TfrmTDGraph::playerKey(QEvent* e)
 {
-    // While frames are shown, Space and Esc are the player's keys wherever the focus is.
-    if (!playing_ || e->type() != QEvent::KeyPress)
+    // While frames are shown, Space and Esc are the player's keys wherever the focus is in the
+    // main window; in another window (Special Effects, a file dialog) they type and close as
+    // usual.
+    if (!playing_ || e->type() != QEvent::KeyPress || !isActiveWindow())
         return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key != Qt::Key_Space && key != Qt::Key_Escape)

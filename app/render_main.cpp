@@ -27,7 +27,7 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&,
+    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&, const QString&,
                                         const QString&) override
     {
         return std::nullopt;

@@ -64,6 +64,8 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     setObjectName(QStringLiteral("frmTDGraph"));
     setWindowTitle(QStringLiteral("Vosterim"));
     setFont(QtCanvas::defaultFont());
+    // Numbers show a decimal point whatever the user's locale.
+    setLocale(QLocale::c());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -183,6 +185,10 @@ void TfrmTDGraph::FormActivate()
 {
     // The window's background is white (its palette); paint it afresh.
     update();
+    // A batch run would rescan the files under the running playback: it waits for the first
+    // activation after it.
+    if (playing_)
+        return;
     std::error_code ec;
     state_.BatchMode = std::filesystem::is_regular_file(
         std::filesystem::path(WorkingFolder()) / kBatchFileName, ec);
@@ -315,6 +321,9 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
          std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, ProgressBar1, imgANIM1,
                                          imgANIM2, imgANIM3, imgANIM4, Label3, Label4})
         w->hide();
+    // With one graph imgBIG reaches down to y 631: the climate strip goes below it instead of
+    // over its rows; with two it sits between Image1 and Image2.
+    Image4->move(32, rdgrpNoGraphs->itemIndex() == 0 ? 640 : 407);
     repaint(); // the cleared state shows before the drawing starts
 
     StaticGraphTargets targets;

@@ -122,6 +122,8 @@ public:
         int left = 0, right = 0;
         std::vector<AnimationView::Band> bands;
     };
+    /// The row of the profile drawn last on the animation panels; 0: none.
+    int shownRow() const { return shownProfile_.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).
     void profileDrawn(int row, int left, int right, const std::vector<AnimationView::Band>& bands);
     /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.

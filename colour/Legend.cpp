@@ -9,7 +9,13 @@
 
 std::string LegendFileName(const std::string& dataFile1)
 {
-    const std::size_t keep = dataFile1.size() >= 3 ? dataFile1.size() - 3 : 0;
+    // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
+    std::size_t keep = dataFile1.size();
+    for (int dropped = 0; dropped < 3 && keep > 0; ++dropped) {
+        --keep;
+        while (keep > 0 && (static_cast<unsigned char>(dataFile1[keep]) >> 6) == 2)
+            --keep;
+    }
     return dataFile1.substr(0, keep) + "leg";
 }
 
@@ -30,7 +36,7 @@ void ReadLegendFile(SharedState& s)
         file.readInteger(); // the class number: classes count by their order in the file
         rec.Low = file.readNumber();
         rec.High = file.readNumber();
-        rec.Kleur = file.readInteger();
+        rec.Kleur = ColourOf(file.readInteger());
         rec.LegTxt = file.readRestOfLine();
         file.skipLine();
     }
@@ -58,7 +64,7 @@ TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV)
     if (v == MISSING)
         return CLMISSING;
     if (!s.ContLeg)
-        return s.Legend[static_cast<std::size_t>(ClassOfValue(s, v))].Kleur;
+        return ColourOf(s.Legend[static_cast<std::size_t>(ClassOfValue(s, v))].Kleur);
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
     if (v >= MaxV)
         v = MaxV;

@@ -1,12 +1,13 @@
 #include "colour/LegendInstall.h"
 
 #include "core/AppError.h"
+#include "data/OpenFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,14 +17,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Closes a descriptor at the end of its scope.
-struct Fd {
-    int fd = -1;
+/// A descriptor closed at the end of its scope, or earlier by closeChecked().
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : fd_(fd)
+    {
+    }
     ~Fd()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    /// Closes now; false when the close reports a write error.
+    bool closeChecked()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
 };
 
 bool writeAll(int fd, const char* data, std::size_t size)
@@ -40,26 +58,65 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+/// The file a path names once its symbolic links are followed (also a link whose file does
+/// not exist yet); the path itself when it is no link.
+fs::path followLinks(fs::path path)
+{
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path;
+}
+
+/// Creates a new temporary file in `folder`, readable and writable as the umask allows for a
+/// new file; -1 when none can be made.
+int createTemporary(const fs::path& folder, std::string& name)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = (folder / (".vosterim-legend-" + std::to_string(random()))).string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
-void InstallLegendFile(const std::string& source, const std::string& target)
+void InstallLegendFile(const std::string& source, const std::string& target,
+                       const std::vector<std::string>& dataFiles)
 {
     std::error_code ec;
     if (fs::equivalent(source, target, ec) && !ec)
         return; // one file under two names: copying it onto itself would empty it
+    for (std::size_t k = 0; k < dataFiles.size(); ++k) {
+        if (!dataFiles[k].empty() && fs::equivalent(dataFiles[k], target, ec) && !ec)
+            throw AppError(fileMessage("Unable to create file", target) + ": it is data file " +
+                           std::to_string(k + 1) + " of this run; the legend is not copied");
+    }
 
-    Fd in;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw AppError(fileMessage("Unable to open file", source));
+    const OpenedFile opened = OpenRegularFile(source);
+    Fd in(opened.fd);
+    if (in.get() < 0)
+        throw AppError(fileMessage("Unable to open file", source) +
+                       (opened.reason.empty() ? "" : ": " + opened.reason));
 
-    const fs::path targetPath(target);
-    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
-    std::string temp = (folder / (".vosterim-legend-XXXXXX")).string();
-    Fd out;
-    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out.fd < 0)
+    // A link is followed: the file it names is replaced, the link stays.
+    const fs::path real = followLinks(fs::path(target));
+    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
+    struct stat existing {};
+    const bool exists = ::stat(real.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || ::access(real.c_str(), W_OK) != 0))
+        throw AppError(fileMessage("Unable to create file", target));
+
+    std::string temp;
+    Fd out(createTemporary(folder, temp));
+    if (out.get() < 0)
         throw AppError(fileMessage("Unable to create file", target));
     bool installed = false;
     struct RemoveTemp {
@@ -74,7 +131,7 @@ void InstallLegendFile(const std::string& source, const std::string& target)
 
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -82,19 +139,16 @@ void InstallLegendFile(const std::string& source, const std::string& target)
                            std::strerror(errno));
         if (n == 0)
             break;
-        if (!writeAll(out.fd, buffer.data(), static_cast<std::size_t>(n)))
+        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n)))
             throw AppError(fileMessage("Unable to write to file", target));
     }
-    // The copy takes the usual permissions of a new file, not the temporary file's private ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(out.fd, 0666 & ~mask);
-    if (::fsync(out.fd) != 0 || ::close(out.fd) != 0) {
-        out.fd = -1;
+    // The legend replaced keeps its permissions; a new one has those of any new file.
+    if (exists)
+        ::fchmod(out.get(), existing.st_mode & 07777);
+    const bool synced = ::fsync(out.get()) == 0;
+    if (!out.closeChecked() || !synced)
         throw AppError(fileMessage("Unable to write to file", target));
-    }
-    out.fd = -1;
-    if (::rename(temp.c_str(), target.c_str()) != 0)
+    if (::rename(temp.c_str(), real.c_str()) != 0)
         throw AppError(fileMessage("Unable to create file", target) + ": " + std::strerror(errno));
     installed = true;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /// Installs `source` as the legend file `target` (the one beside data file 1). Nothing is
 /// written when both name the same file, however spelled (a relative path, "..", a link). The
-/// copy goes to a temporary file in the target's folder that is then renamed over the target,
-/// so a failed copy leaves the old legend whole. Throws AppError: "Unable to open file" (the
-/// source), "Unable to create file" or "Unable to write to file" (the target), with the path.
-void InstallLegendFile(const std::string& source, const std::string& target);
+/// copy goes to a temporary file beside the file the target names (through its links) that is
+/// then renamed over it, so a failed copy leaves the old legend whole; an existing target keeps
+/// its permissions and a link stays a link. `dataFiles` are the run's data files: a target that
+/// is one of them is refused, and nothing is written. Throws AppError: "Unable to open file"
+/// (the source), "Unable to create file" or "Unable to write to file" (the target, also one the
+/// user may not write), with the path.
+void InstallLegendFile(const std::string& source, const std::string& target,
+                       const std::vector<std::string>& dataFiles = {});

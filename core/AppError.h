@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 /// The one error type of the program's logic. Its message is what the user sees in the error
 /// box: the program's own words first ("File not found", "Invalid input"), then the file's path
@@ -14,5 +15,10 @@ public:
     }
 };
 
-/// `words "path"`, the form every file-related message takes.
+/// `text` as a message may print it: control characters, bytes that are not UTF-8 and
+/// characters that show nothing written out (\x00, \u{FEFF}), so that the user sees what is
+/// wrong. A text of more than `maxChars` characters shows its first maxChars - 3 and "...".
+std::string VisibleText(std::string_view text, std::size_t maxChars = std::string::npos);
+
+/// `words "path"`, the form every file-related message takes; the path as VisibleText shows it.
 std::string fileMessage(const std::string& words, const std::string& path);

@@ -17,6 +17,13 @@ inline constexpr TColor CLMISSING = 16776960; ///< cyan, FFFF00 in 00BBGGRR
 inline constexpr int MAXCOLS = 200;           ///< most depth columns a data set can hold
 inline constexpr int MAXROWS = 100000;        ///< most rows (years) a data set can hold
 
+/// The colour a legend's number stands for: its low 24 bits, 00BBGGRR. Higher bits (a colour
+/// written as -1) mean nothing, and so can never collide with a value a canvas keeps for itself.
+inline constexpr TColor ColourOf(std::int64_t value)
+{
+    return static_cast<TColor>(value & 0xFFFFFF);
+}
+
 inline constexpr TColor clBlack = 0;
 inline constexpr TColor clWhite = 16777215;
 

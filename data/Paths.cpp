@@ -5,8 +5,10 @@
 #include <vector>
 
 namespace {
-constexpr const char* kSeparators = "/\\";
-}
+// Only "/" separates folders: a file chosen in the dialog may hold "\\" in its name (legal on
+// Linux), and the batch reader turns "\\" into "/" itself.
+constexpr const char* kSeparators = "/";
+} // namespace
 
 std::string BareFileName(const std::string& path)
 {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// Path texts shown or derived by the program. Both "/" and "\" separate folders, so that paths
-// written on either system are understood.
+// Path texts shown or derived by the program. "/" separates folders; a batch file's "\" has
+// been turned into "/" as it was read.
 
 /// The path with everything up to and including its last separator removed.
 std::string BareFileName(const std::string& path);

@@ -1,14 +1,14 @@
 #include "data/TextFile.h"
 
 #include "core/AppError.h"
+#include "core/NumberText.h"
+#include "data/OpenFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,8 +53,7 @@ Parse parseToken(std::string_view token, double& value)
     if (ec == std::errc::result_out_of_range) {
         // Overflow is refused; an underflow ("1e-400") is a tiny number and reads as strtod
         // rounds it (0 or a denormal).
-        const std::string copy(b, e);
-        const double v = std::strtod(copy.c_str(), nullptr);
+        const double v = CLocaleStrtod(std::string_view(b, static_cast<std::size_t>(e - b)));
         if (std::isinf(v))
             return Parse::OutOfRange;
         value = v;
@@ -77,12 +76,10 @@ Parse parseToken(std::string_view token, std::int32_t& value)
     return ec == std::errc() ? Parse::Ok : Parse::NotANumber;
 }
 
-/// A token as it may be quoted in a message: at most 40 characters.
+/// A token as it may be quoted in a message: at most 40 characters, invisible ones shown.
 std::string quoted(std::string_view token)
 {
-    if (token.size() > 40)
-        return "\"" + std::string(token.substr(0, 37)) + "...\"";
-    return "\"" + std::string(token) + "\"";
+    return "\"" + VisibleText(token, 40) + "\"";
 }
 
 } // namespace
@@ -96,24 +93,21 @@ void TextFile::open(const std::string& path)
 {
     close();
     path_ = path;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR || path.empty())
-            throw AppError(fileMessage("File not found", path));
-        if (err == EACCES || err == EPERM)
-            throw AppError(fileMessage("File access denied", path));
-        throw AppError(fileMessage("Unable to open file", path) + ": " + std::strerror(err));
+    const OpenedFile opened = OpenRegularFile(path);
+    switch (opened.fault) {
+    case OpenFault::None:
+        break;
+    case OpenFault::NotFound:
+        throw AppError(fileMessage("File not found", path));
+    case OpenFault::AccessDenied:
+        throw AppError(fileMessage("File access denied", path));
+    case OpenFault::Folder:
+    case OpenFault::NotRegular:
+        throw AppError(fileMessage("File access denied", path) + ": " + opened.reason);
+    case OpenFault::Other:
+        throw AppError(fileMessage("Unable to open file", path) + ": " + opened.reason);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw AppError(fileMessage("File access denied", path) + ": it is a folder");
-    }
-    fd_ = fd;
+    fd_ = opened.fd;
     if (buffer_.empty())
         buffer_.resize(kBufferSize);
     rewind();
@@ -137,6 +131,9 @@ void TextFile::rewind()
     endOfData_ = false;
     lastWasCR_ = false;
     line_ = 1;
+    // A UTF-8 byte order mark (as Windows editors and spreadsheet exports write) is no text.
+    if (fill() && end_ - pos_ >= 3 && std::memcmp(pos_, "\xEF\xBB\xBF", 3) == 0)
+        pos_ += 3;
 }
 
 bool TextFile::fill()
@@ -291,7 +288,31 @@ void TextFile::scanRestOfLine(const std::function<void(std::string_view)>& piece
 std::string TextFile::readRestOfLine()
 {
     std::string text;
-    scanRestOfLine([&text](std::string_view piece) { text.append(piece); });
+    bool cut = false;
+    scanRestOfLine([&](std::string_view piece) {
+        if (cut)
+            return;
+        const std::size_t room = kMaxTextLength - text.size();
+        if (piece.size() <= room) {
+            text.append(piece);
+            return;
+        }
+        text.append(piece.substr(0, room));
+        cut = true;
+    });
+    if (cut) {
+        // Never end inside a character: drop a sequence cut short.
+        std::size_t end = text.size();
+        std::size_t start = end;
+        while (start > 0 && (static_cast<unsigned char>(text[start - 1]) >> 6) == 2)
+            --start;
+        if (start > 0) {
+            const auto lead = static_cast<unsigned char>(text[start - 1]);
+            const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (lead >= 0xC0 && end - (start - 1) < need)
+                text.resize(start - 1);
+        }
+    }
     return text;
 }
 

@@ -59,7 +59,8 @@ public:
         return readNumberSlow();
     }
     std::int32_t readInteger();
-    /// Characters from here up to, not including, the line break; stays on the line.
+    /// Characters from here up to, not including, the line break; stays on the line. At most
+    /// kMaxTextLength bytes are kept (never half a UTF-8 character); the rest is skipped.
     std::string readRestOfLine();
     /// The same characters handed over piece by piece, none of them kept: for lines of any
     /// length. Stays on the line.
@@ -75,6 +76,8 @@ public:
     /// Line of the current position, counted from 1.
     long long line() const { return line_; }
 
+    /// Most bytes of a text (a units text, a batch line, a class or climate name) kept.
+    static constexpr std::size_t kMaxTextLength = 4096;
     /// Buffer size in bytes; a token longer than this is refused as not a number.
     static constexpr std::size_t kBufferSize = 1 << 16;
 

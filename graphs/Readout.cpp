@@ -1,9 +1,8 @@
 #include "graphs/Readout.h"
 
 #include "colour/Legend.h"
+#include "core/NumberText.h"
 #include "core/SharedState.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -17,9 +16,7 @@ std::string trimmed(const std::string& text)
 
 std::string number(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
+    return GeneralText(v, 6);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/NumberText.h"
 #include "core/Round.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -386,9 +386,7 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow, const std::vector<Bloc
 /// Fixed-point text of `value` with no decimals, right-aligned in `width` characters.
 std::string fixed(double value, int width)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*.0f", width, value);
-    return text;
+    return FixedText(value, width, 0);
 }
 
 class BlockPainter {

@@ -1,13 +1,12 @@
 #include "specs/SpecsApply.h"
 
+#include "core/NumberText.h"
 #include "core/Round.h"
 #include "core/SharedState.h"
 #include "data/Paths.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -60,8 +59,19 @@ bool TextToNumber(const std::string& text, double& value)
     const std::string_view t = trimmedStart(text);
     if (!isDecimalNumber(t))
         return false;
-    const std::string copy(t);
-    const double v = std::strtod(copy.c_str(), nullptr);
+    // from_chars reads a point whatever the locale; it refuses a leading "+".
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (*b == '+')
+        ++b;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(b, e, v, std::chars_format::general);
+    if (ptr != e)
+        return false;
+    if (ec == std::errc::result_out_of_range)
+        v = CLocaleStrtod(t); // an underflow reads as a tiny number; an overflow as infinity
+    else if (ec != std::errc())
+        return false;
     if (!std::isfinite(v))
         return false;
     value = v;
@@ -71,8 +81,11 @@ bool TextToNumber(const std::string& text, double& value)
 bool TextToInteger(const std::string& text, std::int32_t& value)
 {
     std::string_view t = trimmedStart(text);
-    if (!t.empty() && t.front() == '+')
+    if (!t.empty() && t.front() == '+') {
         t.remove_prefix(1);
+        if (t.empty() || !isDigit(t.front()))
+            return false; // one sign only
+    }
     if (t.empty() || !(isDigit(t.front()) || (t.front() == '-' && t.size() > 1 && isDigit(t[1]))))
         return false;
     std::int32_t v = 0;
@@ -81,13 +94,6 @@ bool TextToInteger(const std::string& text, std::int32_t& value)
         return false;
     value = v;
     return true;
-}
-
-std::string FixedText(double value, int width, int decimals)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
-    return text;
 }
 
 SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex)

@@ -13,10 +13,8 @@ struct SharedState;
 /// with an optional point and fraction, an optional exponent; the whole rest must belong to
 /// the number (an empty text, a decimal comma or a trailing blank fail).
 bool TextToNumber(const std::string& text, double& value);
-/// The same for a 32-bit integer: an optional sign and decimal digits.
+/// The same for a 32-bit integer: an optional sign and decimal digits ("+-5" fails).
 bool TextToInteger(const std::string& text, std::int32_t& value);
-/// Fixed-point text with `decimals` decimals, right-aligned in at least `width` characters.
-std::string FixedText(double value, int width, int decimals);
 
 /// What the window shows when it becomes active.
 struct SpecsTexts {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,9 @@ QPushButton* button(QWidget* parent, int left, int top, const char* caption, int
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setGeometry(left, top, width, 25);
+    // No default button: Return in an edit must not press the first "Apply" of the window.
+    b->setAutoDefault(false);
+    b->setDefault(false);
     return b;
 }
 
@@ -69,6 +73,8 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
     setObjectName(QStringLiteral("frmSpecs"));
     setWindowTitle(QStringLiteral("Special effects"));
     setFont(QtCanvas::defaultFont());
+    // Numbers show a decimal point whatever the user's locale.
+    setLocale(QLocale::c());
     setModal(true);
     move(205, 115);
     setFixedSize(696, 539);
@@ -159,6 +165,17 @@ bool TfrmSpecs::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return QDialog::event(e);
+}
+
+void TfrmSpecs::keyPressEvent(QKeyEvent* e)
+{
+    // The window closes by "Return" or its title bar, not by Esc (a dialog's usual reject),
+    // which during a playback would rather be meant for the player.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TfrmSpecs::showEvent(QShowEvent* e)

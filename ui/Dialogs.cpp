@@ -14,9 +14,16 @@ std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& t
 }
 
 std::optional<std::string> QtDialogs::saveFile(QWidget* parent, const QString& title,
-                                               const QString& filter, const QString& folder)
+                                               const QString& filter, const QString& folder,
+                                               const QString& defaultSuffix)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, title, folder, filter);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();

@@ -14,9 +14,12 @@ public:
     /// Qt's notation ("Name (*.a *.b);;All files (*)").
     virtual std::optional<std::string> openFile(QWidget* parent, const QString& title,
                                                 const QString& filter, const QString& folder) = 0;
-    /// A modal file-save dialog; the chosen full path, or nothing when cancelled.
+    /// A modal file-save dialog; the chosen full path, or nothing when cancelled. The dialog
+    /// adds `defaultSuffix` (without its point) to a name typed without one, before it asks
+    /// whether to replace an existing file, so the question covers the name saved.
     virtual std::optional<std::string> saveFile(QWidget* parent, const QString& title,
-                                                const QString& filter, const QString& folder) = 0;
+                                                const QString& filter, const QString& folder,
+                                                const QString& defaultSuffix) = 0;
     /// A message with an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
     /// The standard error box: the text, OK to go on (true) or Cancel to end the program (false).
@@ -29,7 +32,8 @@ public:
     std::optional<std::string> openFile(QWidget* parent, const QString& title,
                                         const QString& filter, const QString& folder) override;
     std::optional<std::string> saveFile(QWidget* parent, const QString& title,
-                                        const QString& filter, const QString& folder) override;
+                                        const QString& filter, const QString& folder,
+                                        const QString& defaultSuffix) override;
     void message(QWidget* parent, const QString& text) override;
     bool errorBox(QWidget* parent, const QString& text) override;
 };

@@ -130,6 +130,7 @@ TEST_F(AnimationWindow, ErrorsShowTheErrorBox)
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -142,6 +143,10 @@ void press(QWidget* target, Qt::Key key)
 TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
 {
     loadAndGray(1, 50);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
     std::vector<std::pair<int, bool>> calls; // (call, paused) at each pass of events
     pump->atFrame = [&](int call) {
         calls.emplace_back(call, window->paused());
@@ -168,6 +173,66 @@ TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
+// In another window (Special Effects, a file dialog) Space and Esc type and close as usual.
+TEST_F(AnimationWindow, PlayerKeysOnlyInTheMainWindow)
+{
+    loadAndGray(1, 20);
+    window->show();
+    QLineEdit other;
+    pump->atFrame = [&](int call) {
+        if (call != 3)
+            return;
+        other.show();
+        other.activateWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(window->isActiveWindow());
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(&other, &space);
+        press(&other, Qt::Key_Escape);
+    };
+    window->bttnShowAnim->click();
+    EXPECT_EQ(other.text(), " ");
+    EXPECT_EQ(pump->frames, 20); // neither paused nor stopped
+}
+
+// When the playback ends, the panels show what was drawn last: 25 rows at YearStep 10 show
+// rows 10 and 20 as frames, and row 25 once the playback is over.
+TEST_F(AnimationWindow, LastRowsReachTheScreenWhenThePlaybackEnds)
+{
+    for (const bool stop : {false, true}) {
+        loadAndGray(1, 25);
+        window->state().YearStep = 10;
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+        std::vector<int> paintedRows;
+        struct PaintSpy : QObject {
+            std::function<void()> onPaint;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    onPaint();
+                return false;
+            }
+        } spy;
+        spy.onPaint = [&] { paintedRows.push_back(window->shownRow()); };
+        window->imgANIM->installEventFilter(&spy);
+        pump->frames = 0;
+        pump->atFrame = [&](int call) {
+            if (stop && call == 1)
+                press(window.get(), Qt::Key_Escape);
+        };
+        window->bttnShowAnim->click();
+        QApplication::processEvents();
+        window->imgANIM->removeEventFilter(&spy);
+        ASSERT_FALSE(paintedRows.empty());
+        EXPECT_EQ(paintedRows.back(), window->shownRow()) << stop;
+        if (!stop) {
+            EXPECT_EQ(window->shownRow(), 25);
+        }
+    }
+}
+
 TEST_F(AnimationWindow, ShowGraphsGoesWithShowAnimation)
 {
     EXPECT_FALSE(window->bttnShowGraphs->isEnabled());
@@ -188,10 +253,11 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
 {
     loadAndGray(1, 20);
     window->bttnShowGraphs->click();
-    const std::string path = (folder.path() / "saved").string();
+    const std::string path = (folder.path() / "saved.png").string();
     dialogs->saves = {path};
     window->saveImage(window->imgBIG);
-    QImage saved(QString::fromStdString(path + ".png"));
+    EXPECT_EQ(dialogs->saveSuffix, "png"); // the dialog adds it, before asking to replace
+    QImage saved(QString::fromStdString(path));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), window->imgBIG->image());
     window->copyImage(window->imgBIG);
@@ -202,6 +268,12 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
               2); // the data file and the saved image
+    // The name the dialog confirmed is the name written: no suffix is added behind its back,
+    // so an existing "profile.png" is not replaced unasked.
+    dialogs->saves = {(folder.path() / "profile").string()};
+    window->saveImage(window->imgBIG);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "profile"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "profile.png"));
     // A place that cannot be written is said so.
     dialogs->saves = {(folder.path() / "no" / "such" / "folder.png").string()};
     window->saveImage(window->imgBIG);

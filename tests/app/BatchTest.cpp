@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -26,6 +28,10 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
         const std::string name = fs::relative(entry.path(), folder).string();
         if (entry.is_directory()) {
             files[name] = "<folder>";
+            continue;
+        }
+        if (!entry.is_regular_file()) {
+            files[name] = "<special>"; // a FIFO: reading it would wait for a writer
             continue;
         }
         std::ifstream in(entry.path(), std::ios::binary);
@@ -132,6 +138,12 @@ TEST_P(BatchCases, Run)
     EXPECT_EQ(after, before) << c.name;
 }
 
+const auto makeFifo = [](const char* name) {
+    return [name](const fs::path& dir) {
+        fs::remove(dir / name);
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+    };
+};
 const auto linkLegend = [](const fs::path& dir) {
     fs::copy_file(dir / "texture.leg", dir / "site1.leg");
     fs::create_symlink(dir / "site1.leg", dir / "link.leg");
@@ -173,6 +185,75 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, Drawn::Graphs, true, false, legendThere},
         BatchCase{"the same legend through a link", "1\nsite1.asg\ndefine\nlink.leg\ngraphs\n",
                   nullptr, Drawn::Graphs, true, false, linkLegend}));
+
+// Files of real desks: special files, odd bytes and names. None may freeze the window, and
+// nothing but the legend copy is ever written.
+INSTANTIATE_TEST_SUITE_P(
+    RealDesks, BatchCases,
+    testing::Values(
+        BatchCase{"a character device as data file", "1\n/dev/zero\ngray\ngraphs\n",
+                  "File access denied \"/dev/zero\": it is a device", Drawn::Nothing},
+        BatchCase{"a FIFO as data file", "1\ndata.asg\ngray\ngraphs\n", "File access denied",
+                  Drawn::Nothing, false, false, makeFifo("data.asg")},
+        BatchCase{"a FIFO as legend file", "1\nsite1.asg\ndefine\npipe.leg\ngraphs\n",
+                  "Unable to open file \"pipe.leg\": it is a pipe", Drawn::Nothing, true, false,
+                  makeFifo("pipe.leg")},
+        BatchCase{"a FIFO as climate file: no strip", "1\nsite1.asg\ngray\ngraphs\n", nullptr,
+                  Drawn::Graphs, false, false, makeFifo("Climate.txt")},
+        BatchCase{"a NUL in a file name",
+                  std::string("1\nnotes.txt") + '\0' + ".asg\ndefine\ntexture.leg\ngraphs\n",
+                  "Invalid input", Drawn::Nothing, false, false,
+                  [](const fs::path& dir) { std::ofstream(dir / "notes.txt") << "my notes\n"; }},
+        BatchCase{"a data file whose name ends in leg", "1\nrun.leg\ndefine\ntexture.leg\ngraphs\n",
+                  "Unable to create file", Drawn::Nothing, true, false,
+                  [](const fs::path& dir) { fs::copy_file(dir / "site1.asg", dir / "run.leg"); }},
+        BatchCase{"data file 2 as the legend target",
+                  "2\nsite1.asg\nsite1.leg\ndefine\ntexture.leg\ngraphs\n", "Unable to create file",
+                  Drawn::Nothing, true, false,
+                  [](const fs::path& dir) { fs::copy_file(dir / "site2.asg", dir / "site1.leg"); }},
+        BatchCase{"backslashes separate folders", "1\nruns\\site1.asg\ngray\ngraphs\n", nullptr,
+                  Drawn::Graphs, false, false,
+                  [](const fs::path& dir) {
+                      fs::create_directory(dir / "runs");
+                      fs::copy_file(dir / "site1.asg", dir / "runs" / "site1.asg");
+                  }},
+        BatchCase{"a byte order mark before the batch file",
+                  "\xEF\xBB\xBF"
+                  "1\nbom.asg\ngray\ngraphs\n",
+                  nullptr, Drawn::Graphs, false, false, [](const fs::path& dir) {
+                      std::ofstream(dir / "bom.asg", std::ios::binary)
+                          << "\xEF\xBB\xBF" << read(dir / "site1.asg");
+                  }}));
+
+TEST_F(Batch, FifoAsBatchFileIsNoBatch)
+{
+    ASSERT_EQ(::mkfifo((folder.path() / "TDGraphBatch.txt").c_str(), 0644), 0);
+    activate();
+    EXPECT_FALSE(window->state().BatchMode);
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+// During an interactive playback an activation (closing Special Effects) runs no batch: it
+// would rescan the files under the playback. The first activation after it does.
+TEST_F(Batch, NoBatchRunDuringAnInteractivePlayback)
+{
+    window->rdgrpNoGraphs->setItemIndex(0);
+    window->Do_rdgrpNoGraphsClick();
+    dialogs->files = {(folder.path() / "site1.asg").string()};
+    window->bttnSelectFiles->click();
+    window->bttnContLeg->click();
+    pump->atFrame = [&](int frame) {
+        if (frame == 1) {
+            folder.write("TDGraphBatch.txt", "one\n");
+            activate();
+        }
+    };
+    window->bttnShowAnim->click();
+    EXPECT_GT(pump->frames, 1);
+    EXPECT_TRUE(dialogs->errors.empty());
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 1u);
+}
 
 TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
 {

@@ -13,6 +13,7 @@ public:
     std::vector<QString> titles;
     /// Answers of the save dialog, in order.
     std::deque<std::optional<std::string>> saves;
+    QString saveSuffix; ///< the default suffix the save dialog was given
     QString filter;
     QString folder;
     std::vector<QString> messages;
@@ -32,9 +33,10 @@ public:
         return answer;
     }
     std::optional<std::string> saveFile(QWidget*, const QString& title, const QString&,
-                                        const QString&) override
+                                        const QString&, const QString& suffix) override
     {
         titles.push_back(title);
+        saveSuffix = suffix;
         if (saves.empty())
             return std::nullopt;
         auto answer = saves.front();

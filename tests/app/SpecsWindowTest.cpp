@@ -2,10 +2,13 @@
 #include "core/SharedState.h"
 #include "specs/untTDSpecs.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,6 +166,77 @@ TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)
     EXPECT_EQ(state.YearStep, 200);
     EXPECT_EQ(state.DelayStep, 20);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A German desk: Qt and the C library take the user's locale for numbers.
+TEST(SpecsWindowLocale, DecimalPointUnderACommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        SharedState state;
+        state.MinValue = 0.5;
+        state.MaxValue = 2;
+        state.ColSize = 50;
+        state.MaxNoCols = 40;
+        FakeDialogs dialogs;
+        TfrmSpecs frmSpecs(state, dialogs, [] { return 0; });
+        frmSpecs.show();
+        frmSpecs.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(frmSpecs.edtMin->text(), "     0.50000");
+        EXPECT_EQ(frmSpecs.edtMax->text(), "     2.00000");
+        frmSpecs.spndtYearstep->setValue(12);
+        EXPECT_EQ(frmSpecs.spndtYearstep->text(), "12");
+        EXPECT_EQ(frmSpecs.spndtYearstep->locale().decimalPoint(), ".");
+
+        frmSpecs.edtMin->setText("1.5");
+        frmSpecs.bttnApply->click();
+        EXPECT_EQ(state.MinValue, 1.5);
+        frmSpecs.edtMaxDepth->setText("112.5");
+        frmSpecs.bttnApplyDepth->click();
+        EXPECT_EQ(state.MaxNoCols, 2); // 2.25 columns
+        EXPECT_TRUE(dialogs.messages.empty());
+        frmSpecs.close();
+    }
+    QLocale::setDefault(previous);
+}
+
+void pressKey(QWidget* target, Qt::Key key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
+}
+
+// Return in an edit applies nothing (no "Apply" is a default button); Esc does not close the
+// window: it closes by "Return" or its title bar.
+TEST_F(SpecsWindow, ReturnAndEscInTheEditsDoNothing)
+{
+    frmSpecs.show();
+    frmSpecs.activateWindow();
+    QApplication::processEvents();
+    for (QPushButton* b : frmSpecs.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    }
+    frmSpecs.edtMin->setText("1.25");
+    frmSpecs.edtMaxDepth->setText("100");
+    frmSpecs.edtMaxDepth->setFocus();
+    pressKey(frmSpecs.edtMaxDepth, Qt::Key_Return);
+    pressKey(frmSpecs.edtMin, Qt::Key_Enter);
+    EXPECT_EQ(state.MinValue, 0.5);
+    EXPECT_EQ(state.MaxNoCols, 40);
+    EXPECT_TRUE(dialogs.messages.empty());
+    pressKey(frmSpecs.edtMaxDepth, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(frmSpecs.isVisible());
+    frmSpecs.bttnReturn->click();
+    EXPECT_FALSE(frmSpecs.isVisible());
 }
 
 } // namespace

@@ -86,6 +86,26 @@ TEST(LegendFileName, BesideDataFileOne)
     EXPECT_EQ(LegendFileName("/runs/site1.asg"), "/runs/site1.leg");
     EXPECT_EQ(LegendFileName(R"(C:\runs\site1.tdd)"), R"(C:\runs\site1.leg)");
     EXPECT_EQ(LegendFileName("ab"), "leg");
+    // Three characters, not bytes.
+    EXPECT_EQ(LegendFileName("/runs/site1.td\xC3\xA9"), "/runs/site1.leg");
+    EXPECT_EQ(LegendFileName("/runs/\xC3\xA9t\xC3\xA9.\xE2\x82\xAC\xC3\xA9\xC3\xA9"),
+              "/runs/\xC3\xA9t\xC3\xA9.leg");
+}
+
+// A colour is its low 24 bits: -1 is white, and high bits are dropped.
+TEST(ColorOfValue, ColourIsItsLow24Bits)
+{
+    TempFolder folder;
+    SharedState s;
+    s.TDDN1 = folder.write("run.asg", "");
+    folder.write("run.leg", "3\n1 0 1 -1 white\n2 1 2 16777471 red\n3 2 3 -16777216 black\n");
+    ReadLegendFile(s);
+    s.ContLeg = false;
+    EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
+    EXPECT_EQ(ColorOfValue(s, 1.5, 0, 3), 255);
+    EXPECT_EQ(ColorOfValue(s, 2.5, 0, 3), clBlack);
+    s.Legend[1].Kleur = -1; // set by other code than the reader
+    EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
 }
 
 class LegendFile : public testing::Test {

@@ -9,9 +9,11 @@ TEST(Paths, BareFileNameAndClimateFile)
         const char* bare;
         const char* climate;
     } cases[] = {
-        {R"(C:\data\runs\site1.asg)", "site1.asg", R"(C:\data\runs\Climate.txt)"},
+        // Only "/" separates: "\" is a legal character of a Linux file name (a batch file's
+        // "\" has been turned into "/" when it was read).
+        {R"(C:\data\runs\site1.asg)", R"(C:\data\runs\site1.asg)", "/work/Climate.txt"},
         {"/data/runs/site1.asg", "site1.asg", "/data/runs/Climate.txt"},
-        {"runs/a\\b.asg", "b.asg", "runs/a\\Climate.txt"},
+        {"runs/a\\b.asg", "a\\b.asg", "runs/Climate.txt"},
         {"site1.asg", "site1.asg", "/work/Climate.txt"},
         {"", "", "/work/Climate.txt"},
     };

@@ -1,5 +1,6 @@
 #include "data/TextFile.h"
 #include "core/AppError.h"
+#include "data/BatchFile.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,15 +171,21 @@ TEST(TextFile, OpenFailuresNameTheFile)
     } cases[] = {
         {(folder.path() / "absent.asg").string(), "File not found"},
         {folder.path().string(), "File access denied"},
+        // Opened without blocking and refused: a device never ends, a FIFO waits for a writer.
+        {"/dev/zero", "File access denied \"/dev/zero\": it is a device"},
+        {"/dev/null", "File access denied \"/dev/null\": it is a device"},
+        {(folder.path() / "pipe.asg").string(), "File access denied"},
     };
+    ASSERT_EQ(::mkfifo(cases[4].path.c_str(), 0644), 0);
     for (const auto& c : cases) {
         try {
             TextFile file(c.path);
             ADD_FAILURE() << c.path << " opened";
         } catch (const AppError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.words) + " \"" + c.path + "\"", 0),
-                      0u)
-                << e.what();
+            const std::string words = c.words;
+            const std::string expected =
+                words.find('"') != std::string::npos ? words : words + " \"" + c.path + "\"";
+            EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
         }
     }
 }
@@ -293,6 +301,104 @@ TEST(TextFile, NumbersConvertToTheCorrectlyRoundedDouble)
         const double got = file.readNumber();
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t;
     }
+}
+
+// A UTF-8 byte order mark at the start of a file is skipped; anywhere else, and any other
+// invisible or control character, a message shows it written out.
+TEST(TextFile, ByteOrderMarkAndInvisibleCharacters)
+{
+    EXPECT_EQ(run("\xEF\xBB\xBF"
+                  "3 (UNITS: %)\n4\n",
+                  "irL"),
+              "3|[ (UNITS: %)]|1");
+    EXPECT_EQ(run("\xEF\xBB\xBF", "e"), "T");
+    EXPECT_EQ(run("\xEF\xBB"
+                  "5",
+                  "n"),
+              "ERR@1");
+
+    TempFolder folder;
+    const struct {
+        std::string content;
+        const char* shown;
+    } cases[] = {
+        {"1 \xEF\xBB\xBF"
+         "2",
+         "\"\\u{FEFF}2\" is not a number"},
+        {"1 2\x7F", "\"2\\x7F\" is not a number"},
+        {"1 \xC2\xA0"
+         "5",
+         "\"\\u{00A0}5\" is not a number"},
+        {"1 \xFF"
+         "5",
+         "\"\\xFF5\" is not a number"},
+        {"1 5\xC3\xA9", "\"5\xC3\xA9\" is not a number"}, // a visible letter stays as it is
+    };
+    for (const auto& c : cases) {
+        TextFile file(folder.write("v.asg", c.content));
+        file.readNumber();
+        try {
+            file.readNumber();
+            ADD_FAILURE() << c.shown;
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.shown), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(VisibleText("abcdefghij", 6), "abc...");
+    EXPECT_EQ(VisibleText("tab\there"), "tab\\x09here");
+}
+
+// Texts read whole (a units text, a class or climate name, a batch line) keep at most a few
+// KiB, never half a character; the rest of the line is skipped.
+TEST(TextFile, LongTextsAreCut)
+{
+    const std::size_t max = TextFile::kMaxTextLength;
+    const std::string letters(3 * 1024 * 1024, 'a');
+    EXPECT_EQ(run(letters + "\n7\n", "lL"), "[" + std::string(max, 'a') + "]|2");
+    // A two-byte letter straddling the limit is dropped whole.
+    const std::string accented = std::string(max - 1, 'a') + "\xC3\xA9" + "bbb";
+    EXPECT_EQ(run(accented + "\n", "r"), "[" + std::string(max - 1, 'a') + "]");
+    EXPECT_EQ(run(std::string(max, 'a') + "\n", "r"), "[" + std::string(max, 'a') + "]");
+}
+
+// The lines of a batch file that name files: "\" turned into "/", control characters refused
+// with the batch file and the line.
+TEST(BatchFile, FileNameLines)
+{
+    TempFolder folder;
+    const BatchFile b = ReadBatchFile(
+        folder.write("TDGraphBatch.txt",
+                     "2\nruns\\site1.asg\nC:\\runs\\site 2.asg\ndefine\nleg\\a.leg\nanim\n"));
+    EXPECT_EQ(b.file1, "runs/site1.asg");
+    EXPECT_EQ(b.file2, "C:/runs/site 2.asg");
+    EXPECT_EQ(b.LegFileName, "leg/a.leg");
+    EXPECT_EQ(BatchPath(b.file1, "/work"), "runs/site1.asg");
+    EXPECT_EQ(BatchPath("site1.asg", "/work"), "/work/site1.asg");
+
+    const struct {
+        std::string batch;
+        const char* error;
+    } bad[] = {
+        {std::string("1\nnotes.txt") + '\0' + ".asg\ngray\ngraphs\n",
+         "line 2: \"notes.txt\\x00.asg\" holds a control character"},
+        {"2\na.asg\nb\x1b.asg\ngray\ngraphs\n", "line 3: \"b\\x1B.asg\" holds"},
+        {"1\na.asg\ndefine\nx\x01.leg\ngraphs\n", "line 4: \"x\\x01.leg\" holds"},
+    };
+    for (const auto& c : bad) {
+        const std::string path = folder.write("TDGraphBatch.txt", c.batch);
+        try {
+            ReadBatchFile(path);
+            ADD_FAILURE() << c.error;
+        } catch (const AppError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("Invalid input \"" + path + "\", " + c.error, 0), 0u) << msg;
+        }
+    }
+    // A tab is a character of a name; a control character on a line that names no file is
+    // none of the reader's business.
+    const BatchFile tab = ReadBatchFile(folder.write("TDGraphBatch.txt", "1\na\tb.asg\ngr\x01"
+                                                                         "ay\ngraphs\n"));
+    EXPECT_EQ(tab.file1, "a\tb.asg");
 }
 
 } // namespace

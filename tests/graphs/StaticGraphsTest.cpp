@@ -327,6 +327,20 @@ TEST_F(StaticGraphs, CellColoursAtCellCentres)
     EXPECT_EQ(img.big.brush(), clWhite);
 }
 
+// A legend colour of -1 (all bits set) is white, its low 24 bits, as on the animation: no
+// colour may pass for the "keep this pixel" value of the drawing buffer.
+TEST_F(StaticGraphs, ColourMinusOneIsWhiteOnTheStaticGraphs)
+{
+    load({kWorked});
+    folder.write("data1.leg", "2\n1 0 2 -1 x\n2 2 10 255 y\n");
+    ReadLegendFile(s);
+    s.ContLeg = false;
+    draw();
+    EXPECT_EQ(img.big.pixel(150, 86), clWhite); // 1.5: class 1
+    EXPECT_EQ(img.big.pixel(150, 220), 255);    // 2.5: class 2
+    EXPECT_EQ(img.big.pixel(388, 220), CLMISSING);
+}
+
 TEST_F(StaticGraphs, ShallowerFileOnEachImage)
 {
     // Data set 1 has 2 columns, data set 2 four: MaxNoCols is 4.

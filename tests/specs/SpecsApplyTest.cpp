@@ -1,6 +1,8 @@
 #include "specs/SpecsApply.h"
 #include "core/SharedState.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +40,8 @@ TEST(TextToNumber, RuntimeRules)
         {"+7", true, 7},          {"2147483647", true, 2147483647},
         {"2147483648", false, 0}, {"5.0", false, 0},
         {"", false, 0},           {"12 ", false, 0},
-        {"$1A", false, 0},
+        {"$1A", false, 0},        {"+-5", false, 0},
+        {"-+5", false, 0},        {"++5", false, 0},
     };
     for (const auto& c : ints) {
         std::int32_t v = -1;
@@ -47,6 +50,24 @@ TEST(TextToNumber, RuntimeRules)
             EXPECT_EQ(v, c.value) << '"' << c.text << '"';
         }
     }
+}
+
+// Under a German locale the fields still show and read a decimal point.
+TEST(SpecsTexts, DecimalPointUnderACommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    SharedState s;
+    s.MinValue = 0.5;
+    s.MaxValue = 2;
+    const SpecsTexts t = FillSpecsTexts(s, 0);
+    EXPECT_EQ(t.min[1], "     0.50000");
+    EXPECT_EQ(t.max[1], "     2.00000");
+    EXPECT_TRUE(ApplyRange(s, 1, "1.5", "2.75"));
+    EXPECT_EQ(s.MinValue, 1.5);
+    EXPECT_EQ(s.MaxValue, 2.75);
+    EXPECT_FALSE(ApplyRange(s, 1, "1,5", "2.75"));
 }
 
 SharedState loaded()
@@ -84,7 +105,7 @@ TEST(SpecsTexts, RefilledFromTheSettings)
 
     const SpecsTexts two = FillSpecsTexts(loaded(), 1);
     EXPECT_EQ(two.min[2], "    -3.00000");
-    EXPECT_EQ(two.caption[2], " Other min-max data values (site2.asg) ");
+    EXPECT_EQ(two.caption[2], " Other min-max data values (C:\\runs\\site2.asg) ");
     EXPECT_EQ(two.caption[3], " No third TDD ");
 
     SharedState wide = loaded();
