@@ -11,9 +11,53 @@
 
 #include <QPushButton>
 #include <QScopeGuard>
+#include <sys/stat.h>
 
 // The batch run: what TDGraphBatch.txt in the working folder asks for, through the same
 // workers as the commands.
+
+namespace {
+
+/// What the file system says of each file: whether it is there, and which file with which
+/// size and times. Two equal lists mean that none of the files was created, changed or removed.
+std::vector<std::string> stampsOf(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> stamps;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            stamps.push_back(path + " absent");
+            continue;
+        }
+        stamps.push_back(
+            path + " " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " +
+            std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+            std::to_string(st.st_ctim.tv_nsec));
+    }
+    return stamps;
+}
+
+} // namespace
+
+void TfrmTDGraph::runBatchIfDue()
+{
+    if (batchRunning_)
+        return; // an activation during the batch run's own animation
+    // After a run that ended in an error, the error box's closing activates the window again:
+    // the same run would fail the same way for ever. It runs again once a file it read changed.
+    if (batchFailed_ && stampsOf(batchFiles_) == batchFailedStamps_)
+        return;
+    batchFiles_ = {BatchPath(kBatchFileName, WorkingFolder())};
+    try {
+        RunBatch();
+        batchFailed_ = false;
+    } catch (...) {
+        batchFailed_ = true;
+        batchFailedStamps_ = stampsOf(batchFiles_);
+        throw;
+    }
+}
 
 void TfrmTDGraph::RunBatch()
 {
@@ -35,6 +79,12 @@ void TfrmTDGraph::RunBatch()
                        ", line 1: " + std::to_string(batch.NrGraphs) +
                        " graphs asked for, but a batch file names at most two data files");
 
+    batchFiles_.push_back(BatchPath(batch.file1, folder));
+    if (batch.NrGraphs > 1)
+        batchFiles_.push_back(BatchPath(batch.file2, folder));
+    if (batch.classLegend())
+        batchFiles_.push_back(batch.LegFileName);
+
     rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
     Do_rdgrpNoGraphsClick();
     state_.TDDN1 = BatchPath(batch.file1, folder);
@@ -53,7 +103,8 @@ void TfrmTDGraph::RunBatch()
         bttnContLeg->setEnabled(Success);
         bttnSpecs->setEnabled(Success);
         if (Success)
-            ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false);
+            showScan(ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false),
+                     rdgrpNoGraphs->itemIndex() + 1);
     }
 
     if (batch.classLegend()) {

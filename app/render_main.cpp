@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,10 +53,38 @@ public:
     throw AppError(fileMessage("Unable to write to file", path.toStdString()));
 }
 
+/// The files written, in order, for the report on standard output.
+std::vector<QString> written;
+
 void savePng(const QImage& image, const QString& path)
 {
     if (!image.save(path, "PNG"))
         cannotWrite(path);
+    written.push_back(path);
+}
+
+/// Says what was written, one line per file; every frame of a panel in one line.
+void reportWritten(bool everyFrame)
+{
+    if (!everyFrame) {
+        for (const QString& path : written)
+            std::printf("%s\n", qPrintable(path));
+        return;
+    }
+    // Frame files come panel after panel at each frame: count them per panel.
+    std::vector<std::pair<QString, int>> panels;
+    for (const QString& path : written) {
+        const QString panel = path.left(path.lastIndexOf(QLatin1Char('_')));
+        auto it = std::find_if(panels.begin(), panels.end(),
+                               [&](const auto& p) { return p.first == panel; });
+        if (it == panels.end())
+            panels.emplace_back(panel, 1);
+        else
+            ++it->second;
+    }
+    for (const auto& [panel, count] : panels)
+        std::printf("%s_00001.png ... %s_%05d.png: %d frames\n", qPrintable(panel),
+                    qPrintable(panel), count, count);
 }
 
 /// At every shown frame of the animation: the panels in use saved, unless only the last frame
@@ -138,6 +168,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption last(QStringLiteral("last"),
                                   QStringLiteral("Write only the final frame of an animation."));
     parser.addOption(last);
+    const QCommandLineOption quiet(QStringLiteral("quiet"),
+                                   QStringLiteral("Do not list the files written."));
+    parser.addOption(quiet);
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
@@ -181,6 +214,8 @@ int main(int argc, char* argv[])
                              window.height() - window.Image1->y());
             savePng(window.grab(area).toImage(), output + QStringLiteral("/drawing.png"));
         }
+        if (!parser.isSet(quiet))
+            reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vosterim-render: %s\n", error.what());
         return 1;

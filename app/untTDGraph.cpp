@@ -116,6 +116,7 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     // Beyond the classic layout: the static graphs on demand and the readout of the value
     // under the pointer, in the free space right of the buttons.
     bttnShowGraphs = makeButton(this, 297, 155, 137, 25, QStringLiteral("Show graphs"), false);
+    bttnClassLeg = makeButton(this, 297, 128, 137, 25, QStringLiteral("Class legend..."), false);
     lblReadout = new QLabel(this);
     lblReadout->setGeometry(441, 128, 610, 50);
     lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -123,6 +124,8 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     lblReadout->setWordWrap(true);
     // "Show graphs" is usable exactly when "Show animation" is.
     bttnShowAnim->installEventFilter(this);
+    // "Class legend..." is usable exactly when "Continuous grayscale" is.
+    bttnContLeg->installEventFilter(this);
     for (ImageControl* image : allImages()) {
         image->onLeave = [this] { lblReadout->clear(); };
         image->onContextMenu = [this, image](const QPoint& at) { imageMenu(image, at); };
@@ -134,6 +137,7 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     connect(bttnSpecs, &QPushButton::clicked, this, &TfrmTDGraph::bttnSpecsClick);
     connect(bttnShowAnim, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowAnimClick);
     connect(bttnShowGraphs, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowGraphsClick);
+    connect(bttnClassLeg, &QPushButton::clicked, this, &TfrmTDGraph::bttnClassLegClick);
     Image1->onMouseMove = [this](const QPoint& at) {
         Image1MouseMove();
         showReadout(Image1, at);
@@ -193,7 +197,7 @@ void TfrmTDGraph::FormActivate()
     state_.BatchMode = std::filesystem::is_regular_file(
         std::filesystem::path(WorkingFolder()) / kBatchFileName, ec);
     if (state_.BatchMode)
-        RunBatch();
+        runBatchIfDue();
 }
 
 void TfrmTDGraph::guarded(const std::function<void()>& work)
@@ -233,6 +237,11 @@ void TfrmTDGraph::bttnShowAnimClick()
 void TfrmTDGraph::bttnShowGraphsClick()
 {
     guarded([this] { Do_bttnShowGraphsClick(); });
+}
+
+void TfrmTDGraph::bttnClassLegClick()
+{
+    guarded([this] { Do_bttnClassLegClick(); });
 }
 
 void TfrmTDGraph::bttnSpecsClick()
@@ -285,15 +294,35 @@ void TfrmTDGraph::Do_bttnSelectFilesClick()
         Success = (k == 1 ? true : Success) && !state_.TDDN(k).empty();
     }
 
-    for (int k = 1; k <= MAXGRAPHS; ++k)
+    for (int k = 1; k <= MAXGRAPHS; ++k) {
         fileLabel(k)->setCaption(QString());
+        fileLabel(k)->setToolTip(QString());
+    }
     for (int k = 1; k <= n; ++k)
         fileLabel(k)->setCaption(BareFileName(state_.TDDN(k)));
 
     bttnContLeg->setEnabled(Success);
     bttnSpecs->setEnabled(Success);
     if (Success)
-        ScanDataFiles(state_, n, true);
+        showScan(ScanDataFiles(state_, n, true), n);
+}
+
+void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
+{
+    QStringList notices;
+    for (int k = 1; k <= MAXGRAPHS; ++k) {
+        const ScannedFile& f = files[static_cast<std::size_t>(k)];
+        if (k > n || !f.scanned) {
+            fileLabel(k)->setToolTip(QString());
+            continue;
+        }
+        const std::string name = BareFileName(state_.TDDN(k));
+        fileLabel(k)->setToolTip(QString::fromStdString(name + "\n" + FileSummary(f)));
+        if (const std::string notice = RowsEndedNotice(name, f); !notice.empty())
+            notices << QString::fromStdString(notice);
+    }
+    // The rows of a file that ended early are no error for the scan, but the user is told.
+    lblReadout->setText(notices.join(QStringLiteral("\n")));
 }
 
 void TfrmTDGraph::Do_bttnContLegClick()
@@ -311,7 +340,35 @@ bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == bttnShowAnim && e->type() == QEvent::EnabledChange)
         bttnShowGraphs->setEnabled(bttnShowAnim->isEnabled());
+    if (watched == bttnContLeg && e->type() == QEvent::EnabledChange)
+        bttnClassLeg->setEnabled(bttnContLeg->isEnabled());
     return playerKey(e) || QWidget::eventFilter(watched, e);
+}
+
+void TfrmTDGraph::Do_bttnClassLegClick()
+{
+    const auto chosen =
+        dialogs_->openFile(this, QStringLiteral("Select legend file"),
+                           QStringLiteral("Legend file (*.leg);;All files (*)"), dialogFolder_);
+    if (!chosen || chosen->empty())
+        return;
+    dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+    // Installed as a batch run installs it: read first (an error names the chosen file), then
+    // copied safely beside data file 1, never over a data file of the run.
+    const std::string TmpLeg = LegendFileName(state_.TDDN1);
+    if (TmpLeg != *chosen) {
+        InstallLegendFile(*chosen, TmpLeg,
+                          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5});
+    } else {
+        SharedState check;
+        ReadLegendFileAt(check, *chosen);
+    }
+    state_.LegFileName = *chosen;
+    state_.ContLeg = false;
+    if (playing_)
+        enableShowAnimAfterPlayback_ = true;
+    else
+        bttnShowAnim->setEnabled(true);
 }
 
 void TfrmTDGraph::Do_bttnShowGraphsClick()
@@ -357,6 +414,7 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
 void TfrmTDGraph::ShowAge(double HDist)
 {
     DrawClimateStrip(state_, Image4->canvas(), HDist);
+    Image4->show(); // an animation may have hidden it
     Image4->update();
 }
 

@@ -3,6 +3,7 @@
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "core/SharedState.h"
+#include "data/DataFiles.h"
 #include "ui/Dialogs.h"
 
 #include <functional>
@@ -45,6 +46,7 @@ public:
     void bttnSpecsClick();
     void bttnShowAnimClick();
     void bttnShowGraphsClick();
+    void bttnClassLegClick();
     void Image1MouseMove();
     void Image2MouseMove();
     void imgBIGMouseMove();
@@ -55,6 +57,9 @@ public:
     void Do_bttnContLegClick();
     void Do_bttnShowAnimClick();
     void Do_bttnShowGraphsClick();
+    /// Asks for a legend file and installs it beside data file 1 as a batch run does, then
+    /// chooses the class legend.
+    void Do_bttnClassLegClick();
     void ClearImages();
     /// Runs the batch file of the working folder: loads the files it names, installs its
     /// legend or the grayscale, then plays the animation or draws the static graphs.
@@ -95,6 +100,7 @@ public:
     ImageControl* Image4;
     // Added to the classic layout.
     QPushButton* bttnShowGraphs; ///< draws the static graphs of the loaded files
+    QPushButton* bttnClassLeg;   ///< "Class legend...": a legend file chosen in a dialog
     QLabel* lblReadout;          ///< what lies under the pointer; the player keys while playing
 
     /// Writes the image as drawn to a PNG file the user chooses.
@@ -140,6 +146,11 @@ private:
     void showReadout(ImageControl* image, const QPoint& at);
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();
+    /// Runs the batch unless its last run failed and none of the files it read changed since.
+    void runBatchIfDue();
+    /// Shows what the scan found: a tooltip on each file label, and in the readout band where
+    /// the rows of a file ended early. `n`: the files scanned.
+    void showScan(const std::array<ScannedFile, 6>& files, int n);
     /// Space or Esc during the playback: pauses, resumes or stops it. True when `e` was one.
     bool playerKey(QEvent* e);
 
@@ -154,6 +165,9 @@ private:
     bool shownOnce_ = false;
     bool playing_ = false;
     bool batchRunning_ = false;
+    bool batchFailed_ = false;                   ///< the last batch run ended in an error
+    std::vector<std::string> batchFiles_;        ///< the files the last batch run read
+    std::vector<std::string> batchFailedStamps_; ///< their state after the failed run
     bool enableShowAnimAfterPlayback_ = false;
     bool closing_ = false; ///< the window was closed during the playback: end it
     bool stopKey_ = false; ///< Esc during the playback: end it

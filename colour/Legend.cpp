@@ -21,7 +21,12 @@ std::string LegendFileName(const std::string& dataFile1)
 
 void ReadLegendFile(SharedState& s)
 {
-    TextFile file(LegendFileName(s.TDDN1));
+    ReadLegendFileAt(s, LegendFileName(s.TDDN1));
+}
+
+void ReadLegendFileAt(SharedState& s, const std::string& path)
+{
+    TextFile file(path);
     const int count = file.readInteger();
     if (count < 1 || count > MAXLEGEND)
         throw AppError(fileMessage("Invalid input", file.path()) +

@@ -15,6 +15,8 @@ std::string LegendFileName(const std::string& dataFile1);
 /// colour and the rest of the line as its text. Throws AppError when the file cannot be opened
 /// or read, or announces a class count outside 1..14 (then Legend and NoLegend are untouched).
 void ReadLegendFile(SharedState& state);
+/// The same from the legend file at `path`.
+void ReadLegendFileAt(SharedState& state, const std::string& path);
 
 /// The legend class (1..NoLegend) whose colour a value that is not missing takes in class
 /// mode: the class (Low, High] containing it, the last matching class winning; at or below

@@ -1,6 +1,8 @@
 #include "colour/LegendInstall.h"
 
+#include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/SharedState.h"
 #include "data/OpenFile.h"
 
 #include <cerrno>
@@ -105,6 +107,13 @@ void InstallLegendFile(const std::string& source, const std::string& target,
     if (in.get() < 0)
         throw AppError(fileMessage("Unable to open file", source) +
                        (opened.reason.empty() ? "" : ": " + opened.reason));
+
+    // A legend with an error is reported against itself, the file the user wrote, and the
+    // legend in place stays as it was.
+    {
+        SharedState scratch;
+        ReadLegendFileAt(scratch, source);
+    }
 
     // A link is followed: the file it names is replaced, the link stays.
     const fs::path real = followLinks(fs::path(target));

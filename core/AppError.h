@@ -13,6 +13,21 @@ public:
         : std::runtime_error(message)
     {
     }
+    /// An error at `line` of a file; `detail` says what was wrong there, without the file.
+    AppError(const std::string& message, long long line, const std::string& detail)
+        : std::runtime_error(message)
+        , line_(line)
+        , detail_(detail)
+    {
+    }
+    /// The line of the file where it happened; 0 when not known.
+    long long line() const { return line_; }
+    /// What was wrong at that line ("\"1,5\" is not a number"); empty when not known.
+    const std::string& detail() const { return detail_; }
+
+private:
+    long long line_ = 0;
+    std::string detail_;
 };
 
 /// `text` as a message may print it: control characters, bytes that are not UTF-8 and

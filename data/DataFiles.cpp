@@ -1,6 +1,7 @@
 #include "data/DataFiles.h"
 
 #include "core/AppError.h"
+#include "core/NumberText.h"
 #include "core/SharedState.h"
 #include "data/TextFile.h"
 
@@ -53,17 +54,21 @@ std::string UnitsOf(const std::string& headerText)
 
 namespace {
 
-/// Reads `rows` rows of `cols` numbers and widens [minValue, maxValue] to the values that are
-/// not missing.
-void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxValue)
+/// Reads `rows` rows of `cols` numbers (a negative `rows`: rows up to the end of the file) and
+/// widens [minValue, maxValue] to the values that are not missing. Returns the rows read.
+long long scanRows(TextFile& file, long long rows, long long cols, double& minValue,
+                   double& maxValue)
 {
     if (cols <= 0)
-        return; // no value to read, however many rows are announced
+        return 0; // no value to read, however many rows are announced
+    const bool untilEnd = rows < 0;
     double lo = minValue;
     double hi = maxValue;
+    long long done = 0;
     try {
-        for (long long row = 1; row <= rows; ++row) {
-            for (int col = 1; col <= cols; ++col) {
+        // Rows up to the end: blank lines at the end of the file hold no row.
+        for (long long row = 1; untilEnd ? !file.onlyBlanksLeft() : row <= rows; ++row) {
+            for (long long col = 1; col <= cols; ++col) {
                 const double value = file.readNumber();
                 if (value != MISSING) {
                     lo = std::min(lo, value);
@@ -71,6 +76,7 @@ void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxV
                 }
             }
             file.skipLine();
+            ++done;
         }
     } catch (const AppError&) {
         // The range keeps the values read before the error.
@@ -80,12 +86,56 @@ void scanRows(TextFile& file, int rows, int cols, double& minValue, double& maxV
     }
     minValue = lo;
     maxValue = hi;
+    return done;
+}
+
+/// Notes in `report` where a read error ended the rows of a file.
+void noteEnd(ScannedFile& report, const AppError& error)
+{
+    report.endedAtLine = error.line() > 0 ? error.line() : -1;
+    report.endedBecause = error.detail().empty() ? error.what() : error.detail();
 }
 
 } // namespace
 
-void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
+namespace {
+std::string where(const ScannedFile& f)
 {
+    return f.endedAtLine > 0 ? "at line " + std::to_string(f.endedAtLine) : std::string("early");
+}
+} // namespace
+
+std::string FileSummary(const ScannedFile& f)
+{
+    std::string text;
+    if (f.hasHeader) {
+        text = std::to_string(f.rows) + " years, " + std::to_string(f.cols) + " layers of " +
+               GeneralText(f.thickness, 6) + " mm (0 to " +
+               GeneralText(static_cast<double>(f.cols) * f.thickness, 6) + " mm deep)";
+        const auto start = f.units.find_first_not_of(' ');
+        text += "\nUnits: " +
+                (start == std::string::npos ? std::string("none") : f.units.substr(start));
+    } else {
+        text = "No header: " + std::to_string(f.rows) + " rows of " + std::to_string(f.cols) +
+               " values; years and depth come from a file with a header";
+    }
+    text += f.anyValue ? "\nValues from " + GeneralText(f.low, 6) + " to " + GeneralText(f.high, 6)
+                       : std::string("\nNo values (all missing)");
+    if (f.endedAtLine != 0)
+        text += "\nRows end " + where(f) + ": " + f.endedBecause;
+    return text;
+}
+
+std::string RowsEndedNotice(const std::string& name, const ScannedFile& f)
+{
+    if (f.endedAtLine == 0)
+        return {};
+    return name + ": rows end " + where(f) + ": " + f.endedBecause;
+}
+
+std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
+{
+    std::array<ScannedFile, 6> reports{};
     s.MaxNoCols = 0;
     s.MaxNoRows = 0;
     s.MinNoCols = 0;
@@ -98,8 +148,11 @@ void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
 
     const int n = std::clamp(noGraphs, 0, MAXGRAPHS);
     for (int k = 1; k <= n; ++k) {
+        ScannedFile& report = reports[static_cast<std::size_t>(k)];
+        report.scanned = true;
         TextFile file(s.TDDN(k));
-        if (ReadFirstLine(file).hasHeader) {
+        const FirstLine first = ReadFirstLine(file);
+        if (first.hasHeader) {
             file.rewind();
             s.NoCols = file.readInteger();
             s.Eenheden(k) = UnitsOf(file.readRestOfLine());
@@ -108,13 +161,33 @@ void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
             file.skipLine();
             s.ColSize = file.readNumber();
             file.skipLine();
+            report.hasHeader = true;
+            report.cols = s.NoCols;
+            report.rows = s.NoRows;
+            report.thickness = s.ColSize;
+            report.units = s.Eenheden(k);
             try {
                 scanRows(file, s.NoRows, s.NoCols, s.MinValueOf(k), s.MaxValueOf(k));
-            } catch (const AppError&) {
+            } catch (const AppError& error) {
                 if (!GuardRows)
                     throw;
+                noteEnd(report, error);
+            }
+        } else if (first.hasValue) {
+            // A headerless file adds no counts, but its values give its colour range, so that
+            // it draws in grayscale: its rows up to the end of the file, as many values per row
+            // as its first line holds.
+            file.rewind();
+            report.cols = first.fields;
+            try {
+                report.rows = scanRows(file, -1, first.fields, s.MinValueOf(k), s.MaxValueOf(k));
+            } catch (const AppError& error) {
+                noteEnd(report, error);
             }
         }
+        report.anyValue = s.MinValueOf(k) <= s.MaxValueOf(k);
+        report.low = s.MinValueOf(k);
+        report.high = s.MaxValueOf(k);
         s.TotalRows = std::max(s.TotalRows, s.NoRows);
         s.MaxNoRows = s.TotalRows;
         s.MaxNoCols = std::max(s.MaxNoCols, s.NoCols);
@@ -130,4 +203,5 @@ void ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
         s.MinValueOf(k) -= s.DeltValueOf(k) / 2;
         s.MaxValueOf(k) += s.DeltValueOf(k) / 2;
     }
+    return reports;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 struct SharedState;
@@ -33,9 +34,36 @@ FirstLine ReadFirstLine(TextFile& file);
 /// expect ("12 (g/kg)" gives "g").
 std::string UnitsOf(const std::string& headerText);
 
+/// What the loading scan found in one data file, for the user to see.
+struct ScannedFile {
+    bool scanned = false;     ///< the scan reached this file
+    bool hasHeader = false;   ///< the layout with a header
+    long long cols = 0;       ///< columns: the header's count, or the fields of a headerless file
+    long long rows = 0;       ///< rows: the header's count, or the rows read of a headerless file
+    double thickness = 0;     ///< column thickness in mm (with a header)
+    std::string units;        ///< the units of the data set (with a header)
+    bool anyValue = false;    ///< a value other than -999 was read
+    double low = 0, high = 0; ///< smallest and largest value read, before any widening
+    /// Where a read error ended the file's rows early without stopping the scan: its line (0:
+    /// the rows did not end early) and what was wrong there.
+    long long endedAtLine = 0;
+    std::string endedBecause;
+};
+
+/// What a scanned file holds, in a few lines for the user: years and layers, column thickness,
+/// units, value range, and where a read error ended its rows early.
+std::string FileSummary(const ScannedFile& file);
+
+/// "name: rows end at line 812: "1,5" is not a number" when the file's rows ended early;
+/// empty otherwise.
+std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
+
 /// The loading scan: reads data files 1..noGraphs (paths TDDN1..TDDN5) once and sets the time
 /// and depth windows, TotalRows, ColSize, the units and the colour range of each data set.
-/// Keeps no values. With `GuardRows` a read error in the data rows of a file silently ends
-/// that file's rows; without it the error propagates. Open and header errors always propagate
-/// as AppError; the ranges are then left unwidened.
-void ScanDataFiles(SharedState& state, int noGraphs, bool GuardRows);
+/// Keeps no values. A headerless file gives its range (its rows to the end of the file, as many
+/// values per row as its first line holds) but no counts; a read error in its rows ends them
+/// silently. With `GuardRows` a read error in the data rows of a file with a header silently
+/// ends that file's rows; without it the error propagates. Open and header errors always
+/// propagate as AppError; the ranges are then left unwidened. Returns what each file held
+/// (index 1..5; 0 unused).
+std::array<ScannedFile, 6> ScanDataFiles(SharedState& state, int noGraphs, bool GuardRows);

@@ -232,7 +232,8 @@ bool TextFile::nextToken(std::string_view& token, bool& tooLong)
 void TextFile::fail(const std::string& what, long long atLine) const
 {
     throw AppError(fileMessage("Invalid input", path_) + ", line " + std::to_string(atLine) + ": " +
-                   what);
+                       what,
+                   atLine, what);
 }
 
 template <typename T> T TextFile::readToken(const char* kind)

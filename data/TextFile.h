@@ -71,6 +71,8 @@ public:
     void skipLine();
     /// No character left (a Ctrl-Z counts as the end).
     bool eof();
+    /// Nothing but blanks, tabs and line breaks left: skips them.
+    bool onlyBlanksLeft() { return !skipWhiteSpace(); }
     /// At a line break or at the end of the file.
     bool eoln();
     /// Line of the current position, counted from 1.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& title,
                                                const QString& filter, const QString& folder)
@@ -39,6 +40,8 @@ bool QtDialogs::errorBox(QWidget* parent, const QString& text)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
+    // Say what the second button does: it ends the program.
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Quit Vosterim"));
     // Escape or the title bar's close button go on: only an explicit Cancel ends the program.
     box.setEscapeButton(QMessageBox::Ok);
     return box.exec() != QMessageBox::Cancel;

@@ -22,7 +22,8 @@ public:
                                                 const QString& defaultSuffix) = 0;
     /// A message with an OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
-    /// The standard error box: the text, OK to go on (true) or Cancel to end the program (false).
+    /// The standard error box: the text, OK to go on (true) or "Quit Vosterim" to end the
+    /// program (false).
     virtual bool errorBox(QWidget* parent, const QString& text) = 0;
 };
 

@@ -5,12 +5,27 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-ImageControl::ImageControl(QWidget* parent, int left, int top, int width, int height)
+namespace {
+
+/// The image of a control: at the screen's resolution, so that texts and lines stay sharp on a
+/// high-resolution screen, with the same logical size.
+QImage makeImage(QWidget* self, int width, int height, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = self->devicePixelRatioF();
+    QImage image(qRound(width * ratio), qRound(height * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+ImageControl::ImageControl(QWidget* parent, int left, int top, int width, int height, qreal ratio)
     : QWidget(parent)
-    , image_(width, height, QImage::Format_RGB32)
+    , image_(makeImage(this, width, height, ratio))
     , canvas_(image_)
 {
-    image_.fill(Qt::white);
     cells.reset(width, height);
     setGeometry(left, top, width, height);
     setMouseTracking(true);
@@ -28,7 +43,10 @@ void ImageControl::paintEvent(QPaintEvent* event)
 {
     canvas_.flush();
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, event->rect());
+    const QRect r = event->rect();
+    const qreal ratio = image_.devicePixelRatio();
+    painter.drawImage(r, image_,
+                      QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event)

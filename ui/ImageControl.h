@@ -12,11 +12,12 @@
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
-    /// A control at (left, top) of `parent`, width x height px, its image white.
-    ImageControl(QWidget* parent, int left, int top, int width, int height);
+    /// A control at (left, top) of `parent`, width x height logical px, its image white and
+    /// held at `ratio` device pixels per logical pixel (0: the screen's device pixel ratio).
+    ImageControl(QWidget* parent, int left, int top, int width, int height, qreal ratio = 0);
 
     Canvas& canvas() { return canvas_; }
-    /// The image as drawn so far.
+    /// The image as drawn so far, at the device pixel ratio it was made for.
     const QImage& image();
 
     /// The cell of the data drawn at each pixel, for the readout; cleared with the image.

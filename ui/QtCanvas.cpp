@@ -1,13 +1,33 @@
 #include "ui/QtCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QFontMetrics>
 #include <QString>
+#include <vector>
 
 QtCanvas::QtCanvas(QImage& image)
     : image_(image)
+    , width_(qRound(image.width() / image.devicePixelRatio()))
+    , height_(qRound(image.height() / image.devicePixelRatio()))
+    , ratio_(image.devicePixelRatio())
     , font_(defaultFont())
 {
+}
+
+void QtCanvas::fill(int left, int top, int w, int h, const QColor& color)
+{
+    if (ratio_ == 1) {
+        painter().fillRect(QRect(left, top, w, h), color);
+        return;
+    }
+    // In device pixels, from the device pixel where each logical edge falls: neighbouring
+    // rectangles meet without a gap or an overlap at any ratio.
+    const auto at = [this](int v) { return static_cast<int>(std::floor(v * ratio_)); };
+    // The painter maps logical to device pixels itself: hand it the device edges divided back.
+    painter().fillRect(QRectF(at(left) / ratio_, at(top) / ratio_,
+                              (at(left + w) - at(left)) / ratio_, (at(top + h) - at(top)) / ratio_),
+                       color);
 }
 
 QtCanvas::~QtCanvas()
@@ -55,9 +75,15 @@ void QtCanvas::setBold(bool bold)
 
 void QtCanvas::lineTo(int x, int y)
 {
-    QPainter& p = painter();
-    p.setPen(QPen(penColor_, 0));
-    p.drawLine(penPos_, QPoint(x, y));
+    if (x == penPos_.x() || y == penPos_.y()) {
+        // Frames and ticks: both end points and everything between, as whole logical pixels.
+        fill(std::min(x, penPos_.x()), std::min(y, penPos_.y()), std::abs(x - penPos_.x()) + 1,
+             std::abs(y - penPos_.y()) + 1, penColor_);
+    } else {
+        QPainter& p = painter();
+        p.setPen(QPen(penColor_, ratio_ == 1 ? 0 : 1));
+        p.drawLine(penPos_, QPoint(x, y));
+    }
     penPos_ = QPoint(x, y);
 }
 
@@ -69,22 +95,23 @@ void QtCanvas::rectangle(int x1, int y1, int x2, int y2)
     const int h = std::abs(y2 - y1);
     if (w == 0 || h == 0)
         return;
-    QPainter& p = painter();
     const bool solid = brushStyle_ == BrushStyle::Solid;
     if (solid && penColor_ == brushColor_) {
-        p.fillRect(QRect(left, top, w, h), brushColor_);
+        fill(left, top, w, h, brushColor_);
         return;
     }
     if (w <= 2 || h <= 2) {
         // The outline covers the whole box.
-        p.fillRect(QRect(left, top, w, h), penColor_);
+        fill(left, top, w, h, penColor_);
         return;
     }
     if (solid)
-        p.fillRect(QRect(left + 1, top + 1, w - 2, h - 2), brushColor_);
-    p.setPen(QPen(penColor_, 0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(left, top, w - 1, h - 1));
+        fill(left + 1, top + 1, w - 2, h - 2, brushColor_);
+    // The outline, one logical pixel wide, inside the box.
+    fill(left, top, w, 1, penColor_);
+    fill(left, top + h - 1, w, 1, penColor_);
+    fill(left, top + 1, 1, h - 2, penColor_);
+    fill(left + w - 1, top + 1, 1, h - 2, penColor_);
 }
 
 void QtCanvas::textOut(int x, int y, const std::string& text)
@@ -93,7 +120,7 @@ void QtCanvas::textOut(int x, int y, const std::string& text)
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics fm(font_);
     if (brushStyle_ == BrushStyle::Solid)
-        p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), brushColor_);
+        fill(x, y, fm.horizontalAdvance(s), fm.height(), brushColor_);
     p.setPen(QPen(Qt::black, 0));
     p.drawText(QPoint(x, y + fm.ascent()), s);
     // The pen position moves to the end of the text, as a text cursor would.
@@ -109,21 +136,33 @@ int QtCanvas::textWidth(const std::string& text)
 void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
 {
     flush();
-    const int width = std::min(w, image_.width());
-    const int height = std::min(h, image_.height());
+    const int width = std::min(w, width_);
+    const int height = std::min(h, height_);
     TColor last = kKeepPixel;
+    // Logical pixel x covers device columns from[x] to from[x + 1] - 1 (likewise rows), as
+    // fill() places them.
+    const auto from = [this](int v) { return static_cast<int>(std::floor(v * ratio_)); };
+    std::vector<int> columns(static_cast<std::size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x)
+        columns[static_cast<std::size_t>(x)] = std::min(from(x), image_.width());
     for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
         const TColor* row =
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < width; ++x) {
-            const TColor c = row[x];
-            if (c == kKeepPixel)
-                continue;
-            const auto u = static_cast<std::uint32_t>(c);
-            line[x] = qRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
-                           static_cast<int>((u >> 16) & 0xFF));
-            last = c;
+        const int lastLine = std::min(from(y + 1), image_.height());
+        for (int dy = from(y); dy < lastLine; ++dy) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(dy));
+            for (int x = 0; x < width; ++x) {
+                const TColor c = row[x];
+                if (c == kKeepPixel)
+                    continue;
+                const auto u = static_cast<std::uint32_t>(c);
+                const QRgb rgb = qRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
+                                      static_cast<int>((u >> 16) & 0xFF));
+                for (int dx = columns[static_cast<std::size_t>(x)];
+                     dx < columns[static_cast<std::size_t>(x) + 1]; ++dx)
+                    line[dx] = rgb;
+                last = c;
+            }
         }
     }
     if (last != kKeepPixel) {

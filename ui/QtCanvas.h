@@ -10,6 +10,8 @@
 
 /// Canvas over a persistent QImage. A QPainter is opened on the first drawing call and kept
 /// open for speed; flush() closes it so that the image can be copied to the screen or read.
+/// Coordinates are logical pixels: an image with a device pixel ratio of 2 (a high-resolution
+/// screen) gets every logical pixel as a 2 x 2 block, and texts drawn at its full resolution.
 class QtCanvas final : public Canvas {
 public:
     /// `image` must outlive the canvas; it is not owned.
@@ -25,8 +27,8 @@ public:
     void rectangle(int x1, int y1, int x2, int y2) override;
     void textOut(int x, int y, const std::string& text) override;
     int textWidth(const std::string& text) override;
-    int width() const override { return image_.width(); }
-    int height() const override { return image_.height(); }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
     void putPixels(const std::vector<TColor>& pixels, int w, int h) override;
 
     /// Ends the open painter, if any: the image then holds everything drawn.
@@ -39,7 +41,13 @@ public:
 private:
     QPainter& painter();
 
+    /// Fills the logical rectangle exactly: whole device pixels, no antialiasing at any ratio.
+    void fill(int left, int top, int w, int h, const QColor& color);
+
     QImage& image_;
+    int width_;  ///< logical
+    int height_; ///< logical
+    qreal ratio_;
     std::optional<QPainter> painter_;
     QColor penColor_{Qt::black};
     QColor brushColor_{Qt::white};

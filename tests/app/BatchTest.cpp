@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <sys/stat.h>
@@ -220,9 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"a byte order mark before the batch file",
                   "\xEF\xBB\xBF"
                   "1\nbom.asg\ngray\ngraphs\n",
-                  nullptr, Drawn::Graphs, false, false, [](const fs::path& dir) {
+                  nullptr, Drawn::Graphs, false, false,
+                  [](const fs::path& dir) {
                       std::ofstream(dir / "bom.asg", std::ios::binary)
                           << "\xEF\xBB\xBF" << read(dir / "site1.asg");
+                  }},
+        // The named legend is read before it is copied: a typo is reported against it, and
+        // the legend beside the data file stays as it was.
+        BatchCase{"a legend with an error is not installed",
+                  "1\nsite1.asg\ndefine\nbad.leg\ngraphs\n", "Invalid input \"bad.leg\", line 3",
+                  Drawn::Nothing, true, false, [](const fs::path& dir) {
+                      fs::copy_file(dir / "texture.leg", dir / "site1.leg");
+                      std::ofstream(dir / "bad.leg") << "2\n1 0 2 255 low\n2 2,5 100 0 high\n";
                   }}));
 
 TEST_F(Batch, FifoAsBatchFileIsNoBatch)
@@ -322,6 +332,96 @@ TEST_F(Batch, NoSecondRunInsideTheFirst)
     // Once the run is over, the next activation runs the (now broken) batch again.
     activate();
     EXPECT_EQ(dialogs->errors.size(), 1u);
+}
+
+// After a failed run the error box's closing activates the window again: the batch runs again
+// only once a file it read has changed. A successful run runs at every activation.
+TEST_F(Batch, FailedRunRunsAgainOnlyWhenAFileChanged)
+{
+    folder.write("TDGraphBatch.txt", "1\nlater.asg\ngray\ngraphs\n");
+    activate();
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(dialogs->errors[0].startsWith("File not found"));
+    for (int i = 0; i < 3; ++i)
+        activate();
+    EXPECT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_FALSE(visible(window->imgBIG));
+
+    // The missing file appears: the next activation draws it.
+    fs::copy_file(folder.path() / "site1.asg", folder.path() / "later.asg");
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(visible(window->imgBIG));
+
+    // A good run runs at every activation: a broken data file is seen at once, once.
+    folder.write("later.asg", "3 (UNITS: %)\nfour\n50\n");
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 2u);
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 2u);
+    // The batch file itself edited counts as a change.
+    folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngray\ngraphs\n");
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 2u);
+    EXPECT_TRUE(visible(window->imgBIG));
+}
+
+// "Class legend..." installs a legend as a batch run does, without a batch file.
+TEST_F(Batch, ClassLegendWithoutABatchFile)
+{
+    EXPECT_EQ(window->bttnClassLeg->geometry(), QRect(297, 128, 137, 25));
+    EXPECT_EQ(window->bttnClassLeg->text(), "Class legend...");
+    EXPECT_FALSE(window->bttnClassLeg->isEnabled());
+    window->rdgrpNoGraphs->setItemIndex(0);
+    window->Do_rdgrpNoGraphsClick();
+    dialogs->files = {(folder.path() / "site1.asg").string()};
+    window->bttnSelectFiles->click();
+    ASSERT_TRUE(window->bttnClassLeg->isEnabled()); // with "Continuous grayscale"
+    EXPECT_FALSE(window->bttnShowGraphs->isEnabled());
+
+    dialogs->files = {(folder.path() / "texture.leg").string()};
+    window->bttnClassLeg->click();
+    EXPECT_TRUE(dialogs->errors.empty());
+    EXPECT_EQ(read(folder.path() / "site1.leg"), read(folder.path() / "texture.leg"));
+    EXPECT_FALSE(window->state().ContLeg);
+    EXPECT_TRUE(window->bttnShowAnim->isEnabled());
+    ASSERT_TRUE(window->bttnShowGraphs->isEnabled());
+    window->bttnShowGraphs->click();
+    EXPECT_EQ(window->imgBIG->image().pixel(150, 86), qRgb(255, 0, 0));  // 1.5: class 1
+    EXPECT_EQ(window->imgBIG->image().pixel(150, 220), qRgb(0, 0, 255)); // 2.5: class 2
+
+    // A legend with an error: reported against it, nothing installed.
+    folder.write("typo.leg", "2\n1 0 2 255 low\n2 2 x 0 high\n");
+    dialogs->files = {(folder.path() / "typo.leg").string()};
+    window->bttnClassLeg->click();
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(dialogs->errors[0].startsWith(QString::fromStdString(
+        "Invalid input \"" + (folder.path() / "typo.leg").string() + "\", line 3")))
+        << dialogs->errors[0].toStdString();
+    EXPECT_EQ(read(folder.path() / "site1.leg"), read(folder.path() / "texture.leg"));
+    // A cancelled dialog changes nothing.
+    window->bttnClassLeg->click();
+    EXPECT_EQ(dialogs->errors.size(), 1u);
+}
+
+// After a scan each file label tells what the file holds; rows that ended early are told in
+// the readout band, without an error box.
+TEST_F(Batch, FileLabelsTellWhatTheScanFound)
+{
+    fs::copy_file(fixture("malformed_row3.asg"), folder.path() / "bad rows.asg");
+    window->rdgrpNoGraphs->setItemIndex(1);
+    window->Do_rdgrpNoGraphsClick();
+    dialogs->files = {(folder.path() / "site1.asg").string(),
+                      (folder.path() / "bad rows.asg").string()};
+    window->bttnSelectFiles->click();
+    EXPECT_TRUE(dialogs->errors.empty());
+    EXPECT_EQ(window->Label1->toolTip(), "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 mm "
+                                         "deep)\nUnits: %\nValues from 1.5 to 3.8");
+    EXPECT_TRUE(window->Label2->toolTip().contains("Rows end at line 6: \"x\" is not a number"))
+        << window->Label2->toolTip().toStdString();
+    EXPECT_EQ(window->lblReadout->text(),
+              "bad rows.asg: rows end at line 6: \"x\" is not a number");
+    EXPECT_EQ(window->fileLabel(3)->toolTip(), "");
 }
 
 } // namespace

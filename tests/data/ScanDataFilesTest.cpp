@@ -135,17 +135,64 @@ TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles)
     EXPECT_EQ(s.Eenheden2, " g/kg");
 }
 
-TEST(ScanDataFiles, HeaderlessFilesAreSkipped)
+// A headerless file adds no counts, but its values give it a colour range (so that it draws
+// in grayscale): rows to the end of the file, as many values per row as its first line holds.
+TEST(ScanDataFiles, HeaderlessFilesGiveTheirRangeButNoCounts)
 {
-    for (const char* name : {"headerless.txt", "units_without_paren.asg"}) {
-        const SharedState s = scanned({fixture(name), fixture("worked_example.asg")});
-        EXPECT_EQ(s.TotalRows, 4) << name;
-        EXPECT_EQ(s.MaxNoCols, 3) << name;
-        EXPECT_EQ(s.MinValue, kRangeSentinel) << name;
-        EXPECT_EQ(s.MaxValue, -kRangeSentinel) << name;
-        EXPECT_EQ(s.Eenheden1, "") << name;
-        EXPECT_EQ(s.MinValue2, 1.5) << name;
+    TempFolder folder;
+    const struct {
+        std::string content;
+        double low, high;
+        long long rows;
+        long long endedAt; ///< line where a read error ended the rows; 0: none
+    } cases[] = {
+        {"1 2 3\n4 5 6\n", 1, 6, 2, 0},
+        {"  7 -999 9\n\n-2 8 1\n\n  \n", -2, 9, 2, 0}, // blank lines at the end hold no row
+        {"1 2\n3 4 99\n5 6\n", 1, 6, 3, 0},            // values beyond the fields: ignored
+        {"1 2 3\n4 x 6\n", 1, 4, 0, 2},                // a read error ends the rows
+        {"3 UNITS: %\n4\n50\n1 2 3\n", 3, 3, 0, 1},    // "UNITS" without "(": headerless
+    };
+    for (const auto& c : cases) {
+        SharedState s;
+        s.TDDN1 = folder.write("plain.txt", c.content);
+        s.TDDN2 = fixture("worked_example.asg");
+        const auto files = ScanDataFiles(s, 2, false);
+        EXPECT_EQ(s.TotalRows, 4) << c.content;
+        EXPECT_EQ(s.MaxNoCols, 3) << c.content;
+        EXPECT_EQ(s.Eenheden1, "") << c.content;
+        EXPECT_EQ(s.MinValue2, 1.5) << c.content;
+        EXPECT_EQ(files[1].hasHeader, false);
+        EXPECT_EQ(files[1].low, c.low) << c.content;
+        EXPECT_EQ(files[1].high, c.high) << c.content;
+        EXPECT_EQ(files[1].rows, c.rows) << c.content;
+        EXPECT_EQ(files[1].endedAtLine, c.endedAt) << c.content;
+        if (c.low != c.high) {
+            EXPECT_EQ(s.MinValue, c.low) << c.content;
+            EXPECT_EQ(s.MaxValue, c.high) << c.content;
+        }
     }
+    // A first line without a value gives no range.
+    SharedState s;
+    s.TDDN1 = folder.write("empty.txt", "\n\n");
+    ScanDataFiles(s, 1, true);
+    EXPECT_EQ(s.MinValue, kRangeSentinel);
+}
+
+// What the user is told of each file: a summary for its label's tooltip, and where a guarded
+// read error ended its rows.
+TEST(ScanDataFiles, SummaryAndNoticeOfEachFile)
+{
+    SharedState s;
+    s.TDDN1 = fixture("malformed_row3.asg");
+    s.TDDN2 = fixture("worked_example.asg");
+    const auto files = ScanDataFiles(s, 2, true);
+    const std::string notice = RowsEndedNotice("malformed_row3.asg", files[1]);
+    EXPECT_EQ(notice.rfind("malformed_row3.asg: rows end at line ", 0), 0u) << notice;
+    EXPECT_NE(notice.find("is not a number"), std::string::npos) << notice;
+    EXPECT_NE(FileSummary(files[1]).find("Rows end at line"), std::string::npos);
+    EXPECT_EQ(RowsEndedNotice("worked_example.asg", files[2]), "");
+    EXPECT_EQ(FileSummary(files[2]), "4 years, 3 layers of 50 mm (0 to 150 mm deep)\n"
+                                     "Units: %\nValues from 1.5 to 3.8");
 }
 
 TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds)

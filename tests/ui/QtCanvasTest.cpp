@@ -97,4 +97,60 @@ TEST_F(QtCanvasTest, TextOnTheBrushColour)
     EXPECT_EQ(at(2 + w, 2), qRgb(255, 255, 255));
 }
 
+// On a high-resolution screen (a device pixel ratio of 2) every logical pixel is a 2 x 2 block
+// of what the same drawing leaves at ratio 1: cells, outlines, lines and pixel runs alike.
+TEST(QtCanvasRatio, EachLogicalPixelIsABlockAtRatioTwo)
+{
+    const auto draw = [](QImage& image) {
+        QtCanvas c(image);
+        EXPECT_EQ(c.width(), 60);
+        EXPECT_EQ(c.height(), 40);
+        c.setPenColor(0x0000FF);
+        c.setBrushColor(0x00FF00);
+        c.rectangle(10, 5, 20, 15);
+        c.setPenColor(0x123456);
+        c.setBrushColor(0x123456);
+        c.rectangle(25, 5, 26, 30);
+        c.setPenColor(clBlack);
+        c.moveTo(2, 35);
+        c.lineTo(55, 35);
+        c.lineTo(55, 2);
+        std::vector<TColor> pixels(60 * 40, Canvas::kKeepPixel);
+        for (int x = 30; x < 50; ++x)
+            pixels[std::size_t(20 * 60 + x)] = x % 2 ? CLMISSING : 0xFF00FF;
+        c.putPixels(pixels, 60, 40);
+        c.flush();
+    };
+    QImage one(60, 40, QImage::Format_RGB32);
+    one.fill(Qt::white);
+    draw(one);
+    QImage two(120, 80, QImage::Format_RGB32);
+    two.setDevicePixelRatio(2);
+    two.fill(Qt::white);
+    draw(two);
+    int differences = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            for (int d = 0; d < 4; ++d)
+                if (two.pixel(2 * x + d % 2, 2 * y + d / 2) != one.pixel(x, y) && differences++ < 5)
+                    ADD_FAILURE() << "logical pixel (" << x << ", " << y << ")";
+    EXPECT_EQ(differences, 0);
+}
+
+// Text at ratio 2 is drawn at full resolution in the same logical place.
+TEST(QtCanvasRatio, TextKeepsItsLogicalPlace)
+{
+    QImage two(200, 60, QImage::Format_RGB32);
+    two.setDevicePixelRatio(2);
+    two.fill(Qt::white);
+    QtCanvas c(two);
+    c.setBrushColor(0x00FF00);
+    c.textOut(10, 5, "Depth");
+    const int w = c.textWidth("Depth");
+    c.flush();
+    EXPECT_EQ(two.pixel(2 * 10, 2 * 5), qRgb(0, 255, 0)); // the text's background
+    EXPECT_EQ(two.pixel(2 * (10 + w) - 1, 2 * 5), qRgb(0, 255, 0));
+    EXPECT_EQ(two.pixel(2 * (10 + w) + 1, 2 * 5), qRgb(255, 255, 255));
+}
+
 } // namespace
