@@ -83,7 +83,7 @@ void TfrmTDGraph::RunBatch()
     if (batch.NrGraphs > 1)
         batchFiles_.push_back(BatchPath(batch.file2, folder));
     if (batch.classLegend())
-        batchFiles_.push_back(batch.LegFileName);
+        batchFiles_.push_back(BatchPath(batch.LegFileName, folder));
 
     rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
     Do_rdgrpNoGraphsClick();
@@ -108,12 +108,14 @@ void TfrmTDGraph::RunBatch()
     }
 
     if (batch.classLegend()) {
-        state_.LegFileName = batch.LegFileName;
+        state_.LegFileName = BatchPath(batch.LegFileName, folder);
         const std::string TmpLeg = LegendFileName(state_.TDDN1);
         state_.ContLeg = false;
         bttnShowAnim->setEnabled(true);
         if (TmpLeg != state_.LegFileName)
-            InstallLegendFile(state_.LegFileName, TmpLeg, {state_.TDDN1, state_.TDDN2});
+            InstallLegendFile(state_.LegFileName, TmpLeg,
+                              {state_.TDDN1, state_.TDDN2, BatchPath(kBatchFileName, folder),
+                               state_.ClimFileName});
     } else {
         Do_bttnContLegClick();
     }

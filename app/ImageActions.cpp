@@ -1,9 +1,13 @@
 #include "app/untTDGraph.h"
 
+#include "colour/Legend.h"
 #include "core/AppError.h"
+#include "data/BatchFile.h"
+#include "data/Paths.h"
 #include "graphs/Readout.h"
 #include "ui/ImageControl.h"
 
+#include <filesystem>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,6 +34,20 @@ void TfrmTDGraph::saveImage(ImageControl* image)
     if (!path)
         return;
     const QString file = QString::fromStdString(*path);
+    // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
+    std::error_code ec;
+    for (const std::string& input :
+         {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
+          LegendFileName(state_.TDDN1), state_.ClimFileName,
+          BatchPath(kBatchFileName, WorkingFolder())}) {
+        if (!input.empty() && std::filesystem::equivalent(input, *path, ec) && !ec) {
+            guarded([&] {
+                throw AppError(fileMessage("Unable to write to file", *path) +
+                               ": it is a file this run reads; the image is not saved over it");
+            });
+            return;
+        }
+    }
     if (!image->image().save(file, "PNG"))
         guarded(
             [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });

@@ -5,15 +5,20 @@
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
+#include "data/OpenFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,34 +52,57 @@ public:
     bool failed = false;
 };
 
-/// Error of writing an output file.
-[[noreturn]] void cannotWrite(const QString& path)
+/// The files written, in order, for the report on standard output.
+std::vector<std::string> written;
+
+/// Writes `image` as a PNG file at `path`, taken byte for byte (a folder name need not be
+/// UTF-8).
+void savePng(const QImage& image, const std::string& path)
 {
-    throw AppError(fileMessage("Unable to write to file", path.toStdString()));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw AppError(fileMessage("Unable to write to file", path) + ": " + std::strerror(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw AppError(fileMessage("Unable to write to file", path));
+    }
+    if (!image.save(&file, "PNG") || !file.flush()) {
+        file.close();
+        ::unlink(path.c_str());
+        throw AppError(fileMessage("Unable to write to file", path));
+    }
+    file.close();
+    written.push_back(path);
 }
 
-/// The files written, in order, for the report on standard output.
-std::vector<QString> written;
-
-void savePng(const QImage& image, const QString& path)
+std::string fileIn(const std::string& folder, const QString& name)
 {
-    if (!image.save(path, "PNG"))
-        cannotWrite(path);
-    written.push_back(path);
+    return folder + "/" + name.toStdString();
+}
+
+/// The command-line argument as the user's bytes: Qt's parser hands it over as a QString,
+/// which cannot hold a name that is not UTF-8.
+std::string rawArgument(const QString& argument, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == argument)
+            return argv[i];
+    return argument.toStdString();
 }
 
 /// Says what was written, one line per file; every frame of a panel in one line.
 void reportWritten(bool everyFrame)
 {
     if (!everyFrame) {
-        for (const QString& path : written)
-            std::printf("%s\n", qPrintable(path));
+        for (const std::string& path : written)
+            std::printf("%s\n", path.c_str());
         return;
     }
     // Frame files come panel after panel at each frame: count them per panel.
-    std::vector<std::pair<QString, int>> panels;
-    for (const QString& path : written) {
-        const QString panel = path.left(path.lastIndexOf(QLatin1Char('_')));
+    std::vector<std::pair<std::string, int>> panels;
+    for (const std::string& path : written) {
+        const std::string panel = path.substr(0, path.rfind('_'));
         auto it = std::find_if(panels.begin(), panels.end(),
                                [&](const auto& p) { return p.first == panel; });
         if (it == panels.end())
@@ -83,15 +111,15 @@ void reportWritten(bool everyFrame)
             ++it->second;
     }
     for (const auto& [panel, count] : panels)
-        std::printf("%s_00001.png ... %s_%05d.png: %d frames\n", qPrintable(panel),
-                    qPrintable(panel), count, count);
+        std::printf("%s_00001.png ... %s_%05d.png: %d frames\n", panel.c_str(), panel.c_str(),
+                    count, count);
 }
 
 /// At every shown frame of the animation: the panels in use saved, unless only the last frame
 /// is wanted; a progress line on a terminal. No waiting: the pace does not matter here.
 class RenderPump final : public Pump {
 public:
-    RenderPump(QString output, bool lastOnly)
+    RenderPump(std::string output, bool lastOnly)
         : output_(std::move(output))
         , lastOnly_(lastOnly)
         , terminal_(::isatty(::fileno(stderr)) != 0)
@@ -102,9 +130,9 @@ public:
         ++frame;
         if (!lastOnly_ && window)
             for (ImageControl* panel : panels())
-                savePng(panel->image(), QStringLiteral("%1/%2_%3.png")
-                                            .arg(output_, panel->objectName())
-                                            .arg(frame, 5, 10, QLatin1Char('0')));
+                savePng(panel->image(), fileIn(output_, QStringLiteral("%1_%2.png")
+                                                            .arg(panel->objectName())
+                                                            .arg(frame, 5, 10, QLatin1Char('0'))));
         if (terminal_)
             std::fprintf(stderr, "\rframe %d", frame);
     }
@@ -130,7 +158,7 @@ public:
     int frame = 0;
 
 private:
-    QString output_;
+    std::string output_;
     bool lastOnly_;
     bool terminal_;
 };
@@ -180,16 +208,26 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const QString output = QFileInfo(args[1]).absoluteFilePath();
-    const QString batchFolder = QFileInfo(args[0]).absoluteFilePath();
     try {
-        if (!QFileInfo(batchFolder + QStringLiteral("/") + QLatin1String(kBatchFileName)).isFile())
-            throw AppError(
-                fileMessage("File not found", batchFolder.toStdString() + "/" + kBatchFileName));
-        if (!QDir().mkpath(output))
-            throw AppError(fileMessage("Unable to create file", output.toStdString()));
+        namespace fs = std::filesystem;
+        const std::string output = fs::absolute(rawArgument(args[1], argc, argv)).string();
+        const std::string batchFolder = fs::absolute(rawArgument(args[0], argc, argv)).string();
+        // The batch file must be a file: a folder, a device or a pipe is said so.
+        const std::string batchFile = batchFolder + "/" + kBatchFileName;
+        const OpenedFile opened = OpenRegularFile(batchFile);
+        if (opened.fd < 0)
+            throw AppError(fileMessage(opened.fault == OpenFault::NotFound ? "File not found"
+                                                                           : "File access denied",
+                                       batchFile) +
+                           (opened.reason.empty() ? "" : ": " + opened.reason));
+        ::close(opened.fd);
+        std::error_code ec;
+        fs::create_directories(output, ec);
+        if (!fs::is_directory(output))
+            throw AppError(fileMessage("Unable to create file", output) +
+                           (ec ? ": " + ec.message() : std::string()));
         // The batch file's names are read relative to its folder, as the window would.
-        std::filesystem::current_path(batchFolder.toStdString());
+        fs::current_path(batchFolder);
 
         auto dialogs = std::make_unique<ConsoleDialogs>();
         auto pump = std::make_unique<RenderPump>(output, parser.isSet(last));
@@ -203,16 +241,16 @@ int main(int argc, char* argv[])
             if (parser.isSet(last))
                 for (ImageControl* panel : renderPump.panels())
                     savePng(panel->image(),
-                            QStringLiteral("%1/%2.png").arg(output, panel->objectName()));
+                            fileIn(output, panel->objectName() + QStringLiteral(".png")));
         } else {
             for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})
                 if (image->isVisibleTo(&window))
                     savePng(image->image(),
-                            QStringLiteral("%1/%2.png").arg(output, image->objectName()));
+                            fileIn(output, image->objectName() + QStringLiteral(".png")));
             // The drawing area as the window shows it, images over one another as placed.
             const QRect area(0, window.Image1->y(), window.width(),
                              window.height() - window.Image1->y());
-            savePng(window.grab(area).toImage(), output + QStringLiteral("/drawing.png"));
+            savePng(window.grab(area).toImage(), output + "/drawing.png");
         }
         if (!parser.isSet(quiet))
             reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));

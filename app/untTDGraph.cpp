@@ -70,6 +70,9 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
+    // The file labels' tooltips tell what each file holds: show them also while a dialog or
+    // the special effects window has the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     move(141, 0);
     resize(1061, 700);
 
@@ -104,6 +107,9 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     Label5 = new AutoLabel(this, 80, 66, 43, 14, filename);
     Label6 = new AutoLabel(this, 80, 85, 43, 14, filename);
     Label7 = new AutoLabel(this, 80, 104, 43, 14, filename);
+    // The file labels start right of the radio group, however wide its caption made it.
+    for (int k = 1; k <= MAXGRAPHS; ++k)
+        fileLabel(k)->move(rdgrpNoGraphs->geometry().right() + 9, fileLabel(k)->y());
     Image4 = new ImageControl(this, 32, 407, 1000, 50);
 
     const std::pair<QWidget*, const char*> names[] = {
@@ -358,7 +364,8 @@ void TfrmTDGraph::Do_bttnClassLegClick()
     const std::string TmpLeg = LegendFileName(state_.TDDN1);
     if (TmpLeg != *chosen) {
         InstallLegendFile(*chosen, TmpLeg,
-                          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5});
+                          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
+                           state_.ClimFileName, BatchPath(kBatchFileName, WorkingFolder())});
     } else {
         SharedState check;
         ReadLegendFileAt(check, *chosen);

@@ -10,10 +10,13 @@
 std::string LegendFileName(const std::string& dataFile1)
 {
     // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
+    // Never past the last "/": the legend lies in the data file's folder.
+    const auto slash = dataFile1.rfind('/');
+    const std::size_t floor = slash == std::string::npos ? 0 : slash + 1;
     std::size_t keep = dataFile1.size();
-    for (int dropped = 0; dropped < 3 && keep > 0; ++dropped) {
+    for (int dropped = 0; dropped < 3 && keep > floor; ++dropped) {
         --keep;
-        while (keep > 0 && (static_cast<unsigned char>(dataFile1[keep]) >> 6) == 2)
+        while (keep > floor && (static_cast<unsigned char>(dataFile1[keep]) >> 6) == 2)
             --keep;
     }
     return dataFile1.substr(0, keep) + "leg";

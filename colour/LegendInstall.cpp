@@ -91,15 +91,16 @@ int createTemporary(const fs::path& folder, std::string& name)
 } // namespace
 
 void InstallLegendFile(const std::string& source, const std::string& target,
-                       const std::vector<std::string>& dataFiles)
+                       const std::vector<std::string>& inputs)
 {
     std::error_code ec;
     if (fs::equivalent(source, target, ec) && !ec)
         return; // one file under two names: copying it onto itself would empty it
-    for (std::size_t k = 0; k < dataFiles.size(); ++k) {
-        if (!dataFiles[k].empty() && fs::equivalent(dataFiles[k], target, ec) && !ec)
-            throw AppError(fileMessage("Unable to create file", target) + ": it is data file " +
-                           std::to_string(k + 1) + " of this run; the legend is not copied");
+    for (const std::string& input : inputs) {
+        if (!input.empty() && fs::equivalent(input, target, ec) && !ec)
+            throw AppError(fileMessage("Unable to create file", target) + ": it is " +
+                           fileMessage("the input file", input) +
+                           " of this run; the legend is not copied over it");
     }
 
     const OpenedFile opened = OpenRegularFile(source);
@@ -117,16 +118,22 @@ void InstallLegendFile(const std::string& source, const std::string& target,
 
     // A link is followed: the file it names is replaced, the link stays.
     const fs::path real = followLinks(fs::path(target));
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(real, linkError)))
+        throw AppError(fileMessage("Unable to create file", target) +
+                       ": its symbolic links lead round in a loop");
     const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
     struct stat existing {};
     const bool exists = ::stat(real.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || ::access(real.c_str(), W_OK) != 0))
-        throw AppError(fileMessage("Unable to create file", target));
+    if (exists && !S_ISREG(existing.st_mode))
+        throw AppError(fileMessage("Unable to create file", target) + ": it is not a file");
+    if (exists && ::access(real.c_str(), W_OK) != 0)
+        throw AppError(fileMessage("Unable to create file", target) + ": " + std::strerror(errno));
 
     std::string temp;
     Fd out(createTemporary(folder, temp));
     if (out.get() < 0)
-        throw AppError(fileMessage("Unable to create file", target));
+        throw AppError(fileMessage("Unable to create file", target) + ": " + std::strerror(errno));
     bool installed = false;
     struct RemoveTemp {
         const std::string& path;
@@ -149,14 +156,18 @@ void InstallLegendFile(const std::string& source, const std::string& target,
         if (n == 0)
             break;
         if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n)))
-            throw AppError(fileMessage("Unable to write to file", target));
+            throw AppError(fileMessage("Unable to write to file", target) + ": " +
+                           std::strerror(errno));
     }
-    // The legend replaced keeps its permissions; a new one has those of any new file.
+    // The legend replaced keeps its permissions (not set-user or set-group bits, which would
+    // now belong to whoever runs the program); a new one has those of any new file.
     if (exists)
-        ::fchmod(out.get(), existing.st_mode & 07777);
+        ::fchmod(out.get(), existing.st_mode & 0777);
     const bool synced = ::fsync(out.get()) == 0;
+    const int syncError = errno;
     if (!out.closeChecked() || !synced)
-        throw AppError(fileMessage("Unable to write to file", target));
+        throw AppError(fileMessage("Unable to write to file", target) + ": " +
+                       std::strerror(synced ? errno : syncError));
     if (::rename(temp.c_str(), real.c_str()) != 0)
         throw AppError(fileMessage("Unable to create file", target) + ": " + std::strerror(errno));
     installed = true;

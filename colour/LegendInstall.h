@@ -7,11 +7,12 @@
 /// written when both name the same file, however spelled (a relative path, "..", a link). The
 /// copy goes to a temporary file beside the file the target names (through its links) that is
 /// then renamed over it, so a failed copy leaves the old legend whole; an existing target keeps
-/// its permissions and a link stays a link. `dataFiles` are the run's data files: a target that
-/// is one of them is refused, and nothing is written. The source is read as a legend first:
+/// its permissions and a link stays a link. `inputs` are the files the run reads (its data
+/// files, the batch file, the climate file): a target that is one of them is refused, and
+/// nothing is written. The source is read as a legend first:
 /// a legend with an error is reported against the source and its line, nothing written.
 /// Throws AppError: "Unable to open file" (the source), "Invalid input" (the source's legend),
 /// "Unable to create file" or "Unable to write to file" (the target, also one the user may not
 /// write), with the path.
 void InstallLegendFile(const std::string& source, const std::string& target,
-                       const std::vector<std::string>& dataFiles = {});
+                       const std::vector<std::string>& inputs = {});

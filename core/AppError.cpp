@@ -50,9 +50,12 @@ std::string VisibleText(std::string_view text, std::size_t maxChars)
 {
     std::string out;
     // A text of more than maxChars characters shows its first maxChars - 3 and "...".
+    // Characters as the loop below takes them: a byte that is not UTF-8 is one.
     std::size_t total = 0;
-    for (const char b : text)
-        total += (static_cast<unsigned char>(b) >> 6) != 2;
+    for (std::size_t i = 0, len = 0; i < text.size() && total <= maxChars; ++total) {
+        decode(text, i, len);
+        i += len == 0 ? 1 : len;
+    }
     const std::size_t shown = total > maxChars ? (maxChars > 3 ? maxChars - 3 : 0) : total;
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size(); ++chars) {

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/QtCanvas.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -54,6 +55,24 @@ void label(QWidget* parent, int left, int top, const char* caption)
     auto* l = new QLabel(QString::fromUtf8(caption), parent);
     l->move(left, top);
     l->adjustSize();
+}
+
+/// Moves the controls of `box` down, all by the same amount, until its caption lies above them.
+void makeRoomForCaption(QGroupBox* box)
+{
+    // Where the style draws the frame below the caption, plus a little air.
+    const int room = std::max(box->contentsRect().top(), box->fontMetrics().height()) + 2;
+    int top = room;
+    int bottom = 0;
+    for (QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        top = std::min(top, w->y());
+        bottom = std::max(bottom, w->geometry().bottom());
+    }
+    const int shift = std::min(room - top, box->height() - 2 - bottom);
+    if (shift <= 0)
+        return;
+    for (QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->move(w->x(), w->y() + shift);
 }
 
 std::string text(const QLineEdit* e)
@@ -137,6 +156,14 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
     connect(bttnApplyYears, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyYearsClick);
     connect(bttnApplyAnim, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyAnimClick);
     connect(bttnReturn, &QPushButton::clicked, this, &TfrmSpecs::bttnReturnClick);
+
+    // Linux fonts need more room than the classic layout gave: the check box shows its whole
+    // text, and no group caption lies under the controls of its group.
+    CheckBox1->resize(CheckBox1->sizeHint().width(), CheckBox1->height());
+    CheckBox1->move(std::min(CheckBox1->x(), GroupBox2->width() - CheckBox1->width() - 4),
+                    CheckBox1->y());
+    for (QGroupBox* box : findChildren<QGroupBox*>())
+        makeRoomForCaption(box);
 }
 
 QGroupBox* TfrmSpecs::rangeGroup(int graph) const

@@ -2,13 +2,15 @@
 
 #include "core/AppError.h"
 
+#include <algorithm>
 #include <QVBoxLayout>
 
 RadioGroup::RadioGroup(QWidget* parent, int left, int top, int width, int height,
                        const QString& caption, const QStringList& items)
     : QGroupBox(caption, parent)
 {
-    setGeometry(left, top, width, height);
+    // Wide enough for its whole caption: Linux fonts are wider than the classic layout's.
+    setGeometry(left, top, std::max(width, fontMetrics().horizontalAdvance(caption) + 16), height);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 2, 4, 4);
     layout->setSpacing(0);

@@ -274,6 +274,15 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
     window->saveImage(window->imgBIG);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "profile"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "profile.png"));
+    // Never over a file the run reads, whatever the name typed.
+    const std::string data = window->state().TDDN1;
+    const auto before = std::filesystem::file_size(data);
+    dialogs->saves = {data};
+    window->saveImage(window->imgBIG);
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(dialogs->errors[0].contains("it is a file this run reads"));
+    EXPECT_EQ(std::filesystem::file_size(data), before);
+    dialogs->errors.clear();
     // A place that cannot be written is said so.
     dialogs->saves = {(folder.path() / "no" / "such" / "folder.png").string()};
     window->saveImage(window->imgBIG);

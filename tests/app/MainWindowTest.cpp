@@ -59,7 +59,6 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
         {"Image2", window->Image2, {32, 480, 1000, 200}, false},
         {"Image1", window->Image1, {32, 181, 1000, 200}, false},
         {"imgBIG", window->imgBIG, {32, 181, 1000, 450}, true},
-        {"rdgrpNoGraphs", window->rdgrpNoGraphs, {7, 2, 65, 126}, false},
         {"bttnSelectFiles", window->bttnSelectFiles, {7, 128, 137, 25}, false},
         {"bttnContLeg", window->bttnContLeg, {152, 128, 137, 25}, false},
         {"bttnSpecs", window->bttnSpecs, {6, 155, 138, 25}, false},
@@ -76,6 +75,15 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
         EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
         EXPECT_EQ(c.control->isHidden(), c.hidden) << c.name;
     }
+    // The radio group at (7, 2), 126 high, at least 65 wide and wide enough for its caption;
+    // the file labels start right of it.
+    const QRect group = window->rdgrpNoGraphs->geometry();
+    EXPECT_EQ(group.topLeft(), QPoint(7, 2));
+    EXPECT_EQ(group.height(), 126);
+    EXPECT_GE(group.width(), 65);
+    EXPECT_GE(group.width(),
+              window->rdgrpNoGraphs->fontMetrics().horizontalAdvance(" No. of T/D Graphs ") + 16);
+    const int labelsAt = group.right() + 9;
     // Labels size themselves to their captions: their anchor edge is what is fixed.
     const struct {
         const char* name;
@@ -84,11 +92,11 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
         QString caption;
         bool hidden;
     } labels[] = {
-        {"Label1", window->Label1, {80, 26}, "Filename", false},
-        {"Label2", window->Label2, {80, 46}, "Filename", false},
-        {"Label5", window->Label5, {80, 66}, "Filename", false},
-        {"Label6", window->Label6, {80, 85}, "Filename", false},
-        {"Label7", window->Label7, {80, 104}, "Filename", false},
+        {"Label1", window->Label1, {labelsAt, 26}, "Filename", false},
+        {"Label2", window->Label2, {labelsAt, 46}, "Filename", false},
+        {"Label5", window->Label5, {labelsAt, 66}, "Filename", false},
+        {"Label6", window->Label6, {labelsAt, 85}, "Filename", false},
+        {"Label7", window->Label7, {labelsAt, 104}, "Filename", false},
         {"Label4", window->Label4, {955, 185}, "Label4", true},
     };
     for (const auto& l : labels) {

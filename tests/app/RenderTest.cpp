@@ -11,6 +11,7 @@ namespace {
 struct RenderRun {
     int exitCode;
     std::string errors;
+    std::string output; ///< standard output
 };
 
 /// Runs vosterim-render with `args` and waits for it.
@@ -19,7 +20,8 @@ RenderRun render(const QStringList& args)
     QProcess process;
     process.start(QStringLiteral(VOSTERIM_RENDER), args);
     EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), process.readAllStandardError().toStdString()};
+    return {process.exitCode(), process.readAllStandardError().toStdString(),
+            process.readAllStandardOutput().toStdString()};
 }
 
 /// A copy of an examples/batch folder, so that the run writes only in temporary folders.
@@ -49,6 +51,14 @@ TEST(Render, StaticGraphsOfTheExample)
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(filesIn(out),
               (std::vector<std::string>{"Image1.png", "Image2.png", "Image4.png", "drawing.png"}));
+    // What was written, a line per file.
+    const std::string o = out.string();
+    EXPECT_EQ(run.output, o + "/Image1.png\n" + o + "/Image2.png\n" + o + "/Image4.png\n" + o +
+                              "/drawing.png\n");
+    EXPECT_EQ(render({QStringLiteral("--quiet"), QString::fromStdString(batch),
+                      QString::fromStdString(o)})
+                  .output,
+              "");
     const QImage image1(QString::fromStdString((out / "Image1.png").string()));
     EXPECT_EQ(image1.size(), QSize(1000, 200));
     EXPECT_EQ(image1.pixel(30, 100), qRgb(0, 0, 0)); // the frame
@@ -66,6 +76,11 @@ TEST(Render, AnimationFramesOrTheLastOne)
     ASSERT_EQ(frames.size(), 500u);
     EXPECT_EQ(frames.front(), "imgANIM1_00001.png");
     EXPECT_EQ(frames.back(), "imgANIM_00250.png");
+    // One line per panel for its frames.
+    const std::string a = all.string();
+    EXPECT_EQ(run.output, a + "/imgANIM_00001.png ... " + a + "/imgANIM_00250.png: 250 frames\n" +
+                              a + "/imgANIM1_00001.png ... " + a +
+                              "/imgANIM1_00250.png: 250 frames\n");
 
     const fs::path last = folder.path() / "last";
     run = render({QStringLiteral("--last"), QString::fromStdString(batch),

@@ -5,6 +5,7 @@
 #include "CommaLocale.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -73,9 +74,26 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem)
         {"bttnApplyAnim", frmSpecs.bttnApplyAnim, frmSpecs.GroupBox5, {270, 24, 105, 25}},
         {"bttnReturn", frmSpecs.bttnReturn, &frmSpecs, {592, 488, 75, 25}},
     };
+    // The controls of a group may sit lower by one amount, so that the group's caption lies
+    // above them; the check box may be wider (and further left) to show its whole text.
+    std::map<QWidget*, int> shift;
     for (const auto& c : controls) {
         EXPECT_EQ(c.control->parentWidget(), c.parent) << c.name;
-        EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
+        QRect expected = c.geometry;
+        if (c.parent != &frmSpecs) {
+            const int dy = shift.emplace(c.parent, c.control->y() - expected.y()).first->second;
+            EXPECT_GE(dy, 0) << c.name;
+            expected.translate(0, dy);
+            EXPECT_GE(expected.top(), c.parent->fontMetrics().height()) << c.name;
+            EXPECT_LE(expected.bottom(), c.parent->height()) << c.name;
+        }
+        if (c.control == frmSpecs.CheckBox1) {
+            EXPECT_GE(c.control->width(), c.control->sizeHint().width());
+            EXPECT_LE(c.control->geometry().right(), c.parent->width());
+            EXPECT_EQ(c.control->y(), expected.y());
+            continue;
+        }
+        EXPECT_EQ(c.control->geometry(), expected) << c.name;
     }
     EXPECT_EQ(frmSpecs.GroupBox1->title(), " Other min-max data values (tdd1)  ");
     EXPECT_EQ(frmSpecs.GroupBox8->title(), " Other min-max data values (tdd5) ");
@@ -87,9 +105,10 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem)
     const auto labels = frmSpecs.GroupBox5->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[0]->text(), "years between 2 animation frames");
-    EXPECT_EQ(labels[0]->pos(), QPoint(86, 13));
+    const int dy = shift[frmSpecs.GroupBox5];
+    EXPECT_EQ(labels[0]->pos(), QPoint(86, 13 + dy));
     EXPECT_EQ(labels[1]->text(), "delay (msec) between 2 animation frames");
-    EXPECT_EQ(labels[1]->pos(), QPoint(86, 51));
+    EXPECT_EQ(labels[1]->pos(), QPoint(86, 51 + dy));
 }
 
 TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph)

@@ -116,15 +116,32 @@ TEST_F(LegendInstall, DataFilesOfTheRunAreNeverWritten)
         const char* which;
     } cases[] = {
         {data1, {data1, ""}, "data file 1"},
-        {(folder.path() / "alias.leg").string(), {data1}, "data file 1"},
+        {(folder.path() / "alias.leg").string(), {data1}, "a link to data file 1"},
         {(folder.path() / "." / "run.leg").string(), {"", data1}, "data file 2"},
     };
     for (const auto& c : cases) {
         const std::string error = installError(source, c.target, c.dataFiles);
         EXPECT_EQ(error.rfind("Unable to create file \"" + c.target + "\"", 0), 0u) << error;
-        EXPECT_NE(error.find(c.which), std::string::npos) << error;
+        EXPECT_NE(error.find("it is the input file \"" + data1 + "\""), std::string::npos)
+            << c.which << ": " << error;
         EXPECT_EQ(read(data1), "3 (UNITS: %)\n1\n50\n1 2 3\n");
     }
+}
+
+// The batch file and the climate file are inputs too; a link that leads round in a loop is
+// not replaced by a file.
+TEST_F(LegendInstall, OtherInputsAndLinkLoops)
+{
+    const std::string batch = folder.write("TDGraphBatch.txt", "1\na.asg\ndefine\nc.leg\ngraphs\n");
+    fs::create_symlink("TDGraphBatch.txt", folder.path() / "a.leg");
+    std::string error = installError(source, (folder.path() / "a.leg").string(), {batch});
+    EXPECT_NE(error.find("it is the input file"), std::string::npos) << error;
+    EXPECT_EQ(read(batch), "1\na.asg\ndefine\nc.leg\ngraphs\n");
+
+    fs::create_symlink("loop.leg", folder.path() / "loop.leg");
+    error = installError(source, (folder.path() / "loop.leg").string());
+    EXPECT_NE(error.find("loop"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "loop.leg"));
 }
 
 TEST_F(LegendInstall, SourcesThatAreNoFilesAreRefusedAtOnce)
