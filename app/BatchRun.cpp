@@ -9,6 +9,7 @@
 #include "ui/AutoLabel.h"
 #include "ui/RadioGroup.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <sys/stat.h>
@@ -20,25 +21,32 @@ namespace {
 
 /// What the file system says of each file: whether it is there, and which file with which
 /// size and times. Two equal lists mean that none of the files was created, changed or removed.
+std::string stampOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return path + " absent";
+    return path + " " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
 std::vector<std::string> stampsOf(const std::vector<std::string>& paths)
 {
     std::vector<std::string> stamps;
-    for (const std::string& path : paths) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            stamps.push_back(path + " absent");
-            continue;
-        }
-        stamps.push_back(
-            path + " " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " +
-            std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-            std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
-            std::to_string(st.st_ctim.tv_nsec));
-    }
+    for (const std::string& path : paths)
+        stamps.push_back(stampOf(path));
     return stamps;
 }
 
 } // namespace
+
+void TfrmTDGraph::watch(const std::string& path)
+{
+    batchFiles_.push_back(path);
+    batchStamps_.push_back(stampOf(path));
+}
 
 void TfrmTDGraph::runBatchIfDue()
 {
@@ -46,15 +54,19 @@ void TfrmTDGraph::runBatchIfDue()
         return; // an activation during the batch run's own animation
     // After a run that ended in an error, the error box's closing activates the window again:
     // the same run would fail the same way for ever. It runs again once a file it read changed.
-    if (batchFailed_ && stampsOf(batchFiles_) == batchFailedStamps_)
+    if (batchFailed_ && stampsOf(batchFiles_) == batchStamps_) {
+        lblReadout->setText(QStringLiteral(
+            "The batch run stopped at an error: it runs again once TDGraphBatch.txt or a file it "
+            "names has changed."));
         return;
-    batchFiles_ = {BatchPath(kBatchFileName, WorkingFolder())};
+    }
+    batchFiles_.clear();
+    batchStamps_.clear();
     try {
         RunBatch();
         batchFailed_ = false;
     } catch (...) {
         batchFailed_ = true;
-        batchFailedStamps_ = stampsOf(batchFiles_);
         throw;
     }
 }
@@ -69,6 +81,7 @@ void TfrmTDGraph::RunBatch()
     const auto done = qScopeGuard([this] { batchRunning_ = false; });
 
     const std::string folder = WorkingFolder();
+    watch(BatchPath(kBatchFileName, folder));
     const BatchFile batch = ReadBatchFile(BatchPath(kBatchFileName, folder));
     if (batch.NrGraphs < 0 || batch.NrGraphs > MAXGRAPHS)
         throw AppError(fileMessage("Invalid input", BatchPath(kBatchFileName, folder)) +
@@ -79,11 +92,15 @@ void TfrmTDGraph::RunBatch()
                        ", line 1: " + std::to_string(batch.NrGraphs) +
                        " graphs asked for, but a batch file names at most two data files");
 
-    batchFiles_.push_back(BatchPath(batch.file1, folder));
+    // Every file the run reads or writes, noted before it is used: a change to any of them
+    // after a failed run lets the next activation try again.
+    watch(BatchPath(batch.file1, folder));
     if (batch.NrGraphs > 1)
-        batchFiles_.push_back(BatchPath(batch.file2, folder));
-    if (batch.classLegend())
-        batchFiles_.push_back(BatchPath(batch.LegFileName, folder));
+        watch(BatchPath(batch.file2, folder));
+    if (batch.classLegend()) {
+        watch(BatchPath(batch.LegFileName, folder));
+        watch(LegendFileName(BatchPath(batch.file1, folder))); // the copy's target: last
+    }
 
     rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
     Do_rdgrpNoGraphsClick();
@@ -112,10 +129,13 @@ void TfrmTDGraph::RunBatch()
         const std::string TmpLeg = LegendFileName(state_.TDDN1);
         state_.ContLeg = false;
         bttnShowAnim->setEnabled(true);
-        if (TmpLeg != state_.LegFileName)
+        if (TmpLeg != state_.LegFileName) {
             InstallLegendFile(state_.LegFileName, TmpLeg,
                               {state_.TDDN1, state_.TDDN2, BatchPath(kBatchFileName, folder),
                                state_.ClimFileName});
+            // The run's own copy is no change for the next activation to act on.
+            batchStamps_.back() = stampOf(batchFiles_.back());
+        }
     } else {
         Do_bttnContLegClick();
     }

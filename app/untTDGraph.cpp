@@ -323,12 +323,14 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
             continue;
         }
         const std::string name = BareFileName(state_.TDDN(k));
-        fileLabel(k)->setToolTip(QString::fromStdString(name + "\n" + FileSummary(f)));
+        // Plain text, whatever the name holds ("<i>odd.asg" is no markup).
+        fileLabel(k)->setToolTip(Qt::convertFromPlainText(
+            QString::fromStdString(name + "\n" + FileSummary(f)), Qt::WhiteSpaceNormal));
         if (const std::string notice = RowsEndedNotice(name, f); !notice.empty())
             notices << QString::fromStdString(notice);
     }
     // The rows of a file that ended early are no error for the scan, but the user is told.
-    lblReadout->setText(notices.join(QStringLiteral("\n")));
+    lblReadout->setText(notices.join(QStringLiteral("; ")));
 }
 
 void TfrmTDGraph::Do_bttnContLegClick()

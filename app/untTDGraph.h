@@ -148,6 +148,8 @@ private:
     void showPlayerState();
     /// Runs the batch unless its last run failed and none of the files it read changed since.
     void runBatchIfDue();
+    /// Notes a file the batch run is about to read or write, as it is now.
+    void watch(const std::string& path);
     /// Shows what the scan found: a tooltip on each file label, and in the readout band where
     /// the rows of a file ended early. `n`: the files scanned.
     void showScan(const std::array<ScannedFile, 6>& files, int n);
@@ -165,9 +167,9 @@ private:
     bool shownOnce_ = false;
     bool playing_ = false;
     bool batchRunning_ = false;
-    bool batchFailed_ = false;                   ///< the last batch run ended in an error
-    std::vector<std::string> batchFiles_;        ///< the files the last batch run read
-    std::vector<std::string> batchFailedStamps_; ///< their state after the failed run
+    bool batchFailed_ = false;             ///< the last batch run ended in an error
+    std::vector<std::string> batchFiles_;  ///< the files the last batch run read or wrote
+    std::vector<std::string> batchStamps_; ///< their state as that run found them
     bool enableShowAnimAfterPlayback_ = false;
     bool closing_ = false; ///< the window was closed during the playback: end it
     bool stopKey_ = false; ///< Esc during the playback: end it

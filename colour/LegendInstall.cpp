@@ -94,8 +94,13 @@ void InstallLegendFile(const std::string& source, const std::string& target,
                        const std::vector<std::string>& inputs)
 {
     std::error_code ec;
-    if (fs::equivalent(source, target, ec) && !ec)
-        return; // one file under two names: copying it onto itself would empty it
+    if (fs::equivalent(source, target, ec) && !ec) {
+        // One file under two names: copying it onto itself would empty it. It is still read,
+        // so that an error in it is told now.
+        SharedState scratch;
+        ReadLegendFileAt(scratch, source);
+        return;
+    }
     for (const std::string& input : inputs) {
         if (!input.empty() && fs::equivalent(input, target, ec) && !ec)
             throw AppError(fileMessage("Unable to create file", target) + ": it is " +

@@ -55,16 +55,17 @@ std::string UnitsOf(const std::string& headerText)
 namespace {
 
 /// Reads `rows` rows of `cols` numbers (a negative `rows`: rows up to the end of the file) and
-/// widens [minValue, maxValue] to the values that are not missing. Returns the rows read.
-long long scanRows(TextFile& file, long long rows, long long cols, double& minValue,
-                   double& maxValue)
+/// widens [minValue, maxValue] to the values that are not missing. `done` counts the whole rows
+/// read, also when a read error ends them.
+void scanRows(TextFile& file, long long rows, long long cols, double& minValue, double& maxValue,
+              long long& done)
 {
+    done = 0;
     if (cols <= 0)
-        return 0; // no value to read, however many rows are announced
+        return; // no value to read, however many rows are announced
     const bool untilEnd = rows < 0;
     double lo = minValue;
     double hi = maxValue;
-    long long done = 0;
     try {
         // Rows up to the end: blank lines at the end of the file hold no row.
         for (long long row = 1; untilEnd ? !file.onlyBlanksLeft() : row <= rows; ++row) {
@@ -86,7 +87,6 @@ long long scanRows(TextFile& file, long long rows, long long cols, double& minVa
     }
     minValue = lo;
     maxValue = hi;
-    return done;
 }
 
 /// Notes in `report` where a read error ended the rows of a file.
@@ -167,7 +167,8 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             report.thickness = s.ColSize;
             report.units = s.Eenheden(k);
             try {
-                scanRows(file, s.NoRows, s.NoCols, s.MinValueOf(k), s.MaxValueOf(k));
+                long long rows = 0;
+                scanRows(file, s.NoRows, s.NoCols, s.MinValueOf(k), s.MaxValueOf(k), rows);
             } catch (const AppError& error) {
                 if (!GuardRows)
                     throw;
@@ -180,7 +181,7 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             file.rewind();
             report.cols = first.fields;
             try {
-                report.rows = scanRows(file, -1, first.fields, s.MinValueOf(k), s.MaxValueOf(k));
+                scanRows(file, -1, first.fields, s.MinValueOf(k), s.MaxValueOf(k), report.rows);
             } catch (const AppError& error) {
                 noteEnd(report, error);
             }

@@ -32,13 +32,18 @@ std::optional<std::string> QtDialogs::saveFile(QWidget* parent, const QString& t
 
 void QtDialogs::message(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    // Plain text: a file named "<i>x.asg" is shown as it is named.
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool QtDialogs::errorBox(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     // Say what the second button does: it ends the program.
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Quit Vosterim"));

@@ -22,11 +22,18 @@ void QtCanvas::fill(int left, int top, int w, int h, const QColor& color)
         return;
     }
     // In device pixels, from the device pixel where each logical edge falls: neighbouring
-    // rectangles meet without a gap or an overlap at any ratio.
-    const auto at = [this](int v) { return static_cast<int>(std::floor(v * ratio_)); };
+    // rectangles meet without a gap or an overlap at any ratio, and the last one reaches the
+    // image's edge.
+    const auto atX = [this](int v) {
+        return v >= width_ ? image_.width() : static_cast<int>(std::floor(v * ratio_));
+    };
+    const auto atY = [this](int v) {
+        return v >= height_ ? image_.height() : static_cast<int>(std::floor(v * ratio_));
+    };
     // The painter maps logical to device pixels itself: hand it the device edges divided back.
-    painter().fillRect(QRectF(at(left) / ratio_, at(top) / ratio_,
-                              (at(left + w) - at(left)) / ratio_, (at(top + h) - at(top)) / ratio_),
+    painter().fillRect(QRectF(atX(left) / ratio_, atY(top) / ratio_,
+                              (atX(left + w) - atX(left)) / ratio_,
+                              (atY(top + h) - atY(top)) / ratio_),
                        color);
 }
 
@@ -141,15 +148,17 @@ void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
     TColor last = kKeepPixel;
     // Logical pixel x covers device columns from[x] to from[x + 1] - 1 (likewise rows), as
     // fill() places them.
-    const auto from = [this](int v) { return static_cast<int>(std::floor(v * ratio_)); };
+    const auto from = [this](int v, int logical, int device) {
+        return v >= logical ? device : std::min(static_cast<int>(std::floor(v * ratio_)), device);
+    };
     std::vector<int> columns(static_cast<std::size_t>(width) + 1);
     for (int x = 0; x <= width; ++x)
-        columns[static_cast<std::size_t>(x)] = std::min(from(x), image_.width());
+        columns[static_cast<std::size_t>(x)] = from(x, width_, image_.width());
     for (int y = 0; y < height; ++y) {
         const TColor* row =
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        const int lastLine = std::min(from(y + 1), image_.height());
-        for (int dy = from(y); dy < lastLine; ++dy) {
+        const int lastLine = from(y + 1, height_, image_.height());
+        for (int dy = from(y, height_, image_.height()); dy < lastLine; ++dy) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(dy));
             for (int x = 0; x < width; ++x) {
                 const TColor c = row[x];

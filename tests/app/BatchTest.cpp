@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 
 #include <sys/stat.h>
 
@@ -363,6 +364,19 @@ TEST_F(Batch, FailedRunRunsAgainOnlyWhenAFileChanged)
     activate();
     EXPECT_EQ(dialogs->errors.size(), 2u);
     EXPECT_TRUE(visible(window->imgBIG));
+
+    // The legend copy's target counts too: a folder in its way, then removed.
+    fs::create_directory(folder.path() / "site1.leg");
+    folder.write("TDGraphBatch.txt", "1\nsite1.asg\ndefine\ntexture.leg\ngraphs\n");
+    activate();
+    ASSERT_EQ(dialogs->errors.size(), 3u);
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 3u);
+    EXPECT_TRUE(window->lblReadout->text().startsWith("The batch run stopped at an error"));
+    fs::remove(folder.path() / "site1.leg");
+    activate();
+    EXPECT_EQ(dialogs->errors.size(), 3u);
+    EXPECT_EQ(read(folder.path() / "site1.leg"), read(folder.path() / "texture.leg"));
 }
 
 // "Class legend..." installs a legend as a batch run does, without a batch file.
@@ -414,13 +428,28 @@ TEST_F(Batch, FileLabelsTellWhatTheScanFound)
                       (folder.path() / "bad rows.asg").string()};
     window->bttnSelectFiles->click();
     EXPECT_TRUE(dialogs->errors.empty());
-    EXPECT_EQ(window->Label1->toolTip(), "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 mm "
-                                         "deep)\nUnits: %\nValues from 1.5 to 3.8");
-    EXPECT_TRUE(window->Label2->toolTip().contains("Rows end at line 6: \"x\" is not a number"))
-        << window->Label2->toolTip().toStdString();
+    // The tooltip as it reads on screen.
+    const auto shown = [](const QString& tip) {
+        return QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString();
+    };
+    EXPECT_EQ(shown(window->Label1->toolTip()), "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 "
+                                                "mm deep)\nUnits: %\nValues from 1.5 to 3.8");
+    EXPECT_NE(shown(window->Label2->toolTip()).find("Rows end at line 6: \"x\" is not a number"),
+              std::string::npos)
+        << shown(window->Label2->toolTip());
     EXPECT_EQ(window->lblReadout->text(),
               "bad rows.asg: rows end at line 6: \"x\" is not a number");
     EXPECT_EQ(window->fileLabel(3)->toolTip(), "");
+
+    // A name is shown as it is, never as markup.
+    fs::copy_file(folder.path() / "site1.asg", folder.path() / "<i>odd.asg");
+    window->rdgrpNoGraphs->setItemIndex(0);
+    window->Do_rdgrpNoGraphsClick();
+    dialogs->files = {(folder.path() / "<i>odd.asg").string()};
+    window->bttnSelectFiles->click();
+    EXPECT_EQ(window->Label1->caption(), "<i>odd.asg");
+    EXPECT_EQ(shown(window->Label1->toolTip()).rfind("<i>odd.asg\n", 0), 0u)
+        << window->Label1->toolTip().toStdString();
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST(ScanDataFiles, HeaderlessFilesGiveTheirRangeButNoCounts)
         {"1 2 3\n4 5 6\n", 1, 6, 2, 0},
         {"  7 -999 9\n\n-2 8 1\n\n  \n", -2, 9, 2, 0}, // blank lines at the end hold no row
         {"1 2\n3 4 99\n5 6\n", 1, 6, 3, 0},            // values beyond the fields: ignored
-        {"1 2 3\n4 x 6\n", 1, 4, 0, 2},                // a read error ends the rows
+        {"1 2 3\n4 x 6\n", 1, 4, 1, 2},                // a read error ends the rows
         {"3 UNITS: %\n4\n50\n1 2 3\n", 3, 3, 0, 1},    // "UNITS" without "(": headerless
     };
     for (const auto& c : cases) {

@@ -137,6 +137,30 @@ TEST(QtCanvasRatio, EachLogicalPixelIsABlockAtRatioTwo)
     EXPECT_EQ(differences, 0);
 }
 
+// At a ratio that is no whole number, a fill to the image's edge reaches its last device pixel.
+TEST(QtCanvasRatio, FractionalRatioReachesTheEdges)
+{
+    QImage image(15, 13, QImage::Format_RGB32); // 10 x 9 logical pixels at 1.5, rounded
+    image.setDevicePixelRatio(1.5);
+    image.fill(Qt::white);
+    QtCanvas c(image);
+    EXPECT_EQ(c.width(), 10);
+    EXPECT_EQ(c.height(), 9);
+    c.setPenColor(0x0000FF);
+    c.setBrushColor(0x0000FF);
+    c.rectangle(0, 0, 10, 9);
+    c.flush();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(image.pixel(x, y), qRgb(255, 0, 0)) << x << ", " << y;
+    image.fill(Qt::white);
+    std::vector<TColor> pixels(90, 0x00FF00);
+    c.putPixels(pixels, 10, 9);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(image.pixel(x, y), qRgb(0, 255, 0)) << x << ", " << y;
+}
+
 // Text at ratio 2 is drawn at full resolution in the same logical place.
 TEST(QtCanvasRatio, TextKeepsItsLogicalPlace)
 {
