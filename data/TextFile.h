@@ -80,8 +80,14 @@ public:
 
     /// Most bytes of a text (a units text, a batch line, a class or climate name) kept.
     static constexpr std::size_t kMaxTextLength = 4096;
-    /// Buffer size in bytes; a token longer than this is refused as not a number.
+    /// Buffer size in bytes; a token longer than this is refused as not a number. The fuzz
+    /// build makes it small, so that refills and over-long tokens are within a short input's
+    /// reach.
+#ifdef VOSTERIM_READ_BUFFER
+    static constexpr std::size_t kBufferSize = VOSTERIM_READ_BUFFER;
+#else
     static constexpr std::size_t kBufferSize = 1 << 16;
+#endif
 
 private:
     /// [begin, end) is a number beginning with a digit, a point, or a minus sign and a digit,

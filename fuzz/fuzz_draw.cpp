@@ -1,16 +1,26 @@
-// A fuzzed data file loaded, drawn as static graphs and played as an animation, all on
-// in-memory canvases.
+// Fuzzed data files and legend loaded, drawn as static graphs with their cell maps and read
+// out, and played as an animation, all on in-memory canvases.
+//
+// Input: four control bytes, then parts cut at FF FE: data file 1, data file 2 (absent: one
+// graph), a legend (class mode).
+//   byte 0, bits: 0 class mode, 1 AlignTop, 2 narrow the depth window, 3 narrow the time
+//   window, 4 data set 2 is data set 1 when no second part is given
+//   byte 1: YearStep - 1; byte 2: how far the windows narrow; byte 3: where the readout looks
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "animation/RecordingView.h"
+#include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "FuzzInput.h"
+#include "FuzzParts.h"
+#include "graphs/CellMap.h"
+#include "graphs/Readout.h"
 #include "graphs/RecordingCanvas.h"
 #include "graphs/StaticGraphs.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -20,43 +30,89 @@ public:
     void wait(int) override {}
 };
 
+// The images at a quarter of the window's size each way: every drawing rule is relative to the
+// canvas, and a sixteenth of the pixels lets the fuzzer try many more inputs a second.
+constexpr int kWide = 250, kBigHigh = 112, kSmallHigh = 60;
+
+/// Reads out the cells under a few pixels of an image, as the pointer would.
+void readOut(const SharedState& s, const CellMap& cells, int w, int h, std::uint8_t where)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int x = (where * 37 + i * 251) % w;
+        const int y = (where * 11 + i * 97) % h;
+        if (const CellMap::Cell* cell = cells.at(x, y))
+            ReadoutText(s, cells.totalRows + 1 - cell->row, cell->col, cells.thickness, cell->value,
+                        cells.units);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
+    if (size < 4)
         return 0;
-    const std::uint8_t mode = data[0];
-    const std::string path = writeInput(data + 1, size - 1);
+    const std::uint8_t flags = data[0];
+    const std::vector<std::string> parts = splitParts(data, size, 4);
     SharedState s;
-    s.TDDN1 = path;
-    s.TDDN2 = (mode & 1) ? path : std::string();
-    s.ContLeg = true;
-    s.AlignTop = mode & 2;
-    s.YearStep = MAXROWS; // one frame at most: the rows are walked, two profiles drawn
+    s.TDDN1 = writeInput(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size(),
+                         "data1.asg");
+    if (parts.size() > 1)
+        s.TDDN2 = writeInput(reinterpret_cast<const std::uint8_t*>(parts[1].data()),
+                             parts[1].size(), "data2.asg");
+    else if (flags & 16)
+        s.TDDN2 = s.TDDN1;
+    // The legend lies beside data file 1, as the program finds it.
+    const std::string legend = parts.size() > 2 ? parts[2] : std::string();
+    writeInput(reinterpret_cast<const std::uint8_t*>(legend.data()), legend.size(), "data1.leg");
+    s.ContLeg = !(flags & 1);
+    s.AlignTop = flags & 2;
+    s.YearStep = 1 + data[1];
+    const int graphs = s.TDDN2.empty() ? 1 : 2;
     try {
-        ScanDataFiles(s, s.TDDN2.empty() ? 1 : 2, true);
+        ScanDataFiles(s, graphs, true);
     } catch (const AppError&) {
         return 0;
     }
+    // The special effects window's windows, narrowed within sane bounds.
+    if ((flags & 4) && s.MaxNoCols > 1)
+        s.MaxNoCols = std::max(1, s.MaxNoCols - 1 - data[2] % s.MaxNoCols);
+    if ((flags & 8) && s.MaxNoRows > 2) {
+        s.MinNoRows = data[2] % (s.MaxNoRows / 2);
+        s.MaxNoRows -= data[2] % (s.MaxNoRows / 2);
+    }
+    // At most some fifty frames: each paints every panel whole, which costs far more than the
+    // reading the frames are there to exercise.
+    if (s.TotalRows / s.YearStep > 50)
+        s.YearStep = s.TotalRows / 50 + 1;
     try {
         // Kept from input to input: fresh images would cost more than the drawing.
-        static RecordingCanvas big(1000, 450), small1(1000, 200), small2(1000, 200);
+        static RecordingCanvas big(kWide, kBigHigh), small1(kWide, kSmallHigh),
+            small2(kWide, kSmallHigh);
+        static CellMap bigCells, small1Cells, small2Cells;
         for (RecordingCanvas* c : {&big, &small1, &small2})
             c->clear();
+        bigCells.reset(kWide, kBigHigh);
+        small1Cells.reset(kWide, kSmallHigh);
+        small2Cells.reset(kWide, kSmallHigh);
         StaticGraphTargets targets;
         targets.big = &big;
         targets.small1 = &small1;
         targets.small2 = &small2;
+        targets.bigCells = &bigCells;
+        targets.small1Cells = &small1Cells;
+        targets.small2Cells = &small2Cells;
         DrawStaticGraphs(s, targets);
+        readOut(s, bigCells, kWide, kBigHigh, data[3]);
+        readOut(s, small2Cells, kWide, kSmallHigh, data[3]);
     } catch (const AppError&) {
     }
     try {
-        static RecordingView view;
+        static RecordingView view(100, 120);
         for (auto& panel : view.panels)
             panel->clear();
         NoWait pump;
-        const AnimationSetup setup = PrepareAnimation(s, s.TDDN2.empty() ? 1 : 2, view);
+        const AnimationSetup setup = PrepareAnimation(s, graphs, view);
         if (setup.reRead)
             PlayAnimation(s, setup, view, pump);
     } catch (const AppError&) {

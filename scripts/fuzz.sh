@@ -1,15 +1,18 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/ and runs each one for the given number of seconds (default 600).
-#   scripts/fuzz.sh [seconds] [target ...]     targets: textfile scan legend climate batch draw
-# Each target starts from a corpus seeded with the tests' fixtures and fuzz/seeds/, and first
-# replays the inputs in fuzz/regressions/<target>/ (inputs that once found a fault). A crashing
+#   scripts/fuzz.sh [seconds] [target ...]
+#   targets: textfile scan legend climate batch draw specs install batchrun
+# Each target starts from a corpus seeded with fuzz/seeds/<target>/ (written in the form the
+# target reads by scripts/make_fuzz_seeds.py), and first replays the inputs in
+# fuzz/regressions/<target>/ (inputs that once found a fault). The reader's buffer is 64 bytes
+# in this build, so that inputs of a few KiB reach its refills and over-long tokens. A crashing
 # input is written to build-fuzz/artifacts/<target>/ and the script exits non-zero.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-textfile scan legend climate batch draw}
+targets=${*:-textfile scan legend climate batch draw specs install batchrun}
 
 if [ ! -f build-fuzz/build.ninja ]; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOSTERIM_FUZZ=ON \
@@ -17,20 +20,16 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz >/dev/null
 
+# Leaks of system libraries (fontconfig under Qt) are not faults of ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+export QT_QPA_PLATFORM=offscreen
+
 status=0
 for t in $targets; do
     corpus=build-fuzz/corpus/$t
     artifacts=build-fuzz/artifacts/$t/
     mkdir -p "$corpus" "$artifacts"
-    case $t in
-        legend)  seeds="fuzz/seeds/legend" ;;
-        climate) seeds="fuzz/seeds/climate" ;;
-        batch)   seeds="fuzz/seeds/batch" ;;
-        *)       seeds="tests/fixtures examples/worked_example.asg" ;;
-    esac
-    for s in $seeds; do
-        if [ -d "$s" ]; then find "$s" -maxdepth 1 -type f -exec cp {} "$corpus/" \; ; else cp "$s" "$corpus/"; fi
-    done
+    find "fuzz/seeds/$t" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
     regressions=fuzz/regressions/$t
     if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
         echo "== $t: replaying $(ls "$regressions" | wc -l) regression inputs"
@@ -40,7 +39,7 @@ for t in $targets; do
     echo "== $t: fuzzing for $seconds s"
     log=build-fuzz/fuzz_$t-${seconds}s.log
     if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
+        -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
         grep -aE "stat::number_of_executed_units|cov:" "$log" | tail -2
     else
         echo "FAILED: $t found a fault; see $log and $artifacts"

@@ -9,7 +9,8 @@ set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-dejavu-core googletest libgtest-dev
-libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick"
+libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick
+locales gcovr"
 
 missing=""
 for p in $PACKAGES; do

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-/// Five recording panels of 200 x 400 px and a progress bar.
+/// Five recording panels of 200 x 400 px (or another size) and a progress bar.
 class RecordingView final : public AnimationView {
 public:
-    RecordingView()
+    explicit RecordingView(int width = 200, int height = 400)
     {
         for (auto& p : panels)
-            p = std::make_unique<RecordingCanvas>(200, 400);
+            p = std::make_unique<RecordingCanvas>(width, height);
     }
     Canvas& panel(int graph) override { return *panels[static_cast<std::size_t>(graph - 1)]; }
     RecordingCanvas& rec(int graph) { return *panels[static_cast<std::size_t>(graph - 1)]; }

@@ -1,13 +1,17 @@
 #include "app/FakeDialogs.h"
 #include "app/untTDGraph.h"
+#include "data/DataFiles.h"
 #include "FakePump.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QPushButton>
 
+#include <cmath>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,12 +38,20 @@ std::string longLine()
     return "3 (UNITS: %)\n2\n50\n" + line + "\n4 5 6\n";
 }
 
+/// What the scan of an input that raises no error leaves: the years and the value range.
+struct Loaded {
+    int totalRows;
+    double low, high;   ///< the range before widening
+    const char* notice; ///< start of the readout band's notice, "" for none
+};
+
 struct BadInput {
     const char* name;
     std::function<std::string(TempFolder&)> make; ///< writes the input, returns its path
     const char* scanError;                        ///< start of the error text, "" for none
     const char* animationError;
     const char* graphsError;
+    std::optional<Loaded> loaded = {}; ///< checked when given
 };
 
 void PrintTo(const BadInput& c, std::ostream* os)
@@ -80,6 +92,15 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     dialogs.files = {path};
     const std::string scan = errorOf([&] { window.bttnSelectFiles->click(); });
     EXPECT_TRUE(startsWith(scan, c.scanError)) << c.name << ": " << scan;
+    if (c.loaded) {
+        const SharedState& s = window.state();
+        EXPECT_EQ(s.TotalRows, c.loaded->totalRows) << c.name;
+        // The range as read, widened by half a step on each side when all values are equal.
+        EXPECT_NEAR(s.MinValue, c.loaded->low, std::abs(s.DeltValue)) << c.name;
+        EXPECT_NEAR(s.MaxValue, c.loaded->high, std::abs(s.DeltValue)) << c.name;
+        const std::string notice = window.lblReadout->text().toStdString();
+        EXPECT_EQ(notice.rfind(c.loaded->notice, 0), 0u) << c.name << ": [" << notice << "]";
+    }
     window.bttnContLeg->setEnabled(true);
     const std::string anim = errorOf([&] {
         window.bttnContLeg->click();
@@ -88,6 +109,14 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     EXPECT_TRUE(startsWith(anim, c.animationError)) << c.name << ": " << anim;
     const std::string graphs = errorOf([&] { window.bttnShowGraphsClick(); });
     EXPECT_TRUE(startsWith(graphs, c.graphsError)) << c.name << ": " << graphs;
+    if (c.loaded) {
+        // Drawn: the frame of the large image, and cells inside it that are not white.
+        EXPECT_EQ(window.imgBIG->image().pixel(30, 100), qRgb(0, 0, 0)) << c.name;
+        bool cells = false;
+        for (int x = 31; x < 985; ++x)
+            cells = cells || window.imgBIG->image().pixel(x, 400) != qRgb(255, 255, 255);
+        EXPECT_TRUE(cells) << c.name;
+    }
     for (const std::string& text : {scan, anim, graphs})
         if (!text.empty()) {
             EXPECT_NE(text.find(path), std::string::npos) << c.name << ": " << text;
@@ -104,15 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadInputs,
     testing::Values(
         BadInput{"binary garbage", file(garbage()), "", "No data to draw", "No data to draw"},
+        // A NUL separates values, as any character of code 32 or below.
         BadInput{"a NUL byte between values",
-                 file(std::string("3 (UNITS: %)\n2\n50\n1 2\0 3\n4 5 6\n", 30)), "", "", ""},
-        BadInput{"a 10 MB line", file(longLine()), "", "", ""},
+                 file(std::string("3 (UNITS: %)\n2\n50\n1 2\0 3\n4 5 6\n", 30)), "", "", "",
+                 Loaded{2, 1, 6, ""}},
+        BadInput{"a 10 MB line", file(longLine()), "", "", "", Loaded{2, 1.5, 6, ""}},
         BadInput{"a header announcing 2147483647 rows",
                  file("3 (UNITS: %)\n2147483647\n50\n1 2 3\n"), "", "Cannot animate", ""},
         BadInput{"negative counts", file("-3 (UNITS: %)\n-5\n50\n"), "", "Cannot animate",
                  "No data to draw"},
-        BadInput{"NaN and Inf values", file("2 (UNITS: %)\n2\n50\n1 nan\ninf 2\n"), "", "", ""},
-        BadInput{"1e400", file("2 (UNITS: %)\n2\n50\n1e400 1\n1 2\n"), "", "", ""},
+        // Unreadable values end the rows quietly: the notice says where.
+        BadInput{"NaN and Inf values", file("2 (UNITS: %)\n2\n50\n1 nan\ninf 2\n"), "", "", "",
+                 Loaded{2, 1, 1, "bad.asg: rows end at line 4: \"nan\" is not a number"}},
+        BadInput{"1e400", file("2 (UNITS: %)\n2\n50\n1e400 1\n1 2\n"), "", "", "",
+                 Loaded{2, kRangeSentinel, -kRangeSentinel,
+                        "bad.asg: rows end at line 4: \"1e400\" is out of the range"}},
         BadInput{"an empty file", file(""), "", "No data to draw", "No data to draw"},
         BadInput{"a folder where a file should be",
                  [](TempFolder& f) {
@@ -120,9 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                      return (f.path() / "folder.asg").string();
                  },
                  "File access denied", "File access denied", "No data to draw"},
-        BadInput{"CR-only line ends", file("3 (UNITS: %)\r2\r50\r1 2 3\r4 5 6\r"), "", "", ""},
+        BadInput{"CR-only line ends", file("3 (UNITS: %)\r2\r50\r1 2 3\r4 5 6\r"), "", "", "",
+                 Loaded{2, 1, 6, ""}},
+        // Ctrl-Z ends the file: rows 3 and 4 are not there.
         BadInput{"Ctrl-Z in the middle", file("3 (UNITS: %)\n4\n50\n1 2 3\n4 5 6\x1a\n7 8 9\n"), "",
-                 "", ""}));
+                 "", "", Loaded{4, 1, 6, "bad.asg: rows end at line 5: the file ends"}}));
 
 TEST(BadInputsWithoutPermission, FileThatCannotBeRead)
 {

@@ -137,6 +137,18 @@ TEST_F(LegendFile, ThreeClassExample)
     EXPECT_EQ(s.Legend[5].LegTxt, "old"); // entries above NoLegend keep what they held
 }
 
+TEST_F(LegendFile, FourteenClassesAreTheMost)
+{
+    std::string text = "14\n";
+    for (int k = 1; k <= 14; ++k)
+        text += std::to_string(k) + " " + std::to_string(k - 1) + " " + std::to_string(k) + " " +
+                std::to_string(k * 1000) + " class " + std::to_string(k) + "\n";
+    const SharedState s = read(text);
+    EXPECT_EQ(s.NoLegend, 14);
+    EXPECT_EQ(s.Legend[14].Kleur, 14000);
+    EXPECT_EQ(s.Legend[14].LegTxt, " class 14");
+}
+
 TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored)
 {
     const SharedState s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");

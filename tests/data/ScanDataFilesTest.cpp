@@ -203,6 +203,7 @@ TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds)
     s = scanned({fixture("crlf_line_ends.asg")});
     EXPECT_EQ(s.TotalRows, 2);
     EXPECT_EQ(s.MaxValue, 6.0);
+    EXPECT_EQ(s.Eenheden1, " %"); // no CR kept in the units
 }
 
 TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently)

@@ -40,10 +40,12 @@ public:
     {
         lines.push_back({px_, py_, x, y, pen_});
         if (px_ == x)
-            for (int yy = std::min(py_, y); yy <= std::max(py_, y); ++yy)
+            for (int yy = std::max(std::min(py_, y), 0); yy <= std::min(std::max(py_, y), h_ - 1);
+                 ++yy)
                 set(x, yy, pen_);
         else if (py_ == y)
-            for (int xx = std::min(px_, x); xx <= std::max(px_, x); ++xx)
+            for (int xx = std::max(std::min(px_, x), 0); xx <= std::min(std::max(px_, x), w_ - 1);
+                 ++xx)
                 set(xx, y, pen_);
         px_ = x;
         py_ = y;
@@ -51,15 +53,20 @@ public:
     void rectangle(int x1, int y1, int x2, int y2) override
     {
         ++rectangles;
-        for (int y = std::min(y1, y2); y < std::max(y1, y2); ++y)
-            for (int x = std::min(x1, x2); x < std::max(x1, x2); ++x) {
-                const bool edge = x == std::min(x1, x2) || x == std::max(x1, x2) - 1 ||
-                                  y == std::min(y1, y2) || y == std::max(y1, y2) - 1;
-                if (edge)
-                    set(x, y, pen_);
+        const int left = std::min(x1, x2), right = std::max(x1, x2); // right, bottom: outside
+        const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+        // Only the part on the canvas is visited: a rectangle may reach far beyond it.
+        for (int y = std::max(top, 0); y < std::min(bottom, h_); ++y) {
+            TColor* row =
+                pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
+            const bool edgeRow = y == top || y == bottom - 1;
+            for (int x = std::max(left, 0); x < std::min(right, w_); ++x) {
+                if (edgeRow || x == left || x == right - 1)
+                    row[x] = pen_;
                 else if (style_ == BrushStyle::Solid)
-                    set(x, y, brush_);
+                    row[x] = brush_;
             }
+        }
     }
     void textOut(int x, int y, const std::string& text) override
     {

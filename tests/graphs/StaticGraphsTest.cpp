@@ -73,10 +73,15 @@ void referenceCells(const SharedState& s, int block, Canvas& c)
         } catch (const AppError&) {
         }
     } else {
-        std::istringstream words(first);
+        // Fields as the program counts them: runs of blanks separate, tabs do not, and a blank
+        // at either end of the line is no separator.
         int NoCols = 0;
-        for (std::string w; words >> w;)
-            ++NoCols;
+        bool inField = false;
+        for (const char ch : first) {
+            if (ch != ' ' && !inField)
+                ++NoCols;
+            inField = ch != ' ';
+        }
         long long Row = 1;
         do {
             for (int Col = 1; Col <= NoCols; ++Col)
@@ -265,6 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"1 2 3\n4 5 6\n7 8 9\n", dataFile(5, 4, 50, smooth)}},
         CompareCase{"headerless ending in an empty line",
                     {"1 2 3\n4 5 6\n7 8 9\n\n", dataFile(5, 4, 50, smooth)}},
+        // Two fields by the blanks, though tabs part the numbers too.
+        CompareCase{"headerless with tabs in its first line",
+                    {" 1\t2 3 \n4\t5 6\n7\t8 9\n", dataFile(5, 4, 50, smooth)}},
         CompareCase{"a header with no columns: only the missing padding is drawn",
                     {"0 (UNITS: %)\n5000\n50\n", dataFile(3, 100, 50, smooth)}},
         CompareCase{"class legend", {kSevenBy300, dataFile(5, 300, 50, smooth)}, {}, true}),
