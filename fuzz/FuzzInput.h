@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -14,7 +15,15 @@ inline std::string writeInput(const std::uint8_t* data, std::size_t size,
     static const std::filesystem::path folder = [] {
         auto dir = std::filesystem::temp_directory_path() /
                    ("vosterim-fuzz-" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec); // left by an earlier process of the same id
         std::filesystem::create_directories(dir);
+        // Removed when the fuzzer ends normally.
+        static const std::filesystem::path removeAtExit = dir;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(removeAtExit, error);
+        });
         return dir;
     }();
     const std::string path = (folder / name).string();

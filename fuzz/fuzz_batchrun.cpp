@@ -2,15 +2,19 @@
 // legend and climate files in one folder, through the main window's batch logic on Qt's
 // offscreen platform, drawn without a screen.
 //
-// Input: parts cut at FF FE: TDGraphBatch.txt, site1.asg, site2.asg, classes.leg, Climate.txt.
+// Input: pieces cut at FF FE: TDGraphBatch.txt, site1.asg, site2.asg, classes.leg, Climate.txt
+// (site1.asg also as sub/site1.asg).
 #include "animation/Pump.h"
 #include "app/untTDGraph.h"
+#include "core/AppError.h"
+#include "data/BatchFile.h"
 #include "FuzzInput.h"
-#include "FuzzParts.h"
+#include "FuzzPieces.h"
 #include "ui/Dialogs.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <QApplication>
 
 namespace {
@@ -54,27 +58,41 @@ QApplication& application()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    namespace fs = std::filesystem;
     application();
-    std::vector<std::string> parts = splitParts(data, size, 0);
-    parts.resize(5);
+    std::vector<std::string> pieces = splitPieces(data, size, 0);
+    pieces.resize(5);
+    // A fresh folder for each input: nothing of an earlier input (a legend installed beside
+    // another data file's name) may change what this one does.
+    static const fs::path folder = fs::path(inputFolder(writeInput(nullptr, 0))) / "run";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder / "sub");
     static const char* const names[] = {"TDGraphBatch.txt", "site1.asg", "site2.asg", "classes.leg",
                                         "Climate.txt"};
-    std::string folder;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        folder = inputFolder(writeInput(reinterpret_cast<const std::uint8_t*>(parts[i].data()),
-                                        parts[i].size(), names[i]));
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(folder) / "site1.leg", ec);
-    // The batch names its files relative to its folder; libFuzzer's own paths are relative to
-    // where it started: back there after the run.
-    static const std::filesystem::path start = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        std::ofstream(folder / names[i], std::ios::binary) << pieces[i];
+    fs::copy_file(folder / "site1.asg", folder / "sub" / "site1.asg", ec);
+
+    // The batch names files relative to its folder; one that reaches outside it (an absolute
+    // path, "..") would have the run read or write files of the machine: not this harness's job.
+    try {
+        const BatchFile batch = ReadBatchFile((folder / names[0]).string());
+        for (const std::string& name : {batch.file1, batch.file2, batch.LegFileName})
+            if (!name.empty() && (name.front() == '/' || name.find("..") != std::string::npos))
+                return 0;
+    } catch (const AppError&) {
+    }
+
+    // libFuzzer's own paths are relative to where it started: back there after the run.
+    static const fs::path start = fs::current_path();
+    fs::current_path(folder);
     struct Back {
         ~Back() { std::filesystem::current_path(start); }
     } back;
 
     TfrmTDGraph window(std::make_unique<SilentDialogs>(), std::make_unique<NoWait>());
-    window.state().YearStep = 50; // few frames: the rows are walked all the same
+    window.state().YearStep = 1000; // few frames: the rows are read all the same
     try {
         window.RunBatch();
     } catch (const std::exception&) {

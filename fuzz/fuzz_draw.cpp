@@ -1,11 +1,12 @@
 // Fuzzed data files and legend loaded, drawn as static graphs with their cell maps and read
 // out, and played as an animation, all on in-memory canvases.
 //
-// Input: four control bytes, then parts cut at FF FE: data file 1, data file 2 (absent: one
-// graph), a legend (class mode).
-//   byte 0, bits: 0 class mode, 1 AlignTop, 2 narrow the depth window, 3 narrow the time
-//   window, 4 data set 2 is data set 1 when no second part is given
-//   byte 1: YearStep - 1; byte 2: how far the windows narrow; byte 3: where the readout looks
+// Input: six control bytes, then pieces cut at FF FE: data file 1, data file 2 (absent or
+// empty: one graph), a legend (class mode).
+//   byte 0, bits: 0 class mode, 1 AlignTop, 2 a depth typed in Special Effects, 3 years typed
+//   there, 4 data set 2 is data set 1 when no second file is given
+//   byte 1: YearStep - 1; byte 2: the depth, in half columns; bytes 3 and 4: the start and end
+//   years, as signed offsets from the oldest year and from 0; byte 5: where the readout looks
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "animation/RecordingView.h"
@@ -14,11 +15,12 @@
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "FuzzInput.h"
-#include "FuzzParts.h"
+#include "FuzzPieces.h"
 #include "graphs/CellMap.h"
 #include "graphs/Readout.h"
 #include "graphs/RecordingCanvas.h"
 #include "graphs/StaticGraphs.h"
+#include "specs/SpecsApply.h"
 
 #include <algorithm>
 
@@ -50,14 +52,14 @@ void readOut(const SharedState& s, const CellMap& cells, int w, int h, std::uint
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 4)
+    if (size < 6)
         return 0;
     const std::uint8_t flags = data[0];
-    const std::vector<std::string> parts = splitParts(data, size, 4);
+    const std::vector<std::string> parts = splitPieces(data, size, 6);
     SharedState s;
     s.TDDN1 = writeInput(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size(),
                          "data1.asg");
-    if (parts.size() > 1)
+    if (parts.size() > 1 && !parts[1].empty())
         s.TDDN2 = writeInput(reinterpret_cast<const std::uint8_t*>(parts[1].data()),
                              parts[1].size(), "data2.asg");
     else if (flags & 16)
@@ -74,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const AppError&) {
         return 0;
     }
-    // The special effects window's windows, narrowed within sane bounds.
-    if ((flags & 4) && s.MaxNoCols > 1)
-        s.MaxNoCols = std::max(1, s.MaxNoCols - 1 - data[2] % s.MaxNoCols);
-    if ((flags & 8) && s.MaxNoRows > 2) {
-        s.MinNoRows = data[2] % (s.MaxNoRows / 2);
-        s.MaxNoRows -= data[2] % (s.MaxNoRows / 2);
-    }
+    // What the special effects window accepts: any depth of at least one column, any start
+    // year older than the end year, also beyond the data.
+    if (flags & 4)
+        ApplyDepth(s, std::to_string(data[2] * s.ColSize / 2));
+    if (flags & 8)
+        ApplyYears(s, std::to_string(s.MaxNoRows + static_cast<std::int8_t>(data[3]) * 7),
+                   std::to_string(static_cast<std::int8_t>(data[4]) * 3));
     // At most some fifty frames: each paints every panel whole, which costs far more than the
     // reading the frames are there to exercise.
     if (s.TotalRows / s.YearStep > 50)
@@ -102,15 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         targets.bigCells = &bigCells;
         targets.small1Cells = &small1Cells;
         targets.small2Cells = &small2Cells;
-        DrawStaticGraphs(s, targets);
-        readOut(s, bigCells, kWide, kBigHigh, data[3]);
-        readOut(s, small2Cells, kWide, kSmallHigh, data[3]);
+        try {
+            DrawStaticGraphs(s, targets);
+        } catch (const AppError&) {
+        }
+        // Whatever was drawn before an error is read out.
+        readOut(s, bigCells, kWide, kBigHigh, data[5]);
+        readOut(s, small1Cells, kWide, kSmallHigh, data[5]);
+        readOut(s, small2Cells, kWide, kSmallHigh, data[5]);
     } catch (const AppError&) {
     }
     try {
         static RecordingView view(100, 120);
         for (auto& panel : view.panels)
             panel->clear();
+        view.progress.clear();
         NoWait pump;
         const AnimationSetup setup = PrepareAnimation(s, graphs, view);
         if (setup.reRead)

@@ -4,6 +4,7 @@
 // no temporary file is left behind.
 //
 // Input: one control byte (which target), then the legend's bytes.
+// (A successful install fsyncs its copy: this target runs some tens of inputs a second.)
 #include "colour/LegendInstall.h"
 #include "core/AppError.h"
 #include "FuzzInput.h"
@@ -58,10 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         source,
     };
     const std::string& target = targets[data[0] % std::size(targets)];
+    bool installed = false;
     try {
         InstallLegendFile(source, target, {(dir / "run.leg").string()});
+        installed = true;
     } catch (const AppError&) {
     }
+    if (installed && contents(target) != contents(source))
+        std::abort(); // an install that reports success left another text there
     if (contents(dir / "run.leg") != dataText)
         std::abort(); // the data file was written
     for (const auto& entry : fs::recursive_directory_iterator(dir))

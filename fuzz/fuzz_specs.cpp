@@ -3,7 +3,7 @@
 // Input: one control byte (the column thickness and the graph), then parts cut at FF FE: lower
 // bound, upper bound, depth, start year, end year.
 #include "core/SharedState.h"
-#include "FuzzParts.h"
+#include "FuzzPieces.h"
 #include "specs/SpecsApply.h"
 
 #include <cmath>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    std::vector<std::string> parts = splitParts(data, size, 1);
+    std::vector<std::string> parts = splitPieces(data, size, 1);
     parts.resize(5);
     SharedState s;
     s.ColSize = data[0] % 8 == 0 ? 0 : data[0] * 0.5;

@@ -8,11 +8,8 @@
 # line) and prints lines and branches covered per folder.
 set -eu
 cd "$(dirname "$0")/.."
-if ! command -v gcovr >/dev/null; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get install -y --no-install-recommends gcovr
-fi
+# The packages (gcovr among them), as ./run and ./test install them.
+scripts/setup.sh --only vosterim >/dev/null
 if [ ! -f build-cov/build.ninja ]; then
     cmake -S . -B build-cov -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTERIM_COVERAGE=ON \
         -DVOSTERIM_BENCH=OFF >/dev/null
@@ -25,7 +22,13 @@ for t in textfile scan legend climate batch draw specs install batchrun; do
     corpus=build-fuzz/corpus/$t
     [ -d "$corpus" ] || corpus=fuzz/seeds/$t
     printf '%s: ' "$t"
-    QT_QPA_PLATFORM=offscreen "build-cov/fuzz/fuzz_$t" "$corpus" 2>/dev/null | tail -1
+    # A replay that crashes writes no counters: say so.
+    if ! QT_QPA_PLATFORM=offscreen "build-cov/fuzz/fuzz_$t" "$corpus" >build-cov/replay_$t.log 2>&1
+    then
+        echo "crashed; see build-cov/replay_$t.log"
+    else
+        tail -1 "build-cov/replay_$t.log"
+    fi
 done
 mkdir -p build-cov/coverage
 filters=""

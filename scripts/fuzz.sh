@@ -24,10 +24,14 @@ cmake --build build-fuzz >/dev/null
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export QT_QPA_PLATFORM=offscreen
 
+# Inputs grow up to this many bytes (seeds are kept below it): far past the 64-byte buffer.
+MAX_LEN=8192
+
 status=0
 for t in $targets; do
     corpus=build-fuzz/corpus/$t
-    artifacts=build-fuzz/artifacts/$t/
+    # Absolute: a target may change its working folder while it runs.
+    artifacts=$PWD/build-fuzz/artifacts/$t/
     mkdir -p "$corpus" "$artifacts"
     find "fuzz/seeds/$t" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
     regressions=fuzz/regressions/$t
@@ -39,7 +43,7 @@ for t in $targets; do
     echo "== $t: fuzzing for $seconds s"
     log=build-fuzz/fuzz_$t-${seconds}s.log
     if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
+        -max_len=$MAX_LEN -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
         grep -aE "stat::number_of_executed_units|cov:" "$log" | tail -2
     else
         echo "FAILED: $t found a fault; see $log and $artifacts"

@@ -7,7 +7,7 @@ target reads, from the tests' fixtures and the examples. The output is the same 
 Forms (see the comment at the top of each fuzz/fuzz_*.cpp):
   textfile  a count byte (operations - 1), the operation bytes, then a file
   scan      a data file
-  draw      four control bytes, then data file 1 [FF FE data file 2 [FF FE legend]]
+  draw      six control bytes, then data file 1 [FF FE data file 2 [FF FE legend]]
   legend    a legend file
   climate   a byte (the oldest year / 1000), then a Climate.txt
   batch     a batch file
@@ -37,12 +37,13 @@ def head(data, lines):
 
 DATA = {name: read(FIX, name) for name in sorted(os.listdir(FIX))
         if name.endswith((".asg", ".txt")) and name != "Climate.txt"}
-DATA["corg40_head.asg"] = head(read(EX, "corg40.asg"), 30)
-DATA["clay30_head.asg"] = head(read(EX, "clay30.asg"), 30)
+DATA["corg40_head.asg"] = head(read(EX, "corg40.asg"), 10)
+DATA["clay30_head.asg"] = head(read(EX, "clay30.asg"), 10)
 LEGENDS = {"corg40.leg": read(EX, "corg40.leg"),
            "texture.leg": read(FIX, "batch", "texture.leg"),
            "minus_one.leg": b"2\n1 0 2 -1 all bits\n2 2 100 255 red\n"}
-CLIMATE = head(read(EX, "Climate.txt"), 20)
+CLIMATE = head(read(EX, "Climate.txt"), 12)
+MAX_LEN = 8192  # scripts/fuzz.sh: libFuzzer cuts a longer seed
 
 # Operations of fuzz_textfile: 0 number, 1 integer, 2 rest of line, 3 line, 4 skip line,
 # 5 eof, 6 eoln, 7 rewind, 8 scan rest of line.
@@ -57,17 +58,20 @@ def seeds():
     worked = DATA["worked_example.asg"]
     headerless = DATA["headerless.txt"]
     corg, clay = DATA["corg40_head.asg"], DATA["clay30_head.asg"]
-    # Control byte 0: 1 class mode, 2 AlignTop, 4 narrow depth, 8 narrow years, 16 data set 2
-    # is data set 1. Byte 1: YearStep - 1; byte 2: narrowing; byte 3: readout.
-    s[("draw", "gray_one")] = bytes([0, 0, 0, 7]) + worked
-    s[("draw", "gray_same_twice")] = bytes([16, 1, 0, 9]) + corg
-    s[("draw", "class_two_files")] = bytes([1, 2, 0, 3]) + corg + SEP + clay + SEP + LEGENDS[
-        "corg40.leg"]
-    s[("draw", "class_minus_one")] = bytes([1, 0, 0, 5]) + worked + SEP + SEP + LEGENDS[
-        "minus_one.leg"]
-    s[("draw", "shallower_aligned_narrowed")] = bytes([2 | 4 | 8, 3, 5, 1]) + corg + SEP + worked
-    s[("draw", "headerless_second")] = bytes([0, 0, 0, 2]) + worked + SEP + headerless
-    s[("draw", "shorter_second")] = bytes([8, 0, 1, 4]) + corg + SEP + DATA[
+    # Byte 0: 1 class mode, 2 AlignTop, 4 a depth typed, 8 years typed, 16 data set 2 is data
+    # set 1. Byte 1: YearStep - 1; 2: depth in half columns; 3, 4: start and end years (signed
+    # offsets); 5: readout.
+    s[("draw", "gray_one")] = bytes([0, 0, 0, 0, 0, 7]) + worked
+    s[("draw", "gray_same_twice")] = bytes([16, 1, 0, 0, 0, 9]) + corg
+    s[("draw", "class_two_files")] = bytes([1, 2, 0, 0, 0, 3]) + corg + SEP + clay + SEP + \
+        LEGENDS["corg40.leg"]
+    s[("draw", "class_minus_one")] = bytes([1, 0, 0, 0, 0, 5]) + worked + SEP + SEP + \
+        LEGENDS["minus_one.leg"]
+    s[("draw", "shallower_aligned_narrowed")] = bytes([2 | 4 | 8, 3, 20, 0xF0, 2, 1]) + corg + \
+        SEP + worked
+    s[("draw", "years_beyond_the_data")] = bytes([8, 0, 0, 40, 0xE0, 1]) + worked + SEP + corg
+    s[("draw", "headerless_second")] = bytes([0, 0, 0, 0, 0, 2]) + worked + SEP + headerless
+    s[("draw", "shorter_second")] = bytes([4, 0, 3, 0, 0, 4]) + corg + SEP + DATA[
         "fewer_rows_than_header.asg"]
     for name, data in LEGENDS.items():
         s[("legend", name)] = data
@@ -96,6 +100,8 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
     for (target, name), data in sorted(seeds().items()):
+        if len(data) > MAX_LEN:
+            raise SystemExit(f"seed {target}/{name} is {len(data)} bytes, over {MAX_LEN}")
         with open(os.path.join(OUT, target, name), "wb") as f:
             f.write(data)
 

@@ -99,7 +99,11 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
         EXPECT_NEAR(s.MinValue, c.loaded->low, std::abs(s.DeltValue)) << c.name;
         EXPECT_NEAR(s.MaxValue, c.loaded->high, std::abs(s.DeltValue)) << c.name;
         const std::string notice = window.lblReadout->text().toStdString();
-        EXPECT_EQ(notice.rfind(c.loaded->notice, 0), 0u) << c.name << ": [" << notice << "]";
+        if (*c.loaded->notice) {
+            EXPECT_EQ(notice.rfind(c.loaded->notice, 0), 0u) << c.name << ": [" << notice << "]";
+        } else {
+            EXPECT_EQ(notice, "") << c.name;
+        }
     }
     window.bttnContLeg->setEnabled(true);
     const std::string anim = errorOf([&] {
@@ -112,10 +116,14 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     if (c.loaded) {
         // Drawn: the frame of the large image, and cells inside it that are not white.
         EXPECT_EQ(window.imgBIG->image().pixel(30, 100), qRgb(0, 0, 0)) << c.name;
+        // Cells of values, neither white (nothing) nor cyan (the missing background).
         bool cells = false;
-        for (int x = 31; x < 985; ++x)
-            cells = cells || window.imgBIG->image().pixel(x, 400) != qRgb(255, 255, 255);
-        EXPECT_TRUE(cells) << c.name;
+        for (int y = 25; y < 420; y += 10)
+            for (int x = 35; x < 985; x += 5) {
+                const QRgb p = window.imgBIG->image().pixel(x, y);
+                cells = cells || (p != qRgb(255, 255, 255) && p != qRgb(0, 255, 255));
+            }
+        EXPECT_EQ(cells, c.loaded->low <= c.loaded->high) << c.name;
     }
     for (const std::string& text : {scan, anim, graphs})
         if (!text.empty()) {

@@ -87,10 +87,15 @@ public:
     int width() const override { return w_; }
     int height() const override { return h_; }
 
-    /// Back to the start: every pixel `background`, nothing recorded.
+    /// Back to the start: every pixel `background`, nothing recorded, pen, brush and position
+    /// as a new canvas has them.
     void clear(TColor background = clWhite)
     {
         std::fill(pixels_.begin(), pixels_.end(), background);
+        pen_ = clBlack;
+        brush_ = clWhite;
+        style_ = BrushStyle::Solid;
+        px_ = py_ = 0;
         texts.clear();
         lines.clear();
         rectangles = 0;

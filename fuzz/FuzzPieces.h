@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-/// The parts of a fuzz input that holds several files: its bytes after `skip` control bytes, cut
-/// at every two-byte marker FF FE (bytes no text file of the program's kind holds). Seeds are
-/// written in this form by scripts/make_fuzz_seeds.py.
-inline std::vector<std::string> splitParts(const std::uint8_t* data, std::size_t size,
+/// The pieces of a fuzz input that holds several files: its bytes after `skip` control bytes,
+/// cut at every two-byte marker FF FE. (FF FE also starts a UTF-16 file, which the program does
+/// not read as text anyway.) Seeds are written in this form by scripts/make_fuzz_seeds.py.
+inline std::vector<std::string> splitPieces(const std::uint8_t* data, std::size_t size,
                                            std::size_t skip)
 {
     std::vector<std::string> parts(1);
