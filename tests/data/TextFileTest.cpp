@@ -9,7 +9,10 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,8 +178,16 @@ TEST(TextFile, OpenFailuresNameTheFile)
         {"/dev/zero", "File access denied \"/dev/zero\": it is a device"},
         {"/dev/null", "File access denied \"/dev/null\": it is a device"},
         {(folder.path() / "pipe.asg").string(), "File access denied"},
+        // A socket cannot even be opened; nor can a name longer than the system allows.
+        {(folder.path() / "socket.asg").string(), "Unable to open file"},
+        {(folder.path() / std::string(300, 'x')).string(), "Unable to open file"},
     };
     ASSERT_EQ(::mkfifo(cases[4].path.c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, cases[5].path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     for (const auto& c : cases) {
         try {
             TextFile file(c.path);
@@ -188,6 +199,7 @@ TEST(TextFile, OpenFailuresNameTheFile)
             EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
         }
     }
+    ::close(sock);
 }
 
 TEST(TextFile, RewindStartsAgainAtLineOne)

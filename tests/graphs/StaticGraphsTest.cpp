@@ -539,6 +539,11 @@ TEST_F(StaticGraphs, HostileCountsEndPromptly)
     img = Images{};
     load({"2 (UNITS: %)\n2147483647\n50\n1 2\n"});
     EXPECT_NO_THROW(draw());
+    // More columns than any file holds: the cells are placed by formula, not one by one.
+    img = Images{};
+    load({"60000000 (UNITS: %)\n2\n50\n1 2 3\n"});
+    EXPECT_NO_THROW(draw());
+    EXPECT_EQ(img.big.pixel(30, 100), clBlack); // the frame
 }
 
 TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly)
