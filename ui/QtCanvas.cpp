@@ -146,6 +146,29 @@ void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
     const int width = std::min(w, width_);
     const int height = std::min(h, height_);
     TColor last = kKeepPixel;
+    const auto rgbOf = [](TColor c) {
+        const auto u = static_cast<std::uint32_t>(c);
+        return qRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
+                    static_cast<int>((u >> 16) & 0xFF));
+    };
+    if (ratio_ == 1) {
+        // One device pixel per logical pixel: the static graphs' hot path.
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+            const TColor* row =
+                pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            for (int x = 0; x < width; ++x)
+                if (row[x] != kKeepPixel) {
+                    line[x] = rgbOf(row[x]);
+                    last = row[x];
+                }
+        }
+        if (last != kKeepPixel) {
+            setPenColor(last);
+            setBrushColor(last);
+        }
+        return;
+    }
     // Logical pixel x covers device columns from[x] to from[x + 1] - 1 (likewise rows), as
     // fill() places them.
     const auto from = [this](int v, int logical, int device) {
@@ -164,9 +187,7 @@ void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
                 const TColor c = row[x];
                 if (c == kKeepPixel)
                     continue;
-                const auto u = static_cast<std::uint32_t>(c);
-                const QRgb rgb = qRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
-                                      static_cast<int>((u >> 16) & 0xFF));
+                const QRgb rgb = rgbOf(c);
                 for (int dx = columns[static_cast<std::size_t>(x)];
                      dx < columns[static_cast<std::size_t>(x) + 1]; ++dx)
                     line[dx] = rgb;
