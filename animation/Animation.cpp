@@ -8,6 +8,7 @@
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
+#include "data/RowStream.h"
 #include "data/TextFile.h"
 #include "graphs/Canvas.h"
 
@@ -67,22 +68,6 @@ Header readHeader(TextFile& file)
     h.thickness = file.readNumber();
     file.skipLine();
     return h;
-}
-
-/// Reads `h.nr` rows of `h.nc` numbers into `grid`; a read error ends the rows silently.
-void readRows(TextFile& file, const Header& h, TDD& grid)
-{
-    grid.reserve(h.nr, h.nc);
-    try {
-        for (int row = 1; row <= h.nr; ++row) {
-            double* cells = grid.rowForWriting(row, h.nc);
-            for (int col = 0; col < h.nc; ++col)
-                cells[col] = file.readNumber();
-            file.skipLine();
-        }
-    } catch (const AppError&) {
-        // The cells read so far keep their values; the rest stay missing.
-    }
 }
 
 /// Depth scale, grey scale strip, range labels, units text, title and frame of one image.
@@ -177,11 +162,10 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
             file.rewind();
             headers[static_cast<std::size_t>(g)] = readHeader(file);
             const Header& h = headers[static_cast<std::size_t>(g)];
-            if (h.nc < 1 || h.nc > MAXCOLS || h.nr < 1 || h.nr > MAXROWS)
+            if (h.nc < 1 || h.nr < 1)
                 throw AppError(fileMessage("Cannot animate", file.path()) + ": it announces " +
                                std::to_string(h.nc) + " columns and " + std::to_string(h.nr) +
-                               " rows; the animation holds 1 to " + std::to_string(MAXCOLS) +
-                               " columns and 1 to " + std::to_string(MAXROWS) + " rows.");
+                               " rows; a profile needs at least one column and one row.");
         }
         thickness = headers[1].thickness;
         if (thickness == 0.0)
@@ -193,16 +177,15 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
                        std::to_string(s.MaxNoCols) +
                        " columns. Load a data file with a header first.");
 
-    // Every data set starts missing: a cell no file reaches is drawn as missing.
-    for (int g = 1; g <= MAXGRAPHS; ++g)
-        s.TDDOf(g).reset(MISSING);
     if (setup.reRead) {
+        // Each file stays open at its first data row; the playback reads on from there.
         for (int g = 1; g <= setup.graphs; ++g) {
-            const Header& h = headers[static_cast<std::size_t>(g)];
-            readRows(*files[static_cast<std::size_t>(g - 1)], h, s.TDDOf(g));
-            setup.nc[static_cast<std::size_t>(g)] = h.nc;
-            setup.nr[static_cast<std::size_t>(g)] = h.nr;
-            setup.thickness[static_cast<std::size_t>(g)] = h.thickness;
+            const auto k = static_cast<std::size_t>(g);
+            const Header& h = headers[k];
+            setup.nc[k] = h.nc;
+            setup.nr[k] = h.nr;
+            setup.thickness[k] = h.thickness;
+            setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.nc, h.nr);
         }
     }
     files.clear();
@@ -221,39 +204,98 @@ namespace {
 /// How often a paused playback looks for the key that resumes it, ms.
 constexpr int kPausePollMs = 20;
 
+/// Most depth columns placed one by one, by repeated addition as the bands are stacked; past
+/// this (a header announcing absurdly many) they are placed by formula.
+constexpr long long kStackedColumnLimit = 1LL << 24;
+
+/// Where the bands of a profile lie for the depth window and the panel height at hand: only
+/// the bands that cover a pixel, for only their columns' values are needed. Worked out again
+/// when the depth window changes.
+class BandLayout {
+public:
+    const std::vector<AnimationView::Band>& bands() const { return bands_; }
+    const std::vector<long long>& columns() const { return columns_; }
+
+    void update(const SharedState& s, long long lastCol, double VDist, int height)
+    {
+        const Key key{lastCol, s.MinNoCols, s.MaxNoCols, VDist, height};
+        if (valid_ && key == key_)
+            return;
+        valid_ = true;
+        key_ = key;
+        bands_.clear();
+        columns_.clear();
+        const long long first = std::max<long long>(1, s.MinNoCols);
+        const long long last = std::min<long long>(lastCol, s.MaxNoCols);
+        auto add = [&](long long col, int top, int bottom) {
+            if (top < bottom) {
+                bands_.push_back({top, bottom, col});
+                columns_.push_back(col);
+            }
+        };
+        if (last - first < kStackedColumnLimit) {
+            // Bands are stacked by repeated addition, as drawn: the rounding follows it.
+            double Y2 = 0;
+            for (long long col = first; col <= last; ++col) {
+                const double Y1 = col == s.MinNoCols + 1 ? 20.0 : Y2;
+                Y2 = Y1 + VDist;
+                add(col, Round(Y1), Round(Y2));
+            }
+            return;
+        }
+        // Bands of a fraction of a pixel: for each pixel row on the panel, the column placed
+        // there by formula.
+        auto edge = [&](long long col) { return Round(20.0 + static_cast<double>(col) * VDist); };
+        for (int y = 0; y < height; ++y) {
+            const auto guess = static_cast<long long>((y + 0.5 - 20.0) / VDist);
+            for (long long col = std::max(guess - 1, first); col <= std::min(guess + 3, last);
+                 ++col)
+                if (edge(col - 1) <= y && y < edge(col) &&
+                    (columns_.empty() || columns_.back() != col))
+                    add(col, edge(col - 1), edge(col));
+        }
+    }
+
+private:
+    struct Key {
+        long long lastCol;
+        int minCols, maxCols;
+        double VDist;
+        int height;
+        bool operator==(const Key&) const = default;
+    };
+    bool valid_ = false;
+    Key key_{};
+    std::vector<AnimationView::Band> bands_;
+    std::vector<long long> columns_;
+};
+
 /// The profile of row `row` on every graph in use: one band per depth column.
-void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, int row, int lastCol)
+void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, BandLayout& layout,
+             AnimationView::Profile& profile, int row, long long lastCol)
 {
-    std::vector<AnimationView::Band> bands;
-    double Y2 = 0;
-    for (int col = 1; col <= lastCol; ++col) {
-        if (col < s.MinNoCols || col > s.MaxNoCols)
-            continue;
-        // Bands are stacked by repeated addition, as drawn: the rounding follows it.
-        const double Y1 = col == s.MinNoCols + 1 ? 20.0 : Y2;
-        Y2 = Y1 + setup.VDist;
-        const int IX1 = Round(30.0);
-        const int IX2 = Round(30.0 + setup.HDist);
-        const int IY1 = Round(Y1);
-        const int IY2 = Round(Y2);
-        for (int g = 1; g <= setup.graphs; ++g) {
-            const int nr = setup.nr[static_cast<std::size_t>(g)];
-            const double v = s.TDDOf(g).at(col, std::min(row, nr));
-            const TColor colour = ColorOfValue(s, v, s.MinValueOf(g), s.MaxValueOf(g));
-            Canvas& c = view.panel(g);
+    layout.update(s, lastCol, setup.VDist, view.panel(1).height());
+    const int IX1 = Round(30.0);
+    const int IX2 = Round(30.0 + setup.HDist);
+    profile.row = row;
+    profile.left = IX1;
+    profile.right = IX2;
+    profile.bands = layout.bands();
+    for (int g = 1; g <= setup.graphs; ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        const std::vector<double>& values = setup.rows[k]->values(row, layout.columns(), MISSING);
+        profile.values[k] = values;
+        Canvas& c = view.panel(g);
+        const double minV = s.MinValueOf(g);
+        const double maxV = s.MaxValueOf(g);
+        for (std::size_t i = 0; i < profile.bands.size(); ++i) {
+            const TColor colour = ColorOfValue(s, values[i], minV, maxV);
             c.setPenColor(colour);
             c.setBrushColor(colour);
-            c.rectangle(IX1, IY1, IX2, IY2);
+            c.rectangle(IX1, profile.bands[i].top, IX2, profile.bands[i].bottom);
         }
-        bands.push_back({IY1, IY2, col});
     }
-    view.profileDrawn(row, Round(30.0), Round(30.0 + setup.HDist), bands);
-}
-
-bool inTimeWindow(const SharedState& s, int row)
-{
-    return static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows <= row &&
-           row <= static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
+    view.profileDrawn(profile);
 }
 
 int progressAt(const SharedState& s, int row)
@@ -273,22 +315,51 @@ void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& v
 {
     view.setProgress(0);
     int lastRow = 0;
-    int lastCol = 0;
+    long long lastCol = 0;
     for (int g = 1; g <= setup.graphs; ++g) {
         lastRow = std::max(lastRow, setup.nr[static_cast<std::size_t>(g)]);
-        lastCol = std::max(lastCol, setup.nc[static_cast<std::size_t>(g)]);
+        lastCol = std::max<long long>(lastCol, setup.nc[static_cast<std::size_t>(g)]);
     }
+    BandLayout layout;
+    AnimationView::Profile profile;
+    const std::vector<long long> noColumns;
     // Settings change only while pending events are let through, at a frame; until then every
-    // row in the time window covers the bands of the one before, so the last of them is drawn.
+    // row in the time window covers the bands of the one before, so the last of them is drawn,
+    // and the rows between two frames need no visit of their own.
     int pending = 0;
-    for (int row = 1; row <= lastRow; ++row) {
-        if (inTimeWindow(s, row))
-            pending = row;
-        if (row % std::max(s.YearStep, 1) != 0)
-            continue;
+    bool endedEarly = false;
+    i64 row = 0;
+    while (row < lastRow) {
+        const i64 step = std::max(s.YearStep, 1);
+        const i64 frameRow = (row / step + 1) * step;
+        const i64 upTo = std::min<i64>(frameRow, lastRow);
+        const i64 windowFirst = static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows;
+        const i64 windowLast = static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
+        if (std::max(row + 1, windowFirst) <= std::min(upTo, windowLast))
+            pending = static_cast<int>(std::min(upTo, windowLast));
+        row = upTo;
+        if (row != frameRow)
+            break; // the last rows, after the last frame
+        bool drawn = false;
         if (pending > 0) {
-            drawRow(s, setup, view, pending, lastCol);
+            drawRow(s, setup, view, layout, profile, pending, lastCol);
+            drawn = pending == row;
             pending = 0;
+        } else if (row < windowFirst) {
+            // Before the time window the files are read on all the same, a frame's rows at a
+            // time, so that reaching a late window takes no long pause.
+            for (int g = 1; g <= setup.graphs; ++g)
+                setup.rows[static_cast<std::size_t>(g)]->values(row, noColumns, MISSING);
+        }
+        // Once every graph shows what all its later rows would show (its last row, or missing
+        // values after a read error ended its rows, as a header announcing far more rows than
+        // the file holds leaves it), the frames left would all be this one: it is the last.
+        bool settled = drawn || row > windowLast;
+        for (int g = 1; g <= setup.graphs && settled; ++g)
+            settled = setup.rows[static_cast<std::size_t>(g)]->settledAt(row);
+        if (settled && row < lastRow) {
+            row = lastRow;
+            endedEarly = true;
         }
         pump.processMessages();
         // A paused playback keeps letting events through, slowly, until resumed or stopped.
@@ -299,12 +370,15 @@ void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& v
         if (view.stopRequested())
             return;
         view.showFrame();
-        view.setProgress(progressAt(s, row));
+        view.setProgress(progressAt(s, static_cast<int>(row)));
         pump.wait(s.DelayStep);
         if (view.stopRequested())
             return;
     }
-    // Rows after the last frame are drawn too; they show at the next repaint.
+    // Rows after the last frame are drawn too; they show at the next repaint. Settings changed
+    // at a last frame that ended the rows early act as they would have at the next frame.
     if (pending > 0)
-        drawRow(s, setup, view, pending, lastCol);
+        drawRow(s, setup, view, layout, profile, pending, lastCol);
+    else if (endedEarly && profile.row > 0)
+        drawRow(s, setup, view, layout, profile, profile.row, lastCol);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class Canvas;
 class Pump;
+class RowStream;
 struct SharedState;
 
 /// What the animation needs from the window it plays in.
@@ -24,14 +26,19 @@ public:
 
     /// One band of a drawn profile: pixel rows [top, bottom) hold depth column `col`.
     struct Band {
-        int top, bottom, col;
+        int top, bottom;
+        long long col;
     };
-    /// The profile of data row `row` was just drawn on every panel in use, its bands spanning
-    /// pixel columns [left, right); a later band wins where bands meet.
-    virtual void profileDrawn(int /*row*/, int /*left*/, int /*right*/,
-                              const std::vector<Band>& /*bands*/)
-    {
-    }
+    /// A profile as drawn on the panels in use.
+    struct Profile {
+        int row = 0;             ///< the data row drawn (0: none yet)
+        int left = 0, right = 0; ///< the bands span pixel columns [left, right)
+        std::vector<Band> bands; ///< the bands that cover a pixel, from the top down
+        /// Per graph (index 1..5), the value drawn in each band, in the order of `bands`.
+        std::array<std::vector<double>, 6> values;
+    };
+    /// The profile of a data row was just drawn on every panel in use.
+    virtual void profileDrawn(const Profile& /*profile*/) {}
 };
 
 /// What the set-up hands to the playback.
@@ -43,15 +50,17 @@ struct AnimationSetup {
     std::array<double, 6> thickness{}; ///< column thickness of graph 1..5, mm
     double HDist = 0;                  ///< width of a band, px
     double VDist = 0;                  ///< height of a depth column, px
+    /// The data rows of graph 1..5, read as the playback reaches them (with `reRead`).
+    std::array<std::shared_ptr<RowStream>, 6> rows;
 };
 
 /// The set-up of the animation after the screen was prepared: the legend (class mode), the
-/// data files of the graphs in use read into TDD1..TDD5, and on each of the five images the
-/// depth scale, grey scale strip, range labels, units text, title and frame. Every file of a
-/// graph in use is opened; the data are read only when the last graph's file has a header.
-/// Refuses, before anything is drawn, a graph in use without a file and a file whose counts lie
-/// outside 1..MAXCOLS columns or 1..MAXROWS rows. A read error in a file's data rows ends that
-/// file's rows silently; other errors propagate as AppError. The files are closed on return.
+/// data files of the graphs in use opened at their first data row, and on each of the five
+/// images the depth scale, grey scale strip, range labels, units text, title and frame. Every
+/// file of a graph in use is opened; the rows are read only when the last graph's file has a
+/// header, and then only by the playback, row by row: a frame needs one row per graph. Refuses,
+/// before anything is drawn, a graph in use without a file and a file that announces no column
+/// or no row. Errors propagate as AppError.
 AnimationSetup PrepareAnimation(SharedState& state, int graphs, AnimationView& view);
 
 /// The playback: the rows from the oldest year on, the profile of every graph in use drawn as
@@ -59,6 +68,8 @@ AnimationSetup PrepareAnimation(SharedState& state, int graphs, AnimationView& v
 /// YearStep rows (pending events let through, the images shown, the progress bar moved, a wait
 /// of DelayStep ms). Settings are read afresh at every row. Ends early when the view asks to
 /// stop. Every row between two frames covers the bands of the row before it, so only the last
-/// row before each frame is drawn: the images are the same at every frame.
+/// row before each frame is drawn: the images are the same at every frame. A graph past its
+/// last row shows that row; a read error in a file's rows ends them silently, the row it lies
+/// in keeping the values before it and later rows drawn as missing.
 void PlayAnimation(SharedState& state, const AnimationSetup& setup, AnimationView& view,
                    Pump& pump);

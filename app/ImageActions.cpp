@@ -71,18 +71,18 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
     for (int g = 1; g <= MAXGRAPHS; ++g) {
         if (image != panels[g - 1])
             continue;
-        const ShownProfile& p = shownProfile_;
+        const AnimationView::Profile& p = shownProfile_;
         if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
             return {};
-        // Where bands meet, the later one was drawn over the earlier.
-        for (auto band = p.bands.rbegin(); band != p.bands.rend(); ++band) {
-            if (at.y() < band->top || at.y() >= band->bottom)
+        const auto k = static_cast<std::size_t>(g);
+        for (std::size_t i = 0; i < p.bands.size() && i < p.values[k].size(); ++i) {
+            const AnimationView::Band& band = p.bands[i];
+            if (at.y() < band.top || at.y() >= band.bottom)
                 continue;
-            const auto k = static_cast<std::size_t>(g);
             const int row = std::min(p.row, animationSetup_.nr[k]);
-            const double value = state_.TDDOf(g).at(band->col, row);
             return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
-                               band->col, animationSetup_.thickness[k], value, state_.Eenheden(g));
+                               band.col, animationSetup_.thickness[k], p.values[k][i],
+                               state_.Eenheden(g));
         }
         return {};
     }

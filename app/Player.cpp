@@ -35,10 +35,7 @@ public:
     void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
     bool stopRequested() const override { return closing_ || stopKey_; }
     bool paused() const override { return window_.paused(); }
-    void profileDrawn(int row, int left, int right, const std::vector<Band>& bands) override
-    {
-        window_.profileDrawn(row, left, right, bands);
-    }
+    void profileDrawn(const Profile& profile) override { window_.profileDrawn(profile); }
 
 private:
     ImageControl* image(int graph) const
@@ -85,6 +82,9 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
         setup = PrepareAnimation(state_, graphs, view);
     }
     animationSetup_ = setup;
+    // The data files are open only while the frames are shown.
+    for (auto& rows : animationSetup_.rows)
+        rows.reset();
     for (ImageControl* panel : panels)
         panel->update();
     if (!setup.reRead)
@@ -151,10 +151,9 @@ void TfrmTDGraph::showPlayerState()
         lblReadout->setText(QStringLiteral("Animation playing: Space pauses, Esc stops"));
 }
 
-void TfrmTDGraph::profileDrawn(int row, int left, int right,
-                               const std::vector<AnimationView::Band>& bands)
+void TfrmTDGraph::profileDrawn(const AnimationView::Profile& profile)
 {
-    shownProfile_ = {row, left, right, bands};
+    shownProfile_ = profile;
 }
 
 void TfrmTDGraph::closeEvent(QCloseEvent* event)

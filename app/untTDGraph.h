@@ -122,16 +122,10 @@ public:
     /// The animation is playing its frames.
     bool playing() const { return playing_; }
 
-    /// The profile an animation panel shows: the row drawn last and its bands.
-    struct ShownProfile {
-        int row = 0; ///< 0: none
-        int left = 0, right = 0;
-        std::vector<AnimationView::Band> bands;
-    };
     /// The row of the profile drawn last on the animation panels; 0: none.
     int shownRow() const { return shownProfile_.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).
-    void profileDrawn(int row, int left, int right, const std::vector<AnimationView::Band>& bands);
+    void profileDrawn(const AnimationView::Profile& profile);
     /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.
     std::string readout(ImageControl* image, const QPoint& at) const;
 
@@ -156,7 +150,7 @@ private:
     /// Space or Esc during the playback: pauses, resumes or stops it. True when `e` was one.
     bool playerKey(QEvent* e);
 
-    ShownProfile shownProfile_;
+    AnimationView::Profile shownProfile_; ///< what the animation panels show
     AnimationSetup animationSetup_;
 
     SharedState state_;

@@ -1,9 +1,11 @@
-// The animation's pace and memory, through the main window's worker on the offscreen platform.
+// The animation's pace, first frame and memory, through the main window's worker on the
+// offscreen platform.
 //
-// Playback: five graphs of 10000 years x 200 columns, YearStep 10, DelayStep 5: the time of the
-// whole animation beside its waiting floor, (LastRow div YearStep) x DelayStep ms, and the time
-// from the start to the first frame. Memory: the peak resident set of a run with two files of
-// 2500 x 40 and of one with five files of 100000 x 200, each measured in a fresh process.
+// Memory and first frame, each run in a fresh process: the peak resident set of an animation
+// of one tiny file, of five files of 100000 years x 200 columns and of one file of 1000000 x
+// 200, and the time from the click to the first frame of each. Pace: five graphs of 100000 x
+// 200 (and of 10000 x 200) at YearStep 10 and DelayStep 5: the time of the whole animation
+// beside its waiting floor, (LastRow div YearStep) x DelayStep ms.
 
 #include "animation/Pump.h"
 #include "app/untTDGraph.h"
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,38 +70,78 @@ Run animate(int graphs, int rows, int cols, int yearStep, int delayStep)
             double(rows / yearStep) * delayStep};
 }
 
-void BM_Playback(benchmark::State& state)
+void pace(benchmark::State& state, int rows)
 {
     Run run{};
     for (auto _ : state)
-        run = animate(5, 10000, 200, 10, 5);
+        run = animate(5, rows, 200, 10, 5);
     state.counters["total_ms"] = run.totalMs;
     state.counters["floor_ms"] = run.floorMs;
     state.counters["ratio"] = run.totalMs / run.floorMs;
     state.counters["first_frame_ms"] = run.firstFrameMs;
-    std::printf("Playback of five 10000 x 200: %.0f ms beside a waiting floor of %.0f ms: ratio "
-                "%.2f (goal <= 1.3); first frame after %.0f ms\n",
-                run.totalMs, run.floorMs, run.totalMs / run.floorMs, run.firstFrameMs);
+    std::printf("Playback of five %d x 200 at YearStep 10, DelayStep 5: %.0f ms beside a waiting "
+                "floor of %.0f ms: ratio %.3f (goal <= 1.1); first frame after %.1f ms\n",
+                rows, run.totalMs, run.floorMs, run.totalMs / run.floorMs, run.firstFrameMs);
 }
-BENCHMARK(BM_Playback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-long peakRssMb()
+void BM_Playback10k(benchmark::State& state)
+{
+    pace(state, 10000);
+}
+void BM_Playback100k(benchmark::State& state)
+{
+    pace(state, 100000);
+}
+BENCHMARK(BM_Playback10k)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Playback100k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long peakRssKb()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    return usage.ru_maxrss;
 }
 
-/// Runs this program again with `mode` and returns what it prints.
-void inFreshProcess(const char* self, const char* mode)
+struct Peak {
+    long kb = 0;
+    double firstFrameMs = 0;
+};
+
+/// Runs this program again with `mode` and reads the figures it prints.
+Peak inFreshProcess(const char* self, const char* mode)
 {
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(self, self, mode, static_cast<char*>(nullptr));
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(self, self, "--peak", mode, static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    Peak peak;
+    std::sscanf(text.c_str(), "%ld %lf", &peak.kb, &peak.firstFrameMs);
+    return peak;
+}
+
+/// The animations whose memory is measured, by name.
+Run animateNamed(const std::string& mode)
+{
+    if (mode == "tiny")
+        return animate(1, 20, 5, 10, 1);
+    if (mode == "five-100000")
+        return animate(5, 100000, 200, 1000, 1);
+    return animate(1, 1000000, 200, 10000, 1);
 }
 
 } // namespace
@@ -107,14 +150,10 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 2 && (std::strcmp(argv[1], "--peak-two-small") == 0 ||
-                      std::strcmp(argv[1], "--peak-five-large") == 0)) {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         QApplication app(argc, argv);
-        const bool small = std::strcmp(argv[1], "--peak-two-small") == 0;
-        const Run run = small ? animate(2, 2500, 40, 10, 1) : animate(5, 100000, 200, 1000, 1);
-        std::printf("%s: peak resident memory %ld MB; first frame after %.0f ms\n",
-                    small ? "Two files of 2500 x 40" : "Five files of 100000 x 200", peakRssMb(),
-                    run.firstFrameMs);
+        const Run run = animateNamed(argv[2]);
+        std::printf("%ld %.2f\n", peakRssKb(), run.firstFrameMs);
         return 0;
     }
     // Write the files before anything is timed or measured.
@@ -122,11 +161,20 @@ int main(int argc, char** argv)
         benchFile(g, 10000, 200);
         benchFile(g, 100000, 200);
     }
-    benchFile(1, 2500, 40);
-    benchFile(2, 2500, 40);
+    benchFile(1, 20, 5);
+    benchFile(1, 1000000, 200);
+    const Peak tiny = inFreshProcess(argv[0], "tiny");
+    std::printf("One file of 20 x 5: peak resident memory %.1f MB; first frame after %.1f ms\n",
+                tiny.kb / 1024.0, tiny.firstFrameMs);
+    for (const char* mode : {"five-100000", "one-1000000"}) {
+        const Peak big = inFreshProcess(argv[0], mode);
+        std::printf("%s: peak resident memory %.1f MB, %.1f MB above the tiny file's (goal < 30); "
+                    "first frame after %.1f ms (goal <= 100)\n",
+                    std::strcmp(mode, "five-100000") == 0 ? "Five files of 100000 x 200"
+                                                          : "One file of 1000000 x 200",
+                    big.kb / 1024.0, (big.kb - tiny.kb) / 1024.0, big.firstFrameMs);
+    }
     std::fflush(stdout);
-    inFreshProcess(argv[0], "--peak-two-small");
-    inFreshProcess(argv[0], "--peak-five-large");
 
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -14,8 +14,6 @@ inline constexpr int XTIC = 5;                ///< tick length on the time axis,
 inline constexpr int YTIC = 5;                ///< tick length on the depth axis, px
 inline constexpr int MISSING = -999;          ///< value of a missing cell in a data file
 inline constexpr TColor CLMISSING = 16776960; ///< cyan, FFFF00 in 00BBGGRR
-inline constexpr int MAXCOLS = 200;           ///< most depth columns a data set can hold
-inline constexpr int MAXROWS = 100000;        ///< most rows (years) a data set can hold
 
 /// The colour a legend's number stands for: its low 24 bits, 00BBGGRR. Higher bits (a colour
 /// written as -1) mean nothing, and so can never collide with a value a canvas keeps for itself.

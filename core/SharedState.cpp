@@ -45,7 +45,3 @@ double& SharedState::DeltValueOf(int k)
 {
     return pick(k, DeltValue, DeltValue2, DeltValue3, DeltValue4, DeltValue5);
 }
-TDD& SharedState::TDDOf(int k)
-{
-    return pick(k, TDD1, TDD2, TDD3, TDD4, TDD5);
-}

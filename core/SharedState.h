@@ -2,7 +2,6 @@
 
 #include "core/ColorRec.h"
 #include "core/Constants.h"
-#include "core/TDD.h"
 
 #include <array>
 #include <string>
@@ -47,8 +46,6 @@ struct SharedState {
     int YearStep = 0;       ///< years between two animation frames (10 from window creation)
     int DelayStep = 0;      ///< pause between two animation frames, ms (5 from creation)
 
-    TDD TDD1, TDD2, TDD3, TDD4, TDD5;
-
     // Working values of the loading scan: the counts of the last file read with a header.
     // Set to 0 by the command that starts the scan.
     int NoCols = 0;
@@ -63,7 +60,5 @@ struct SharedState {
     double MinValueOf(int k) const { return const_cast<SharedState*>(this)->MinValueOf(k); }
     double MaxValueOf(int k) const { return const_cast<SharedState*>(this)->MaxValueOf(k); }
     double& DeltValueOf(int k);
-    TDD& TDDOf(int k);
-    const TDD& TDDOf(int k) const { return const_cast<SharedState*>(this)->TDDOf(k); }
     const std::string& Eenheden(int k) const { return const_cast<SharedState*>(this)->Eenheden(k); }
 };

@@ -121,16 +121,22 @@ void TextFile::close()
     }
 }
 
-void TextFile::rewind()
+void TextFile::seek(const Position& at)
 {
     if (fd_ < 0)
         throw AppError(fileMessage("File not open", path_));
-    if (::lseek(fd_, 0, SEEK_SET) < 0)
+    if (::lseek(fd_, at.offset, SEEK_SET) < 0)
         throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
     pos_ = end_ = buffer_.data();
+    endOffset_ = at.offset;
     endOfData_ = false;
     lastWasCR_ = false;
-    line_ = 1;
+    line_ = at.line;
+}
+
+void TextFile::rewind()
+{
+    seek({});
     // A UTF-8 byte order mark (as Windows editors and spreadsheet exports write) is no text.
     if (fill() && end_ - pos_ >= 3 && std::memcmp(pos_, "\xEF\xBB\xBF", 3) == 0)
         pos_ += 3;
@@ -159,7 +165,9 @@ bool TextFile::fill()
         endOfData_ = true;
         return false;
     }
+    endOffset_ += n;
     if (auto* z = static_cast<char*>(std::memchr(fresh, kCtrlZ, static_cast<std::size_t>(n)))) {
+        endOffset_ -= end_ - z;
         end_ = z;
         endOfData_ = true;
     }

@@ -39,6 +39,16 @@ public:
     /// Back to the start of the file, line 1.
     void rewind();
 
+    /// Where reading stands: the byte offset in the file and the line, to come back to with
+    /// seek(). Taken at the start of a line (after skipLine or readLine).
+    struct Position {
+        std::int64_t offset = 0;
+        long long line = 1;
+    };
+    Position tell() const { return {endOffset_ - (end_ - pos_), line_}; }
+    /// Goes to a position that tell() gave for this file, at the start of a line.
+    void seek(const Position& at);
+
     double readNumber()
     {
         // Fast path for the common case, a plain number that lies wholly in the buffer after
@@ -148,5 +158,6 @@ private:
     const char* end_ = nullptr;
     bool endOfData_ = false; // nothing more can be read from the file (end or Ctrl-Z seen)
     bool lastWasCR_ = false; // the last character consumed was a CR: an LF now ends no line
+    std::int64_t endOffset_ = 0; // offset in the file of end_
     long long line_ = 1;
 };

@@ -21,12 +21,13 @@ std::string number(double v)
 
 } // namespace
 
-std::string ReadoutText(const SharedState& s, long long yearBP, int col, double thickness,
+std::string ReadoutText(const SharedState& s, long long yearBP, long long col, double thickness,
                         double value, const std::string& units)
 {
     std::string text = "Year " + std::to_string(yearBP) + " BP";
     if (col > 0)
-        text += ", depth " + number((col - 1) * thickness) + " to " + number(col * thickness) +
+        text += ", depth " + number(static_cast<double>(col - 1) * thickness) + " to " +
+                number(static_cast<double>(col) * thickness) +
                 " mm (column " + std::to_string(col) + ")";
     if (value == MISSING)
         return text + ": missing";

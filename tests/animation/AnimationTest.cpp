@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "animation/Animation.h"
 #include "animation/RecordingView.h"
 #include "colour/Legend.h"
@@ -8,10 +9,12 @@
 #include "DataFileText.h"
 #include "FakePump.h"
 #include "graphs/RecordingCanvas.h"
+#include "data/TextFile.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -237,13 +240,19 @@ TEST_F(Animation, MalformedNumberEndsThatFileOnly)
                                                    : std::to_string(r * 10 + c);
                        }),
           dataFileText(3, 8, 50, rowValue)});
-    const AnimationSetup setup = prepare();
-    EXPECT_TRUE(setup.reRead);
-    EXPECT_EQ(s.TDD1.at(3, 4), 43);
-    EXPECT_EQ(s.TDD1.at(1, 5), 51); // before the bad number
-    EXPECT_EQ(s.TDD1.at(2, 5), MISSING);
-    EXPECT_EQ(s.TDD1.at(1, 8), MISSING);
-    EXPECT_EQ(s.TDD2.at(3, 8), key(8)); // the next file is read in full
+    s.YearStep = 1;
+    std::vector<std::vector<int>> frames; // graph 1's columns 1 to 3, then graph 2's column 3
+    pump.atFrame = [&](int) {
+        frames.push_back({shown(1, 1), shown(1, 2), shown(1, 3), shown(2, 3)});
+    };
+    play();
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_EQ(frames[3], (std::vector<int>{41, 42, 43, key(4)}));
+    // Row 5 keeps the value before the bad number; the rest is missing (cyan), as is every
+    // later row of that file. The next file is read in full.
+    EXPECT_EQ(frames[4], (std::vector<int>{51, -1, -1, key(5)}));
+    EXPECT_EQ(frames[7], (std::vector<int>{-1, -1, -1, key(8)}));
+    EXPECT_EQ(view.rec(1).pixel(100, bandCentre(1)), CLMISSING);
 }
 
 TEST_F(Animation, EveryDataSetStartsMissing)
@@ -251,12 +260,28 @@ TEST_F(Animation, EveryDataSetStartsMissing)
     load({dataFileText(4, 5, 50, rowValue), dataFileText(4, 5, 50, rowValue),
           dataFileText(4, 5, 50, rowValue)});
     play();
-    EXPECT_EQ(s.TDD3.at(4, 5), key(5));
+    EXPECT_EQ(shown(3, 4), key(5));
     // A second animation with a shallower third file: its old cells are gone.
     s.TDDN3 = folder.write("data3.asg", dataFileText(2, 5, 50, rowValue));
     play();
-    EXPECT_EQ(s.TDD3.at(4, 5), MISSING);
     EXPECT_EQ(view.rec(3).pixel(100, bandCentre(4)), CLMISSING);
+}
+
+TEST_F(Animation, NoLimitOnColumnsOrRows)
+{
+    // 300 columns (bands of about a pixel) and 100005 rows of one column.
+    load({dataFileText(300, 3, 10, [](int r, int c) { return std::to_string((r + c) % 250); }),
+          dataFileText(1, 100005, 10, [](int r, int) { return std::to_string(r % 250); })});
+    s.YearStep = 100005;
+    play();
+    EXPECT_EQ(pump.frames, 1);
+    // Bands of 350/300 px: column 1 covers pixel row 20, column 299 pixel row 368.
+    const auto grey = [](int v) { return (255 - v) * kGrey; };
+    EXPECT_EQ(view.rec(1).pixel(100, 20), grey((3 + 1) % 250));
+    EXPECT_EQ(view.rec(1).pixel(100, 21), grey((3 + 2) % 250));
+    EXPECT_EQ(view.rec(1).pixel(100, 368), grey((3 + 299) % 250));
+    EXPECT_EQ(view.rec(2).pixel(100, 20), grey(100005 % 250));
+    EXPECT_EQ(view.rec(2).pixel(100, 360), CLMISSING); // graph 2 has one column only
 }
 
 TEST_F(Animation, Refusals)
@@ -266,8 +291,6 @@ TEST_F(Animation, Refusals)
         std::string content;
         const char* message;
     } cases[] = {
-        {"201 columns", dataFileText(201, 1, 50, rowValue), "201 columns"},
-        {"100001 rows", "2 (UNITS: %)\n100001\n50\n1 2\n", "100001 rows"},
         {"no rows", "2 (UNITS: %)\n0\n50\n", "0 rows"},
         {"negative columns", "-3 (UNITS: %)\n4\n50\n", "-3 columns"},
     };
@@ -283,7 +306,7 @@ TEST_F(Animation, Refusals)
             const std::string msg = e.what();
             EXPECT_NE(msg.find(s.TDDN2), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
-            EXPECT_NE(msg.find("1 to 200 columns and 1 to 100000 rows"), std::string::npos) << msg;
+            EXPECT_NE(msg.find("at least one column and one row"), std::string::npos) << msg;
         }
         EXPECT_TRUE(view.rec(1).lines.empty()) << c.name << ": nothing is drawn";
     }
@@ -317,7 +340,7 @@ TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales)
     const AnimationSetup setup = prepare();
     EXPECT_FALSE(setup.reRead);
     EXPECT_FALSE(view.rec(1).lines.empty()); // scales and frame
-    EXPECT_EQ(s.TDD1.at(1, 1), MISSING);     // nothing read
+    EXPECT_FALSE(setup.rows[1]);              // no rows to read
 }
 
 TEST_F(Animation, StopsWhenAsked)
@@ -346,6 +369,233 @@ TEST_F(Animation, SettingsChangedAtAFrameActFromTheNextRow)
     EXPECT_EQ(frames, (std::vector<int>{11, 16, 21, 26, 31, 36, 41}));
     // The wait of a frame follows its pending events: the new pace holds from the first.
     EXPECT_EQ(pump.waits, std::vector<int>(7, 7));
+}
+
+TEST_F(Animation, HostileCountsEndPromptly)
+{
+    // Headers announcing far more rows or columns than the file holds: the rows end at the
+    // file's end, the profile after it is missing, and the playback stops there.
+    const struct {
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"2147483647 rows", "3 (UNITS: %)\n2147483647\n50\n1 2 3\n"},
+        {"2147483647 columns", "2147483647 (UNITS: %)\n3\n50\n1 2 3\n"},
+    };
+    for (const auto& c : cases) {
+        view = RecordingView{};
+        pump = FakePump{};
+        load({c.content});
+        play();
+        EXPECT_LE(pump.frames, 1) << c.name;
+        EXPECT_EQ(view.rec(1).pixel(100, 100), CLMISSING) << c.name;
+    }
+}
+
+/// The playback as first written: every file read whole into a grid, then every row of the
+/// time window drawn column by column on every panel, a frame every YearStep rows, the settings
+/// read at every row. The streaming playback must leave the same pixels at every frame.
+class GridPlayback {
+public:
+    GridPlayback(const SharedState& s, const AnimationSetup& setup) : setup_(setup)
+    {
+        for (int g = 1; g <= setup.graphs; ++g)
+            grids_[std::size_t(g)] = read(s.TDDN(g));
+    }
+
+    void play(SharedState& s, RecordingView& view, const std::function<void(int)>& atFrame)
+    {
+        int lastRow = 0, lastCol = 0, frame = 0;
+        for (int g = 1; g <= setup_.graphs; ++g) {
+            lastRow = std::max(lastRow, setup_.nr[std::size_t(g)]);
+            lastCol = std::max(lastCol, setup_.nc[std::size_t(g)]);
+        }
+        for (int row = 1; row <= lastRow; ++row) {
+            double Y2 = 0;
+            for (int col = 1; col <= lastCol; ++col) {
+                const bool in = s.MinNoCols <= col && col <= s.MaxNoCols &&
+                                s.TotalRows + 1 - s.MaxNoRows <= row &&
+                                row <= s.TotalRows + 1 - s.MinNoRows;
+                if (!in)
+                    continue;
+                const double Y1 = col == s.MinNoCols + 1 ? 20.0 : Y2;
+                Y2 = Y1 + setup_.VDist;
+                for (int g = 1; g <= setup_.graphs; ++g) {
+                    const TColor colour =
+                        ColorOfValue(s, value(g, col, std::min(row, setup_.nr[std::size_t(g)])),
+                                     s.MinValueOf(g), s.MaxValueOf(g));
+                    Canvas& c = view.panel(g);
+                    c.setPenColor(colour);
+                    c.setBrushColor(colour);
+                    c.rectangle(Round(30.0), Round(Y1), Round(30.0 + setup_.HDist), Round(Y2));
+                }
+            }
+            if (row % s.YearStep == 0)
+                atFrame(++frame);
+        }
+    }
+
+private:
+    /// Rows of values, a read error ending them: the cells not read are missing.
+    static std::vector<std::vector<double>> read(const std::string& path)
+    {
+        TextFile file(path);
+        const int nc = file.readInteger();
+        file.skipLine();
+        const int nr = file.readInteger();
+        file.skipLine();
+        file.readNumber();
+        file.skipLine();
+        std::vector<std::vector<double>> grid(std::size_t(nr) + 1,
+                                              std::vector<double>(std::size_t(nc) + 1, MISSING));
+        try {
+            for (int r = 1; r <= nr; ++r) {
+                for (int c = 1; c <= nc; ++c)
+                    grid[std::size_t(r)][std::size_t(c)] = file.readNumber();
+                file.skipLine();
+            }
+        } catch (const AppError&) {
+        }
+        return grid;
+    }
+    double value(int g, int col, int row) const
+    {
+        const auto& grid = grids_[std::size_t(g)];
+        if (row >= int(grid.size()) || col >= int(grid[std::size_t(row)].size()))
+            return MISSING;
+        return grid[std::size_t(row)][std::size_t(col)];
+    }
+
+    AnimationSetup setup_;
+    std::array<std::vector<std::vector<double>>, 6> grids_;
+};
+
+/// The pixels of the panels in use.
+std::vector<TColor> panelPixels(const RecordingView& view, int graphs)
+{
+    std::vector<TColor> pixels;
+    for (int g = 1; g <= graphs; ++g)
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 200; ++x)
+                pixels.push_back(view.panels[std::size_t(g - 1)]->pixel(x, y));
+    return pixels;
+}
+
+TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
+{
+    // Rows over two lines with a value too many at the end of the second, to be skipped.
+    const auto spanning = [](int cols, int rows, int variant) {
+        std::string text = std::to_string(cols) + " (UNITS: mg)\n" + std::to_string(rows) + "\n25\n";
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= cols; ++c)
+                text += std::to_string((r * 7 + c * variant) % 256) + (c == cols / 2 ? "\n" : " ");
+            text += "999\n";
+        }
+        return text;
+    };
+    const auto varied = [](int variant, int badRow) {
+        return [=](int r, int c) {
+            return r == badRow && c == 3 ? std::string("x")
+                                         : std::to_string((r * variant + c * 13) % 256);
+        };
+    };
+    using Change = std::function<void(SharedState&, int frame)>;
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        int yearStep;
+        Change change;
+    } cases[] = {
+        {"three graphs of other lengths and depths, one ending at a bad value",
+         {dataFileText(40, 300, 25, varied(3, 0)), dataFileText(30, 200, 25, varied(5, 150)),
+          dataFileText(45, 250, 25, varied(11, 0))},
+         7,
+         [](SharedState& st, int frame) {
+             if (frame == 5)
+                 st.MaxNoCols = 25; // a narrower depth window
+             if (frame == 9) {
+                 st.MaxNoRows = 200; // a time window
+                 st.MinNoRows = 60;
+             }
+             if (frame == 12) {
+                 st.YearStep = 3;
+                 st.MaxValue2 = 100;
+             }
+             if (frame == 20)
+                 st.MaxNoCols = 60; // deeper than every file
+             if (frame == 30)
+                 st.MinValue = 50;
+         }},
+        {"rows over two lines, five graphs", {spanning(20, 60, 1), spanning(21, 60, 2),
+          spanning(9, 40, 3), spanning(20, 61, 4), spanning(33, 59, 5)}, 4,
+         [](SharedState& st, int frame) {
+             if (frame == 3)
+                 st.MaxNoCols = 10;
+             if (frame == 6)
+                 st.MaxNoCols = 33;
+             if (frame == 12)
+                 st.MaxNoCols = 15; // the third graph stays at its last row meanwhile
+         }},
+        {"a time window that starts late", {dataFileText(12, 500, 25, varied(3, 0))}, 9,
+         [](SharedState& st, int frame) {
+             if (frame == 1) {
+                 st.MaxNoRows = 60;
+                 st.MinNoRows = 10;
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = RecordingView{};
+        pump = FakePump{};
+        load(c.files);
+        const SharedState start = s;
+        s.YearStep = c.yearStep;
+        std::vector<std::vector<TColor>> streamed;
+        pump.atFrame = [&](int frame) {
+            streamed.push_back(panelPixels(view, graphs));
+            c.change(s, frame);
+        };
+        const AnimationSetup setup = play();
+
+        s = start;
+        s.YearStep = c.yearStep;
+        RecordingView gridView;
+        const AnimationSetup gridSetup = PrepareAnimation(s, graphs, gridView);
+        std::vector<std::vector<TColor>> whole;
+        GridPlayback(s, gridSetup).play(s, gridView, [&](int frame) {
+            whole.push_back(panelPixels(gridView, graphs));
+            c.change(s, frame);
+        });
+        ASSERT_EQ(streamed.size(), whole.size());
+        for (std::size_t f = 0; f < whole.size(); ++f)
+            ASSERT_TRUE(streamed[f] == whole[f]) << "frame " << f + 1;
+        // And after the last frame, the rows drawn since.
+        EXPECT_TRUE(panelPixels(view, graphs) == panelPixels(gridView, graphs));
+    }
+}
+
+TEST_F(Animation, MemoryHeldDoesNotGrowWithTheRows)
+{
+    // The most memory a playback holds, above what was held before it, for files of 50 and of
+    // 5000 rows of 40 columns, five frames each: whole grids would hold 1.6 MB more for the
+    // longer ones.
+    std::vector<std::size_t> held;
+    for (int rows : {50, 5000}) {
+        view = RecordingView{};
+        pump = FakePump{};
+        load({dataFileText(40, rows, 25, rowValue), dataFileText(40, rows, 25, rowValue)});
+        s.YearStep = rows / 5;
+        const std::size_t before = AllocationCount::held();
+        AllocationCount::resetPeak();
+        play();
+        held.push_back(AllocationCount::peak() - before);
+        EXPECT_EQ(pump.frames, 5);
+        EXPECT_EQ(shown(2, 40), key(rows));
+    }
+    EXPECT_GT(held[0], 0u); // the counting works
+    EXPECT_LE(held[1], held[0] + 4096) << held[0] << " bytes for 50 rows, " << held[1]
+                                       << " for 5000";
 }
 
 } // namespace

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Loaded{2, 1, 6, ""}},
         BadInput{"a 10 MB line", file(longLine()), "", "", "", Loaded{2, 1.5, 6, ""}},
         BadInput{"a header announcing 2147483647 rows",
-                 file("3 (UNITS: %)\n2147483647\n50\n1 2 3\n"), "", "Cannot animate", ""},
+                 file("3 (UNITS: %)\n2147483647\n50\n1 2 3\n"), "", "", ""},
         BadInput{"negative counts", file("-3 (UNITS: %)\n-5\n50\n"), "", "Cannot animate",
                  "No data to draw"},
         // Unreadable values end the rows quietly: the notice says where.

@@ -8,7 +8,24 @@
 #include <gtest/gtest.h>
 #include <QProgressBar>
 
+#include <fstream>
+#include <sstream>
+
 namespace {
+
+/// The value at column `col` of data row `row` of a file with a header whose rows are lines.
+double valueInFile(const std::string& path, int col, int row)
+{
+    std::ifstream in(path);
+    std::string line;
+    for (int i = 0; i < 3 + row; ++i)
+        std::getline(in, line);
+    std::istringstream fields(line);
+    double value = 0;
+    for (int c = 1; c <= col; ++c)
+        fields >> value;
+    return value;
+}
 
 class StaticGraphsWindow : public testing::Test {
 protected:
@@ -168,7 +185,7 @@ TEST(AnimationReadout, TellsTheRowShownLast)
         const QImage& panel = window.imgANIM->image();
         const int row = std::min(int(texts.size()) * 100, 2500);
         const int col = int((300 - 20) / 8.75) + 1;
-        const double value = s.TDD1.at(col, row);
+        const double value = valueInFile(s.TDDN1, col, row);
         EXPECT_EQ(texts.back(), ReadoutText(s, 2501 - row, col, 25, value, s.Eenheden1));
         EXPECT_EQ(ColorOfValue(s, value, s.MinValue, s.MaxValue), colourAt(panel, 100, 300));
     };

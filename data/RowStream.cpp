@@ -1,0 +1,81 @@
+#include "data/RowStream.h"
+
+#include "core/AppError.h"
+
+#include <algorithm>
+
+RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows)
+    : file_(std::move(file))
+    , first_(file_->tell())
+    , start_(first_)
+    , cols_(cols)
+    , rows_(rows)
+{
+}
+
+void RowStream::readRow(bool keep)
+{
+    start_ = file_->tell();
+    std::size_t next = 0;
+    long long col = 1;
+    try {
+        if (keep) {
+            for (; col <= cols_; ++col) {
+                const double value = file_->readNumber();
+                if (next < columns_.size() && columns_[next] == col)
+                    values_[next++] = value;
+            }
+        } else {
+            for (; col <= cols_; ++col)
+                file_->readNumber();
+        }
+        file_->skipLine();
+    } catch (const AppError&) {
+        // The values read before the error stay; the rest of this row and every later row
+        // are missing.
+        endedAt_ = current_ + 1;
+        if (keep)
+            std::fill(values_.begin() + static_cast<std::ptrdiff_t>(next), values_.end(), missing_);
+    }
+}
+
+const std::vector<double>& RowStream::values(long long row, const std::vector<long long>& columns,
+                                             double missing)
+{
+    const long long target = std::clamp(row, 1LL, std::max(rows_, 1LL));
+    const bool sameColumns = columns == columns_ && missing == missing_;
+    if (!sameColumns) {
+        columns_ = columns;
+        missing_ = missing;
+        values_.assign(columns_.size(), missing_);
+    }
+    if (target < current_) {
+        // A row read before: found again from the start of the file.
+        file_->seek(first_);
+        current_ = 0;
+        endedAt_ = 0;
+    } else if (target == current_ && !sameColumns && (endedAt_ == 0 || endedAt_ == current_)) {
+        // Other columns of the current row: it is read again from where it starts.
+        file_->seek(start_);
+        --current_;
+        endedAt_ = 0;
+    }
+    while (current_ < target) {
+        if (endedAt_ != 0) {
+            values_.assign(columns_.size(), missing_);
+            current_ = target;
+            break;
+        }
+        readRow(current_ + 1 == target);
+        ++current_;
+        if (endedAt_ != 0 && current_ < target) {
+            values_.assign(columns_.size(), missing_);
+            current_ = target;
+        }
+    }
+    // Columns past the file's own count are missing.
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i] > cols_ || columns_[i] < 1)
+            values_[i] = missing_;
+    return values_;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/TextFile.h"
+
+#include <memory>
+#include <vector>
+
+/// The data rows of a file with a header, read one after the other as they are asked for,
+/// keeping only the values of the columns asked for: memory does not grow with the file.
+///
+/// Row r holds `cols` numbers read one by one (they may span lines), the rest of the line of
+/// the last one skipped. A read error ends the rows: the row it lies in keeps the values read
+/// before it, every later row reads as missing, and nothing is reported.
+class RowStream {
+public:
+    /// `file` stands at the first data row; rows past `rows` repeat row `rows`.
+    RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows);
+
+    /// The values of row `row` (clamped to 1..rows) at the columns `columns` (from 1,
+    /// ascending), in their order; a column past the row's end reads `missing`. Reading on is
+    /// cheap; a row before the one read last is found again from the start of the file.
+    const std::vector<double>& values(long long row, const std::vector<long long>& columns,
+                                      double missing);
+
+    long long cols() const { return cols_; }
+    long long rows() const { return rows_; }
+    /// The row whose values were asked for last (0: none yet).
+    long long current() const { return current_; }
+    /// Every row from `row` on reads as row `row` does: it is the last row or lies past it,
+    /// or a read error ended the rows before it. Known once the rows up to `row` were read.
+    bool settledAt(long long row) const
+    {
+        return row >= rows_ || (endedAt_ != 0 && endedAt_ < row && row <= current_);
+    }
+
+private:
+    /// Reads the row at the file's position; keeps the asked columns when `keep`.
+    void readRow(bool keep);
+
+    std::unique_ptr<TextFile> file_;
+    TextFile::Position first_; ///< start of row 1
+    TextFile::Position start_; ///< start of the current row
+    long long cols_, rows_;
+    long long current_ = 0;
+    long long endedAt_ = 0; ///< the row a read error ended the rows in (0: none yet)
+    double missing_ = 0;
+    std::vector<long long> columns_;
+    std::vector<double> values_;
+};

@@ -1,0 +1,90 @@
+#include "data/RowStream.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr double kMissing = -999;
+
+struct Ask {
+    long long row;
+    std::vector<long long> columns;
+    const char* expected; ///< the values joined by blanks, M for missing
+};
+
+struct StreamCase {
+    const char* name;
+    std::string rows; ///< the data rows (the file's header is not the stream's business)
+    long long cols, count;
+    std::vector<Ask> asks;
+};
+
+std::string joined(const std::vector<double>& values)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out << (i ? " " : "") << (values[i] == kMissing ? std::string("M") : [&] {
+            std::ostringstream v;
+            v << values[i];
+            return v.str();
+        }());
+    return out.str();
+}
+
+TEST(RowStream, RowsAsAskedFor)
+{
+    const StreamCase cases[] = {
+        {"rows over lines, values past a row's end skipped, a row past the last",
+         "1 2\n3 9 9\n4 5 6\n7 8 9\n", 3, 2,
+         {{1, {1, 2, 3}, "1 2 3"}, {2, {3}, "6"}, {5, {1, 3}, "4 6"}}},
+        {"a bad value ends the rows", "1 2 3\n4 x 6\n7 8 9\n", 3, 3,
+         {{2, {1, 2, 3}, "4 M M"}, {3, {1}, "M"}, {2, {1, 2}, "4 M"}, {1, {3}, "3"}}},
+        {"a bad value in a row passed over", "1 2 3\n4 x 6\n7 8 9\n", 3, 3, {{3, {1, 3}, "M M"}}},
+        {"columns past the row's end, other columns of the current row, an earlier row",
+         "1 2\n3 4\n5 6\n", 2, 3,
+         {{2, {1, 2, 5}, "3 4 M"}, {2, {2}, "4"}, {1, {1, 2}, "1 2"}, {3, {2}, "6"}}},
+        {"other columns of the row a bad value ended", "1 2 3\n4 5 x\n", 3, 2,
+         {{2, {1}, "4"}, {2, {2, 3}, "5 M"}, {2, {1, 2, 3}, "4 5 M"}}},
+        {"a byte order mark and CR LF line ends", "\xEF\xBB\xBF" "1 2\r\n3 4\r\n", 2, 2,
+         {{2, {1}, "3"}, {1, {2}, "2"}, {2, {1, 2}, "3 4"}}},
+        // Only a line break left reads as 0, once; then the file has ended.
+        {"the file ends within a row", "1 2\n3\n", 2, 3, {{2, {1, 2}, "3 0"}, {3, {1}, "M"}}},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RowStream stream(std::make_unique<TextFile>(folder.write("rows.txt", c.rows)), c.cols,
+                         c.count);
+        for (const Ask& ask : c.asks)
+            EXPECT_EQ(joined(stream.values(ask.row, ask.columns, kMissing)), ask.expected)
+                << "row " << ask.row;
+    }
+}
+
+TEST(RowStream, SeekComesBackToWhereTellStood)
+{
+    TempFolder folder;
+    // Longer than the read buffer, so that positions lie in later fills too.
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 1; i <= 30000; ++i)
+        text += std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    TextFile file(folder.write("lines.txt", text));
+    std::vector<TextFile::Position> at;
+    for (int i = 1; i <= 30000; ++i) {
+        at.push_back(file.tell());
+        EXPECT_EQ(file.readNumber(), i);
+        file.skipLine();
+    }
+    for (int i : {29999, 1, 15000, 2}) {
+        file.seek(at[std::size_t(i)]);
+        EXPECT_EQ(file.line(), i + 1);
+        EXPECT_EQ(file.readNumber(), i + 1);
+    }
+}
+
+} // namespace
