@@ -2,6 +2,7 @@
 
 #include "core/ColorRec.h"
 #include "core/Constants.h"
+#include "core/RowIndex.h"
 
 #include <array>
 #include <string>
@@ -45,6 +46,10 @@ struct SharedState {
     int TicInt = 0;         ///< tick interval of the time axis
     int YearStep = 0;       ///< years between two animation frames (10 from window creation)
     int DelayStep = 0;      ///< pause between two animation frames, ms (5 from creation)
+
+    // Where the rows of data set 1..5 start (index 0 unused), as the last loading scan found
+    // them: a later reading of the same, unchanged file goes straight to the rows it needs.
+    std::array<RowIndex, MAXGRAPHS + 1> RowStarts;
 
     // Working values of the loading scan: the counts of the last file read with a header.
     // Set to 0 by the command that starts the scan.

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/SharedState.h"
+#include "data/RowScan.h"
 #include "data/TextFile.h"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
     for (int k = 1; k <= MAXGRAPHS; ++k) {
         s.MinValueOf(k) = kRangeSentinel;
         s.MaxValueOf(k) = -kRangeSentinel;
+        s.RowStarts[static_cast<std::size_t>(k)] = {};
     }
 
     const int n = std::clamp(noGraphs, 0, MAXGRAPHS);
@@ -166,10 +168,14 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             report.rows = s.NoRows;
             report.thickness = s.ColSize;
             report.units = s.Eenheden(k);
+            RowScanResult read{s.MinValueOf(k), s.MaxValueOf(k)};
             try {
-                long long rows = 0;
-                scanRows(file, s.NoRows, s.NoCols, s.MinValueOf(k), s.MaxValueOf(k), rows);
+                ScanRows(file, s.NoRows, s.NoCols, read, s.RowStarts[static_cast<std::size_t>(k)]);
+                s.MinValueOf(k) = read.low;
+                s.MaxValueOf(k) = read.high;
             } catch (const AppError& error) {
+                s.MinValueOf(k) = read.low;
+                s.MaxValueOf(k) = read.high;
                 if (!GuardRows)
                     throw;
                 noteEnd(report, error);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +133,25 @@ void TextFile::seek(const Position& at)
     endOfData_ = false;
     lastWasCR_ = false;
     line_ = at.line;
+}
+
+FileStamp TextFile::stamp() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+long TextFile::readAt(char* into, std::size_t size, std::int64_t offset) const
+{
+    ssize_t n;
+    do {
+        n = ::pread(fd_, into, size, offset);
+    } while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
 }
 
 void TextFile::rewind()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RowIndex.h"
+
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -48,6 +50,10 @@ public:
     Position tell() const { return {endOffset_ - (end_ - pos_), line_}; }
     /// Goes to a position that tell() gave for this file, at the start of a line.
     void seek(const Position& at);
+    /// The open file's identity, size and time of change.
+    FileStamp stamp() const;
+    /// Up to `size` bytes from `offset`, leaving the reading position alone; -1 on an error.
+    long readAt(char* into, std::size_t size, std::int64_t offset) const;
 
     double readNumber()
     {

@@ -313,10 +313,8 @@ private:
     std::vector<CellMap::Cell> cellsDrawn_;
 };
 
-/// Reads `rows` data rows (a negative count: rows up to the end of the file) of
-/// `valuesPerRow` numbers each and paints them on every raster. A read error is passed on
-/// after the cells drawn before it were painted.
-void readRows(TextFile& file, i64 rows, i64 valuesPerRow, const std::vector<BlockRaster*>& rasters)
+/// The values any of `rasters` needs from a row, ascending; each raster learns where they lie.
+std::vector<i64> wantedValues(const std::vector<BlockRaster*>& rasters)
 {
     std::vector<i64> wanted;
     for (BlockRaster* raster : rasters) {
@@ -327,60 +325,135 @@ void readRows(TextFile& file, i64 rows, i64 valuesPerRow, const std::vector<Bloc
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     for (BlockRaster* raster : rasters)
         raster->setSlots(wanted);
+    return wanted;
+}
+
+/// Of the rows 1..lastRow, those that remain visible on any of `rasters`, ascending.
+std::vector<i64> visibleRows(const std::vector<BlockRaster*>& rasters, i64 lastRow)
+{
+    std::vector<i64> visible;
+    for (BlockRaster* raster : rasters) {
+        const auto some = raster->visibleRows(lastRow);
+        visible.insert(visible.end(), some.begin(), some.end());
+    }
+    std::sort(visible.begin(), visible.end());
+    visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
+    return visible;
+}
+
+/// Reads data row `row` (`valuesPerRow` numbers and the rest of the line) and paints it on
+/// every raster it leaves pixels on. A read error is passed on after the cells drawn before it
+/// were painted.
+void readAndPaintRow(TextFile& file, i64 row, i64 valuesPerRow, const std::vector<i64>& wanted,
+                     std::vector<double>& slots, const std::vector<BlockRaster*>& rasters)
+{
+    bool paints = false;
+    for (BlockRaster* raster : rasters)
+        paints = paints || raster->paints(row);
+    i64 read = 0;
+    auto paint = [&] {
+        for (BlockRaster* raster : rasters)
+            if (raster->paints(row))
+                raster->paintRow(row, slots.data(), read);
+    };
+    try {
+        if (paints) {
+            std::size_t next = 0;
+            for (; read < valuesPerRow; ++read) {
+                const double value = file.readNumber();
+                if (next < wanted.size() && wanted[next] == read)
+                    slots[next++] = value;
+            }
+        } else {
+            // Rows that leave no pixel are still read number by number: a bad number ends the
+            // drawing where it stands.
+            for (; read < valuesPerRow; ++read)
+                file.readNumber();
+        }
+        file.skipLine();
+    } catch (const AppError&) {
+        if (paints)
+            paint();
+        throw;
+    }
+    if (paints)
+        paint();
+}
+
+/// Reads `rows` data rows (a negative count: rows up to the end of the file) of
+/// `valuesPerRow` numbers each and paints them on every raster. A read error is passed on
+/// after the cells drawn before it were painted.
+void readRows(TextFile& file, i64 rows, i64 valuesPerRow, const std::vector<BlockRaster*>& rasters)
+{
+    const std::vector<i64> wanted = wantedValues(rasters);
     std::vector<double> slots(wanted.size());
 
     const bool untilEnd = rows < 0;
     if (valuesPerRow <= 0 && !untilEnd) {
         // No number is read: the rows differ only in where they go, and however many the
         // header announces, only those left visible are drawn.
-        std::vector<i64> visible;
-        for (BlockRaster* raster : rasters) {
-            const auto some = raster->visibleRows(rows);
-            visible.insert(visible.end(), some.begin(), some.end());
-        }
-        std::sort(visible.begin(), visible.end());
-        visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
-        for (const i64 row : visible)
+        for (const i64 row : visibleRows(rasters, rows))
             for (BlockRaster* raster : rasters)
                 if (raster->paints(row))
                     raster->paintRow(row, slots.data(), 0);
         return;
     }
     for (i64 row = 1; untilEnd || row <= rows; ++row) {
-        bool paints = false;
-        for (BlockRaster* raster : rasters)
-            paints = paints || raster->paints(row);
-        i64 read = 0;
-        auto paint = [&] {
-            for (BlockRaster* raster : rasters)
-                if (raster->paints(row))
-                    raster->paintRow(row, slots.data(), read);
-        };
-        try {
-            if (paints) {
-                std::size_t next = 0;
-                for (; read < valuesPerRow; ++read) {
-                    const double value = file.readNumber();
-                    if (next < wanted.size() && wanted[next] == read)
-                        slots[next++] = value;
-                }
-            } else {
-                // Rows that leave no pixel are still read number by number: a bad number
-                // ends the drawing where it stands.
-                for (; read < valuesPerRow; ++read)
-                    file.readNumber();
-            }
-            file.skipLine();
-        } catch (const AppError&) {
-            if (paints)
-                paint();
-            throw;
-        }
-        if (paints)
-            paint();
+        readAndPaintRow(file, row, valuesPerRow, wanted, slots, rasters);
         if (untilEnd && file.eof())
             break;
     }
+}
+
+/// The same as readRows for a file whose row starts the loading scan noted in `index`: only
+/// the rows left visible are read, each from the noted row at or before it. The rows end where
+/// the scan found them ending; the row a read error lies in is read to that error.
+void readVisibleRows(TextFile& file, const RowIndex& index, i64 rows, i64 valuesPerRow,
+                     const std::vector<BlockRaster*>& rasters)
+{
+    const std::vector<i64> wanted = wantedValues(rasters);
+    std::vector<double> slots(wanted.size());
+    const i64 whole = std::min<i64>(rows, index.rowsComplete);
+    const i64 last = index.endedByError ? std::min<i64>(rows, whole + 1) : whole;
+    std::vector<i64> visible = visibleRows(rasters, last);
+    if (last > whole) {
+        // A row cut short by a read error leaves the pixels of its cells not read to the rows
+        // before it.
+        const auto before = visibleRows(rasters, whole);
+        visible.insert(visible.end(), before.begin(), before.end());
+        std::sort(visible.begin(), visible.end());
+        visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
+    }
+    i64 next = -1; // the row whose start the file stands at
+    for (const i64 row : visible) {
+        const RowIndex::Entry* from = index.at(row);
+        if (!from)
+            throw AppError(fileMessage("Disk read error", file.path()) + ": row " +
+                           std::to_string(row) + " was not found again");
+        if (next < from->row || next > row) {
+            file.seek({from->offset, from->line});
+            next = from->row;
+        }
+        for (; next < row; ++next) {
+            for (i64 read = 0; read < valuesPerRow; ++read)
+                file.readNumber();
+            file.skipLine();
+        }
+        readAndPaintRow(file, row, valuesPerRow, wanted, slots, rasters);
+        ++next;
+    }
+}
+
+/// The row index of the loading scan for data set `dataSet`, when it describes the file open
+/// in `file` as it is now and rows of `valuesPerRow` values; otherwise null.
+const RowIndex* scannedIndex(const SharedState& s, int dataSet, const TextFile& file,
+                             i64 valuesPerRow)
+{
+    const RowIndex& index = s.RowStarts[static_cast<std::size_t>(dataSet)];
+    if (index.entries().empty() || index.path != file.path() || index.cols != valuesPerRow ||
+        !(index.stamp == file.stamp()))
+        return nullptr;
+    return &index;
 }
 
 /// Fixed-point text of `value` with no decimals, right-aligned in `width` characters.
@@ -529,7 +602,11 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
             return;
         }
         try {
-            readRows(f, l.NoRows, rs.front()->valuesPerRow(), rs);
+            const i64 valuesPerRow = rs.front()->valuesPerRow();
+            if (const RowIndex* index = scannedIndex(s, first.dataSet, f, valuesPerRow))
+                readVisibleRows(f, *index, l.NoRows, valuesPerRow, rs);
+            else
+                readRows(f, l.NoRows, valuesPerRow, rs);
         } catch (const AppError&) {
             // A number that cannot be read ends the cells of a file with a header silently.
         }

@@ -2,9 +2,16 @@
 
 #include "animation/Pump.h"
 
-/// Pump over Qt: pending events are processed, the wait sleeps the GUI thread.
+#include <chrono>
+
+/// Pump over Qt: pending events are processed, the wait sleeps the GUI thread. A wait that
+/// follows the previous one within its length ends that long after the previous one ended, so
+/// that the drawing between two waits counts into the pace instead of adding to it.
 class QtPump final : public Pump {
 public:
     void processMessages() override;
     void wait(int ms) override;
+
+private:
+    std::chrono::steady_clock::time_point lastWaitEnd_{};
 };

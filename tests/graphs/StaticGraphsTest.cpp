@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -275,7 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {" 1\t2 3 \n4\t5 6\n7\t8 9\n", dataFile(5, 4, 50, smooth)}},
         CompareCase{"a header with no columns: only the missing padding is drawn",
                     {"0 (UNITS: %)\n5000\n50\n", dataFile(3, 100, 50, smooth)}},
-        CompareCase{"class legend", {kSevenBy300, dataFile(5, 300, 50, smooth)}, {}, true}),
+        CompareCase{"class legend", {kSevenBy300, dataFile(5, 300, 50, smooth)}, {}, true},
+        // The scan notes where rows start; the drawing reads only the rows left visible from
+        // there, unless the file is no longer the one scanned.
+        CompareCase{"70000 years of one column: fewer rows noted than read",
+                    {dataFile(1, 70000, 50, smooth)}},
+        CompareCase{"a bad number in a long file",
+                    {dataFile(9, 12000, 25,
+                              [](int r, int c) {
+                                  return r == 7001 && c == 5 ? std::string("--1") : smooth(r, c);
+                              })}},
+        CompareCase{"the file rewritten after the scan",
+                    {dataFile(9, 3000, 25, smooth)},
+                    [](SharedState& s) {
+                        std::ofstream(s.TDDN1, std::ios::trunc)
+                            << dataFile(9, 3000, 25, [](int r, int c) { return smooth(c, r); });
+                    }}),
     caseName);
 
 } // namespace
