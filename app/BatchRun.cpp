@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 // The batch run: what TDGraphBatch.txt in the working folder asks for, through the same
@@ -68,6 +70,23 @@ void TfrmTDGraph::runBatchIfDue()
     } catch (...) {
         batchFailed_ = true;
         throw;
+    }
+}
+
+void PrefetchBatchFiles()
+{
+    // Only a help: whatever is wrong with the batch file is found and said by the run itself.
+    try {
+        const std::string folder = WorkingFolder();
+        const std::string path = BatchPath(kBatchFileName, folder);
+        if (!std::filesystem::is_regular_file(path))
+            return;
+        const BatchFile batch = ReadBatchFile(path);
+        std::vector<std::string> files{BatchPath(batch.file1, folder)};
+        if (batch.NrGraphs > 1)
+            files.push_back(BatchPath(batch.file2, folder));
+        PrefetchScan(files);
+    } catch (const std::exception&) {
     }
 }
 

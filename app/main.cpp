@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vosterim"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
+    PrefetchBatchFiles();
     TfrmTDGraph frmTDGraph;
     TfrmSpecs frmSpecs(
         frmTDGraph.state(), frmTDGraph.dialogs(),

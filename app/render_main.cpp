@@ -67,7 +67,9 @@ void savePng(const QImage& image, const std::string& path)
         ::close(fd);
         throw AppError(fileMessage("Unable to write to file", path));
     }
-    if (!image.save(&file, "PNG") || !file.flush()) {
+    // Quality 80 asks for fast compression: the images are written in a fraction of the time
+    // (and here no larger), which matters when batch folders are rendered by the hundred.
+    if (!image.save(&file, "PNG", 80) || !file.flush()) {
         file.close();
         ::unlink(path.c_str());
         throw AppError(fileMessage("Unable to write to file", path));
@@ -228,12 +230,14 @@ int main(int argc, char* argv[])
                            (ec ? ": " + ec.message() : std::string()));
         // The batch file's names are read relative to its folder, as the window would.
         fs::current_path(batchFolder);
+        PrefetchBatchFiles();
 
         auto dialogs = std::make_unique<ConsoleDialogs>();
         auto pump = std::make_unique<RenderPump>(output, parser.isSet(last));
         RenderPump& renderPump = *pump;
         TfrmTDGraph window(std::move(dialogs), std::move(pump));
         renderPump.window = &window;
+        window.setNoteCells(false); // nothing reads a value out here
         window.RunBatch();
         renderPump.endProgressLine();
 
@@ -252,11 +256,13 @@ int main(int argc, char* argv[])
                              window.height() - window.Image1->y());
             savePng(window.grab(area).toImage(), output + "/drawing.png");
         }
+       
         if (!parser.isSet(quiet))
             reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vosterim-render: %s\n", error.what());
         return 1;
     }
+   
     return 0;
 }

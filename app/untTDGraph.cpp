@@ -396,9 +396,11 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
     targets.big = &imgBIG->canvas();
     targets.small1 = &Image1->canvas();
     targets.small2 = &Image2->canvas();
-    targets.bigCells = &imgBIG->cells;
-    targets.small1Cells = &Image1->cells;
-    targets.small2Cells = &Image2->cells;
+    if (noteCells_) {
+        targets.bigCells = &imgBIG->cells;
+        targets.small1Cells = &Image1->cells;
+        targets.small2Cells = &Image2->cells;
+    }
     targets.blockDone = [this](int block) {
         const bool oneGraph = rdgrpNoGraphs->itemIndex() == 0;
         switch (block) {

@@ -18,6 +18,11 @@ class QPushButton;
 class RadioGroup;
 class TfrmSpecs;
 
+/// Starts the loading scan of the data files that the batch file in the working folder names,
+/// if there is one, in the background: the batch run that follows the window's creation finds
+/// them scanned.
+void PrefetchBatchFiles();
+
 /// The main window: its controls at fixed positions, thin event handlers and the Do_ workers
 /// that the handlers and the batch run call. Owns the shared state. Its concerns live in files
 /// of their own: untTDGraph.cpp the layout and the commands, BatchRun.cpp the batch run,
@@ -122,6 +127,9 @@ public:
     /// The animation is playing its frames.
     bool playing() const { return playing_; }
 
+    /// Whether the static graphs note the cell drawn at each pixel, for the readout (on unless
+    /// nothing will read them out, as in vosterim-render).
+    void setNoteCells(bool on) { noteCells_ = on; }
     /// The row of the profile drawn last on the animation panels; 0: none.
     int shownRow() const { return shownProfile_.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).
@@ -151,6 +159,7 @@ private:
     bool playerKey(QEvent* e);
 
     AnimationView::Profile shownProfile_; ///< what the animation panels show
+    bool noteCells_ = true;
     AnimationSetup animationSetup_;
 
     SharedState state_;

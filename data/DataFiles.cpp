@@ -7,6 +7,10 @@
 #include "data/TextFile.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 bool HasHeader(const std::string& firstLine)
 {
@@ -134,6 +138,103 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& f)
     return name + ": rows end " + where(f) + ": " + f.endedBecause;
 }
 
+namespace {
+
+/// What the scan reads of a file with a header.
+struct HeaderScan {
+    FileStamp stamp;
+    int NoCols = 0, NoRows = 0;
+    double ColSize = 0;
+    std::string units;
+    RowScanResult read{kRangeSentinel, -kRangeSentinel};
+    RowIndex index;
+    std::optional<AppError> ended; ///< the read error that ended the rows early
+};
+
+/// Reads the header and the rows of the file that `file` has open at its start, if it has a
+/// header. Errors in the rows end them (noted); any other error propagates.
+std::optional<HeaderScan> scanWithHeader(TextFile& file)
+{
+    if (!ReadFirstLine(file).hasHeader)
+        return std::nullopt;
+    HeaderScan scan;
+    scan.stamp = file.stamp();
+    file.rewind();
+    scan.NoCols = file.readInteger();
+    scan.units = UnitsOf(file.readRestOfLine());
+    file.skipLine();
+    scan.NoRows = file.readInteger();
+    file.skipLine();
+    scan.ColSize = file.readNumber();
+    file.skipLine();
+    try {
+        ScanRows(file, scan.NoRows, scan.NoCols, scan.read, scan.index);
+    } catch (const AppError& error) {
+        scan.ended = error;
+    }
+    return scan;
+}
+
+/// Scans started ahead of time, by path, and the thread that runs them.
+struct Prefetched {
+    std::mutex lock;
+    std::thread worker;
+    std::vector<std::pair<std::string, HeaderScan>> done;
+    ~Prefetched()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+Prefetched& prefetched()
+{
+    static Prefetched p;
+    return p;
+}
+
+/// The scan made ahead of time of `path`, if one was started, once it is done; it is used only
+/// if the file is still the one scanned.
+std::optional<HeaderScan> takePrefetched(const std::string& path, const FileStamp& stamp)
+{
+    Prefetched& p = prefetched();
+    if (p.worker.joinable())
+        p.worker.join();
+    const std::lock_guard guard(p.lock);
+    for (auto it = p.done.begin(); it != p.done.end(); ++it) {
+        if (it->first != path)
+            continue;
+        std::optional<HeaderScan> scan = std::move(it->second);
+        p.done.erase(it);
+        if (!(scan->stamp == stamp))
+            return std::nullopt;
+        return scan;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void PrefetchScan(const std::vector<std::string>& paths)
+{
+    Prefetched& p = prefetched();
+    if (p.worker.joinable())
+        p.worker.join();
+    p.worker = std::thread([paths, &p] {
+        for (const std::string& path : paths) {
+            try {
+                TextFile file(path);
+                if (std::optional<HeaderScan> scan = scanWithHeader(file)) {
+                    const std::lock_guard guard(p.lock);
+                    p.done.emplace_back(path, std::move(*scan));
+                }
+            } catch (...) {
+                // The scan proper meets the same error again and reports it.
+            }
+        }
+    });
+}
+
 std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
 {
     std::array<ScannedFile, 6> reports{};
@@ -153,8 +254,28 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
         ScannedFile& report = reports[static_cast<std::size_t>(k)];
         report.scanned = true;
         TextFile file(s.TDDN(k));
-        const FirstLine first = ReadFirstLine(file);
-        if (first.hasHeader) {
+        // A scan made ahead of time stands for this one when it read the same, unchanged file
+        // and met no error that this one would pass on.
+        std::optional<HeaderScan> ahead = takePrefetched(s.TDDN(k), file.stamp());
+        if (ahead && ahead->ended && !GuardRows)
+            ahead.reset();
+        const FirstLine first = ahead ? FirstLine{true, true, 0} : ReadFirstLine(file);
+        if (ahead) {
+            s.NoCols = ahead->NoCols;
+            s.Eenheden(k) = ahead->units;
+            s.NoRows = ahead->NoRows;
+            s.ColSize = ahead->ColSize;
+            report.hasHeader = true;
+            report.cols = s.NoCols;
+            report.rows = s.NoRows;
+            report.thickness = s.ColSize;
+            report.units = s.Eenheden(k);
+            s.MinValueOf(k) = ahead->read.low;
+            s.MaxValueOf(k) = ahead->read.high;
+            s.RowStarts[static_cast<std::size_t>(k)] = std::move(ahead->index);
+            if (ahead->ended)
+                noteEnd(report, *ahead->ended);
+        } else if (first.hasHeader) {
             file.rewind();
             s.NoCols = file.readInteger();
             s.Eenheden(k) = UnitsOf(file.readRestOfLine());

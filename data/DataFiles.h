@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 struct SharedState;
 
@@ -67,3 +68,8 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 /// propagate as AppError; the ranges are then left unwidened. Returns what each file held
 /// (index 1..5; 0 unused).
 std::array<ScannedFile, 6> ScanDataFiles(SharedState& state, int noGraphs, bool GuardRows);
+
+/// Starts the loading scan of the data files `paths` in the background, while the program does
+/// other work (the window is being built): the next ScanDataFiles of one of them takes that
+/// scan's result if the file is unchanged, and scans again otherwise, also after any error.
+void PrefetchScan(const std::vector<std::string>& paths);

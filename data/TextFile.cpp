@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "data/OpenFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -130,6 +131,7 @@ void TextFile::seek(const Position& at)
         throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
     pos_ = end_ = buffer_.data();
     endOffset_ = at.offset;
+    readSize_ = std::min<std::size_t>(kBufferSize, 4096);
     endOfData_ = false;
     lastWasCR_ = false;
     line_ = at.line;
@@ -172,9 +174,13 @@ bool TextFile::fill()
         return false;
     if (keep > 0 && pos_ != base)
         std::memmove(base, pos_, keep);
+    // After a seek the reads start small and double: a reader that goes to one row reads
+    // about that row, one that reads on soon reads whole buffers.
+    const std::size_t want = std::min(buffer_.size() - keep, readSize_);
+    readSize_ = std::min(readSize_ * 2, buffer_.size());
     ssize_t n;
     do {
-        n = ::read(fd_, base + keep, buffer_.size() - keep);
+        n = ::read(fd_, base + keep, want);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));

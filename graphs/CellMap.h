@@ -14,26 +14,33 @@ public:
         double value = 0;
     };
 
-    /// Forgets every cell; the map covers w x h pixels.
+    /// Forgets every cell; the map covers w x h pixels. The memory is taken when cells come.
     void reset(int w, int h)
     {
         w_ = w;
         h_ = h;
-        cells_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Cell{});
+        cells_.clear();
     }
     void clear() { reset(w_, h_); }
     /// The cell at (x, y), or null where none was drawn.
     const Cell* at(int x, int y) const
     {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_)
+        if (x < 0 || y < 0 || x >= w_ || y >= h_ || cells_.empty())
             return nullptr;
         const Cell& c = cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
                                static_cast<std::size_t>(x)];
         return c.row > 0 ? &c : nullptr;
     }
     /// Takes every cell of `cells` (w x h, row by row) that is there.
-    void merge(const std::vector<Cell>& cells)
+    void merge(std::vector<Cell>&& cells)
     {
+        const std::size_t size = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
+        if (cells_.empty() && cells.size() == size) {
+            cells_ = std::move(cells);
+            return;
+        }
+        if (cells_.empty())
+            cells_.assign(size, Cell{});
         for (std::size_t i = 0; i < cells.size() && i < cells_.size(); ++i)
             if (cells[i].row > 0)
                 cells_[i] = cells[i];

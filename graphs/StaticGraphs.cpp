@@ -216,12 +216,13 @@ public:
         }
     }
 
-    /// Draws the cells on the canvas and notes them in `cells`, if given.
-    void commit(Canvas& canvas, CellMap* cells) const
+    /// Draws the cells on the canvas and hands them to `cells`, if given.
+    void commit(Canvas& canvas, CellMap* cells)
     {
         canvas.putPixels(pixels_, W_, H_);
         if (cells)
-            cells->merge(cellsDrawn_);
+            cells->merge(std::move(cellsDrawn_));
+        cellsDrawn_.clear();
     }
 
 private:

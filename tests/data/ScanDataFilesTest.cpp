@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -282,6 +284,60 @@ TEST(ScanDataFiles, NonPositiveCountsReadNoData)
     EXPECT_EQ(s.TotalRows, 0);
     EXPECT_EQ(s.MaxNoCols, 3);
     EXPECT_EQ(s.MinValue, kRangeSentinel);
+}
+
+TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
+{
+    TempFolder folder;
+    const auto values = [](int r, int c) { return r == 3 && c == 2 ? std::string("x") : std::to_string(r * c); };
+    const struct {
+        const char* name;
+        std::string before, after; ///< the file when scanned ahead, and when scanned
+        bool guardRows;
+    } cases[] = {
+        {"unchanged", dataFile(3, 5, 50, [](int r, int c) { return r * c; }), "", true},
+        {"rewritten", dataFile(3, 5, 50, [](int r, int c) { return r * c; }),
+         dataFile(3, 5, 50, [](int r, int c) { return 100 + r * c; }), true},
+        {"a bad value, noted", dataFile(3, 5, 50, values), "", true},
+        {"a bad value, passed on", dataFile(3, 5, 50, values), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.write("ahead.asg", c.before);
+        PrefetchScan({path});
+        if (!c.after.empty()) {
+            // Some time later, so that the file's time of change tells the versions apart.
+            std::filesystem::last_write_time(
+                path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+            folder.write("ahead.asg", c.after);
+            std::filesystem::last_write_time(
+                path, std::filesystem::last_write_time(path) + std::chrono::seconds(4));
+        }
+        SharedState ahead, plain;
+        ahead.TDDN1 = plain.TDDN1 = path;
+        std::string aheadError, plainError;
+        std::array<ScannedFile, 6> aheadReport{}, plainReport{};
+        try {
+            aheadReport = ScanDataFiles(ahead, 1, c.guardRows);
+        } catch (const AppError& e) {
+            aheadError = e.what();
+        }
+        try {
+            plainReport = ScanDataFiles(plain, 1, c.guardRows);
+        } catch (const AppError& e) {
+            plainError = e.what();
+        }
+        EXPECT_EQ(aheadError, plainError);
+        EXPECT_EQ(ahead.MinValue, plain.MinValue);
+        EXPECT_EQ(ahead.MaxValue, plain.MaxValue);
+        EXPECT_EQ(ahead.TotalRows, plain.TotalRows);
+        EXPECT_EQ(ahead.Eenheden1, plain.Eenheden1);
+        EXPECT_EQ(FileSummary(aheadReport[1]), FileSummary(plainReport[1]));
+        EXPECT_TRUE(ahead.RowStarts[1].entries() == plain.RowStarts[1].entries());
+    }
+    EXPECT_EQ(scanned({folder.write("ahead.asg", dataFile(1, 2, 50, [](int r, int) { return r; }))})
+                  .MaxValue,
+              2);
 }
 
 } // namespace
