@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -56,8 +58,20 @@ public:
 std::vector<std::string> written;
 
 /// Writes `image` as a PNG file at `path`, taken byte for byte (a folder name need not be
-/// UTF-8).
+/// UTF-8), and notes it as written.
+void writePng(const QImage& image, const std::string& path);
 void savePng(const QImage& image, const std::string& path)
+{
+    writePng(image, path);
+    written.push_back(path);
+}
+void writePng(const std::pair<QImage, std::string>& file)
+{
+    writePng(file.first, file.second);
+}
+
+/// Writes `image` as a PNG file at `path`, taken byte for byte; may run on any thread.
+void writePng(const QImage& image, const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -75,7 +89,6 @@ void savePng(const QImage& image, const std::string& path)
         throw AppError(fileMessage("Unable to write to file", path));
     }
     file.close();
-    written.push_back(path);
 }
 
 std::string fileIn(const std::string& folder, const QString& name)
@@ -247,14 +260,31 @@ int main(int argc, char* argv[])
                     savePng(panel->image(),
                             fileIn(output, panel->objectName() + QStringLiteral(".png")));
         } else {
+            std::vector<std::pair<QImage, std::string>> images;
             for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})
                 if (image->isVisibleTo(&window))
-                    savePng(image->image(),
-                            fileIn(output, image->objectName() + QStringLiteral(".png")));
+                    images.emplace_back(image->image(),
+                                        fileIn(output, image->objectName() + QStringLiteral(".png")));
             // The drawing area as the window shows it, images over one another as placed.
             const QRect area(0, window.Image1->y(), window.width(),
                              window.height() - window.Image1->y());
-            savePng(window.grab(area).toImage(), output + "/drawing.png");
+            images.emplace_back(window.grab(area).toImage(), output + "/drawing.png");
+            // The files are written side by side, the largest on a thread of its own, and
+            // listed in this order.
+            auto first = std::async(std::launch::async, [&] { writePng(images.front()); });
+            std::optional<AppError> failed;
+            for (std::size_t i = 1; i < images.size(); ++i) {
+                try {
+                    writePng(images[i]);
+                } catch (const AppError& error) {
+                    failed = failed ? failed : error;
+                }
+            }
+            first.get();
+            if (failed)
+                throw *failed;
+            for (const auto& [image, path] : images)
+                written.push_back(path);
         }
        
         if (!parser.isSet(quiet))

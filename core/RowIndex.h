@@ -37,7 +37,7 @@ public:
     const Entry* at(long long row) const;
     const std::vector<Entry>& entries() const { return entries_; }
     /// Most rows noted before every other one is dropped.
-    static constexpr std::size_t kMostEntries = 1u << 15;
+    static constexpr std::size_t kMostEntries = 1u << 13;
 
 private:
     std::vector<Entry> entries_;
