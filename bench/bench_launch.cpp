@@ -4,7 +4,9 @@
 // alternately, so that both meet the same machine; the medians are compared.
 //
 // Files: one of 100000 years x 200 layers (about 140 MB) and one of 1000000 x 200 (1.4 GB).
-// Usage: bench_launch [runs]   (5 runs of each by default)
+// With --numpy, the 100000 x 200 file is also drawn once by bench/numpy_reference.py (numpy and
+// matplotlib), for comparison.
+// Usage: bench_launch [runs] [--numpy]   (5 runs of each by default)
 
 #include "BenchFiles.h"
 
@@ -58,7 +60,14 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    bool numpy = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--numpy")
+            numpy = true;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     const std::string bare = (here / "bare_from_chars").string();
     const std::string render = (here.parent_path() / "vosterim-render").string();
@@ -82,6 +91,14 @@ int main(int argc, char** argv)
                     "%d alternate runs\n",
                     rows, static_cast<double>(fs::file_size(data)) / 1e6, median(renderMs),
                     median(bareMs), median(renderMs) / median(bareMs), runs);
+        if (numpy && rows == 100000) {
+            const std::string script = (fs::path(VOSTERIM_SOURCE_DIR) / "bench" /
+                                        "numpy_reference.py").string();
+            const double ms = timed({"/usr/bin/python3", script, data, (batch / "numpy.png").string()});
+            std::printf("numpy.loadtxt + matplotlib over the same file: %.0f ms, %.1f times "
+                        "vosterim-render's\n",
+                        ms, ms / median(renderMs));
+        }
         std::fflush(stdout);
     }
     return 0;

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/ and runs each one for the given number of seconds (default 600).
 #   scripts/fuzz.sh [seconds] [target ...]
-#   targets: textfile scan legend climate batch draw specs install batchrun
+#   targets: textfile scan rows legend climate batch draw specs install batchrun
 # Each target starts from a corpus seeded with fuzz/seeds/<target>/ (written in the form the
 # target reads by scripts/make_fuzz_seeds.py), and first replays the inputs in
 # fuzz/regressions/<target>/ (inputs that once found a fault). The reader's buffer is 64 bytes
@@ -12,7 +12,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-textfile scan legend climate batch draw specs install batchrun}
+targets=${*:-textfile scan rows legend climate batch draw specs install batchrun}
 
 if [ ! -f build-fuzz/build.ninja ]; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOSTERIM_FUZZ=ON \

@@ -7,6 +7,7 @@ target reads, from the tests' fixtures and the examples. The output is the same 
 Forms (see the comment at the top of each fuzz/fuzz_*.cpp):
   textfile  a count byte (operations - 1), the operation bytes, then a file
   scan      a data file
+  rows      three control bytes (values a row, rows, checkpoint spacing), then data rows
   draw      six control bytes, then data file 1 [FF FE data file 2 [FF FE legend]]
   legend    a legend file
   climate   a byte (the oldest year / 1000), then a Climate.txt
@@ -55,6 +56,16 @@ def seeds():
     for name, data in DATA.items():
         s[("textfile", name)] = bytes([len(HEADER_THEN_VALUES) - 1]) + HEADER_THEN_VALUES + data
         s[("scan", name)] = data
+        if name.endswith(".asg"):
+            # The rows after the three header lines, with counts that fit them.
+            lines = data.split(b"\n")
+            try:
+                cols, rows = int(lines[0].split()[0]), int(lines[1].split()[0])
+            except (ValueError, IndexError):
+                continue
+            body = b"\n".join(lines[3:])
+            if 0 < cols <= 16:
+                s[("rows", name)] = bytes([cols - 1, min(rows, 255), 2]) + body
     worked = DATA["worked_example.asg"]
     headerless = DATA["headerless.txt"]
     corg, clay = DATA["corg40_head.asg"], DATA["clay30_head.asg"]
@@ -94,7 +105,7 @@ def seeds():
 
 
 def main():
-    for target in ["textfile", "scan", "draw", "legend", "climate", "batch", "specs", "install",
+    for target in ["textfile", "scan", "rows", "draw", "legend", "climate", "batch", "specs", "install",
                    "batchrun"]:
         folder = os.path.join(OUT, target)
         shutil.rmtree(folder, ignore_errors=True)
