@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 /// Runs `argv` with its output thrown away; returns the wall time in ms.
 double timed(const std::vector<std::string>& argv)
 {
+    std::fflush(stdout); // or the child would write what is still buffered
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
