@@ -244,11 +244,17 @@ public:
             return;
         }
         // Bands of a fraction of a pixel: for each pixel row on the panel, the column placed
-        // there by formula.
-        auto edge = [&](long long col) { return Round(20.0 + static_cast<double>(col) * VDist); };
+        // there by formula, as the stacking would place it: the column after MinNoCols from
+        // y 20 down, MinNoCols itself (when it is a column) from y 0.
+        const long long base = s.MinNoCols;
+        auto edge = [&](long long col) {
+            return Round(20.0 + static_cast<double>(col - base) * VDist);
+        };
+        if (first == base)
+            add(base, 0, Round(VDist));
         for (int y = 0; y < height; ++y) {
-            const auto guess = static_cast<long long>((y + 0.5 - 20.0) / VDist);
-            for (long long col = std::max(guess - 1, first); col <= std::min(guess + 3, last);
+            const auto guess = base + static_cast<long long>((y + 0.5 - 20.0) / VDist);
+            for (long long col = std::max(guess - 1, base + 1); col <= std::min(guess + 3, last);
                  ++col)
                 if (edge(col - 1) <= y && y < edge(col) &&
                     (columns_.empty() || columns_.back() != col))
@@ -327,7 +333,7 @@ void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& v
     // row in the time window covers the bands of the one before, so the last of them is drawn,
     // and the rows between two frames need no visit of their own.
     int pending = 0;
-    bool endedEarly = false;
+    i64 endedEarlyAt = 0; // the frame row that ended the rows early
     i64 row = 0;
     while (row < lastRow) {
         const i64 step = std::max(s.YearStep, 1);
@@ -354,12 +360,15 @@ void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& v
         // Once every graph shows what all its later rows would show (its last row, or missing
         // values after a read error ended its rows, as a header announcing far more rows than
         // the file holds leaves it), the frames left would all be this one: it is the last.
-        bool settled = drawn || row > windowLast;
+        // Before the time window, the frames up to it would show nothing new: they are skipped.
+        bool settled = true;
         for (int g = 1; g <= setup.graphs && settled; ++g)
             settled = setup.rows[static_cast<std::size_t>(g)]->settledAt(row);
-        if (settled && row < lastRow) {
+        if (settled && (drawn || row > windowLast) && row < lastRow) {
+            endedEarlyAt = row;
             row = lastRow;
-            endedEarly = true;
+        } else if (settled && row + step < windowFirst) {
+            row = (windowFirst - 1) / step * step;
         }
         pump.processMessages();
         // A paused playback keeps letting events through, slowly, until resumed or stopped.
@@ -377,8 +386,13 @@ void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& v
     }
     // Rows after the last frame are drawn too; they show at the next repaint. Settings changed
     // at a last frame that ended the rows early act as they would have at the next frame.
-    if (pending > 0)
+    if (pending > 0) {
         drawRow(s, setup, view, layout, profile, pending, lastCol);
-    else if (endedEarly && profile.row > 0)
-        drawRow(s, setup, view, layout, profile, profile.row, lastCol);
+    } else if (endedEarlyAt > 0 && profile.row > 0) {
+        // The rows left would have drawn the same profile, if any of them lies in the window.
+        const i64 windowFirst = static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows;
+        const i64 windowLast = static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
+        if (std::max<i64>(endedEarlyAt + 1, windowFirst) <= std::min<i64>(lastRow, windowLast))
+            drawRow(s, setup, view, layout, profile, profile.row, lastCol);
+    }
 }

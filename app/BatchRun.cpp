@@ -82,6 +82,8 @@ void PrefetchBatchFiles()
         if (!std::filesystem::is_regular_file(path))
             return;
         const BatchFile batch = ReadBatchFile(path);
+        if (batch.NrGraphs < 1)
+            return;
         std::vector<std::string> files{BatchPath(batch.file1, folder)};
         if (batch.NrGraphs > 1)
             files.push_back(BatchPath(batch.file2, folder));

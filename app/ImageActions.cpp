@@ -75,7 +75,8 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
         if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
             return {};
         const auto k = static_cast<std::size_t>(g);
-        for (std::size_t i = 0; i < p.bands.size() && i < p.values[k].size(); ++i) {
+        // Where bands meet, the later one was drawn over the earlier.
+        for (std::size_t i = std::min(p.bands.size(), p.values[k].size()); i-- > 0;) {
             const AnimationView::Band& band = p.bands[i];
             if (at.y() < band.top || at.y() >= band.bottom)
                 continue;

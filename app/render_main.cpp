@@ -57,9 +57,9 @@ public:
 /// The files written, in order, for the report on standard output.
 std::vector<std::string> written;
 
-/// Writes `image` as a PNG file at `path`, taken byte for byte (a folder name need not be
-/// UTF-8), and notes it as written.
 void writePng(const QImage& image, const std::string& path);
+
+/// Writes `image` as a PNG file at `path` and notes it as written.
 void savePng(const QImage& image, const std::string& path)
 {
     writePng(image, path);
@@ -70,7 +70,8 @@ void writePng(const std::pair<QImage, std::string>& file)
     writePng(file.first, file.second);
 }
 
-/// Writes `image` as a PNG file at `path`, taken byte for byte; may run on any thread.
+/// Writes `image` as a PNG file at `path`, taken byte for byte (a folder name need not be
+/// UTF-8); may run on any thread.
 void writePng(const QImage& image, const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -81,8 +82,9 @@ void writePng(const QImage& image, const std::string& path)
         ::close(fd);
         throw AppError(fileMessage("Unable to write to file", path));
     }
-    // Quality 80 asks for fast compression: the images are written in a fraction of the time
-    // (and here no larger), which matters when batch folders are rendered by the hundred.
+    // Quality 80 asks for fast compression: the images are written in about half the time (the
+    // files come out about as large, up to a quarter larger for small animation panels), which
+    // matters when batch folders are rendered by the hundred.
     if (!image.save(&file, "PNG", 80) || !file.flush()) {
         file.close();
         ::unlink(path.c_str());
@@ -286,13 +288,13 @@ int main(int argc, char* argv[])
             for (const auto& [image, path] : images)
                 written.push_back(path);
         }
-       
+
         if (!parser.isSet(quiet))
             reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vosterim-render: %s\n", error.what());
         return 1;
     }
-   
+
     return 0;
 }

@@ -91,8 +91,28 @@ void ScanRows(TextFile& file, long long rows, long long cols, RowScanResult& res
     index.rowsComplete = 0;
     index.endedByError = false;
     result.rows = 0;
-    if (cols <= 0 || rows <= 0)
+    if (cols <= 0 || rows == 0)
         return; // no value to read, however many rows are announced
+    if (rows < 0) {
+        // A negative count reads the rows up to the end of the file, as the static graphs draw
+        // them; blank lines at the end hold no row. No row start is noted: such a file is
+        // drawn by reading it whole.
+        double lo = result.low;
+        double hi = result.high;
+        try {
+            while (!file.onlyBlanksLeft()) {
+                readRow(file, cols, lo, hi);
+                ++result.rows;
+            }
+        } catch (const AppError&) {
+            result.low = lo;
+            result.high = hi;
+            throw;
+        }
+        result.low = lo;
+        result.high = hi;
+        return;
+    }
 
     // A second thread takes the rows from the first line after the middle, when the rows are
     // long enough to share.

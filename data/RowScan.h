@@ -19,8 +19,8 @@ struct RowScanSplit {
 };
 
 /// Reads up to `rows` data rows of `cols` numbers each from where `file` stands (the first data
-/// row), widening [low, high] by every value that is not missing, and notes where the rows
-/// start in `index`. A read error ends the rows: it propagates as AppError after `result`
+/// row; a negative `rows`: rows up to the end of the file), widening [low, high] by every value
+/// that is not missing, and notes where the rows start in `index`. A read error ends the rows: it propagates as AppError after `result`
 /// holds what was read before it (the range of every value before the error, the whole rows).
 ///
 /// A large file is read by two threads: this one from the first row, another from the first

@@ -10,6 +10,7 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
     , start_(first_)
     , cols_(cols)
     , rows_(rows)
+    , stamp_(file_->stamp())
 {
 }
 
@@ -44,10 +45,19 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
 {
     const long long target = std::clamp(row, 1LL, std::max(rows_, 1LL));
     const bool sameColumns = columns == columns_ && missing == missing_;
+    if (changedAt_ < 0 && !(file_->stamp() == stamp_))
+        changedAt_ = current_;
     if (!sameColumns) {
         columns_ = columns;
         missing_ = missing;
         values_.assign(columns_.size(), missing_);
+    }
+    if (changedAt_ >= 0) {
+        // The file changed: only the values already taken stand.
+        if (target != current_ || !sameColumns)
+            values_.assign(columns_.size(), missing_);
+        current_ = std::max(current_, target);
+        return values_;
     }
     if (target < current_) {
         // A row read before: found again from the start of the file.

@@ -10,7 +10,9 @@
 ///
 /// Row r holds `cols` numbers read one by one (they may span lines), the rest of the line of
 /// the last one skipped. A read error ends the rows: the row it lies in keeps the values read
-/// before it, every later row reads as missing, and nothing is reported.
+/// before it, every later row reads as missing, and nothing is reported. So does a change of
+/// the file on disk (its size or time of change) after it was opened: its rows end at the row
+/// read last, whose values stand; no value of the changed file is ever taken.
 class RowStream {
 public:
     /// `file` stands at the first data row; rows past `rows` repeat row `rows`.
@@ -30,7 +32,8 @@ public:
     /// or a read error ended the rows before it. Known once the rows up to `row` were read.
     bool settledAt(long long row) const
     {
-        return row >= rows_ || (endedAt_ != 0 && endedAt_ < row && row <= current_);
+        return row >= rows_ || (endedAt_ != 0 && endedAt_ < row && row <= current_) ||
+               (changedAt_ >= 0 && changedAt_ < row && row <= current_);
     }
 
 private:
@@ -43,6 +46,8 @@ private:
     long long cols_, rows_;
     long long current_ = 0;
     long long endedAt_ = 0; ///< the row a read error ended the rows in (0: none yet)
+    FileStamp stamp_;       ///< the file as it was opened
+    long long changedAt_ = -1; ///< the row read last before the file was seen changed
     double missing_ = 0;
     std::vector<long long> columns_;
     std::vector<double> values_;

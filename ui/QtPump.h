@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-/// Pump over Qt: pending events are processed, the wait sleeps the GUI thread. A wait that
-/// follows the previous one within its length ends that long after the previous one ended, so
-/// that the drawing between two waits counts into the pace instead of adding to it.
+/// Pump over Qt: pending events are processed, the wait sleeps the GUI thread until `ms` after
+/// the previous wait ended, so that the drawing between two waits counts into the pace instead
+/// of adding to it.
 class QtPump final : public Pump {
 public:
     void processMessages() override;

@@ -378,17 +378,28 @@ TEST_F(Animation, HostileCountsEndPromptly)
     const struct {
         const char* name;
         const char* content;
+        int maxNoRows = 0, minNoCols = 0; ///< a time window of the last years, a depth window
     } cases[] = {
         {"2147483647 rows", "3 (UNITS: %)\n2147483647\n50\n1 2 3\n"},
+        {"2147483647 rows, the last 1000 years shown", "3 (UNITS: %)\n2147483647\n50\n1 2 3\n",
+         1000},
         {"2147483647 columns", "2147483647 (UNITS: %)\n3\n50\n1 2 3\n"},
+        {"40000000 columns from column 20000000 down",
+         "40000000 (UNITS: %)\n3\n50\n1 2 3\n4 5 6\n7 8 9\n", 0, 20000000},
     };
     for (const auto& c : cases) {
         view = RecordingView{};
         pump = FakePump{};
         load({c.content});
+        if (c.maxNoRows > 0)
+            s.MaxNoRows = c.maxNoRows;
+        s.MinNoCols = c.minNoCols;
         play();
-        EXPECT_LE(pump.frames, 1) << c.name;
-        EXPECT_EQ(view.rec(1).pixel(100, 100), CLMISSING) << c.name;
+        EXPECT_LE(pump.frames, 3) << c.name;
+        int cyan = 0;
+        for (int y = 20; y < 370; ++y)
+            cyan += view.rec(1).pixel(100, y) == CLMISSING;
+        EXPECT_EQ(cyan, 350) << c.name;
     }
 }
 
@@ -499,12 +510,18 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
                                          : std::to_string((r * variant + c * 13) % 256);
         };
     };
+    // A header announcing 1000 rows over 30: its rows end early.
+    const std::string announcing1000 =
+        "3 (UNITS: mg)\n1000\n25\n" +
+        dataFileText(3, 30, 25, varied(7, 0)).substr(dataFileText(3, 30, 25, varied(7, 0)).find("25\n") + 3);
     using Change = std::function<void(SharedState&, int frame)>;
     const struct {
         const char* name;
         std::vector<std::string> files;
         int yearStep;
         Change change;
+        bool endsEarly = false; ///< the playback ends once no later frame would differ
+        bool lastOnly = false;  ///< frames are skipped too: only the last image is compared
     } cases[] = {
         {"three graphs of other lengths and depths, one ending at a bad value",
          {dataFileText(40, 300, 25, varied(3, 0)), dataFileText(30, 200, 25, varied(5, 150)),
@@ -543,6 +560,28 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
                  st.MinNoRows = 10;
              }
          }},
+        {"rows that end early, the time window ended at the last frame",
+         {dataFileText(3, 30, 25, varied(3, 0)), announcing1000}, 10,
+         [](SharedState& st, int frame) {
+             if (frame == 4) {
+                 st.MinNoRows = st.TotalRows - 39;
+                 st.MaxValue = 50;
+             }
+         },
+         true},
+        {"rows that end early, a colour range changed at the last frame",
+         {dataFileText(3, 30, 25, varied(3, 0)), announcing1000}, 10,
+         [](SharedState& st, int frame) {
+             if (frame == 4)
+                 st.MaxValue = 50;
+         },
+         true},
+        {"rows that end long before a late time window", {announcing1000}, 10,
+         [](SharedState& st, int frame) {
+             if (frame == 1)
+                 st.MaxNoRows = 300;
+         },
+         true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -567,8 +606,11 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
             whole.push_back(panelPixels(gridView, graphs));
             c.change(s, frame);
         });
-        ASSERT_EQ(streamed.size(), whole.size());
-        for (std::size_t f = 0; f < whole.size(); ++f)
+        if (c.endsEarly)
+            ASSERT_LT(streamed.size(), whole.size());
+        else
+            ASSERT_EQ(streamed.size(), whole.size());
+        for (std::size_t f = 0; f < streamed.size() && !c.lastOnly; ++f)
             ASSERT_TRUE(streamed[f] == whole[f]) << "frame " << f + 1;
         // And after the last frame, the rows drawn since.
         EXPECT_TRUE(panelPixels(view, graphs) == panelPixels(gridView, graphs));

@@ -198,4 +198,24 @@ TEST(AnimationReadout, TellsTheRowShownLast)
     EXPECT_EQ(window.readout(window.imgANIM1, QPoint(10, 300)), ""); // the margin
 }
 
+TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
+{
+    // A depth window from column 1 on: column 1's band lies at y 0 to 175, column 2's from
+    // y 20 down, over it.
+    TempFolder folder;
+    auto fakePump = std::make_unique<FakePump>();
+    TfrmTDGraph window(std::make_unique<FakeDialogs>(), std::move(fakePump));
+    SharedState& s = window.state();
+    window.rdgrpNoGraphs->setItemIndex(0);
+    s.TDDN1 = folder.write("o.asg", "3 (UNITS: %)\n2\n50\n10 100 200\n10 100 200\n");
+    ScanDataFiles(s, 1, true);
+    s.ContLeg = true;
+    s.MinNoCols = 1;
+    window.Do_bttnShowAnimClick();
+    const std::string text = window.readout(window.imgANIM, QPoint(100, 100));
+    EXPECT_NE(text.find("(column 2): 100"), std::string::npos) << text;
+    EXPECT_EQ(colourAt(window.imgANIM->image(), 100, 100),
+              ColorOfValue(s, 100, s.MinValue, s.MaxValue));
+}
+
 } // namespace

@@ -87,4 +87,24 @@ TEST(RowStream, SeekComesBackToWhereTellStood)
     }
 }
 
+TEST(RowStream, AFileChangedOnDiskEndsItsRows)
+{
+    TempFolder folder;
+    std::string rows;
+    for (int r = 0; r < 20000; ++r)
+        rows += "10 10 10\n";
+    const std::string path = folder.write("rows.txt", rows);
+    RowStream stream(std::make_unique<TextFile>(path), 3, 20000);
+    EXPECT_EQ(joined(stream.values(5, {1, 3}, kMissing)), "10 10");
+    // Rewritten in place, larger, as a model run writing its output again would.
+    std::string again;
+    for (int r = 0; r < 30000; ++r)
+        again += "200.75 200.75 200.75\n";
+    folder.write("rows.txt", again);
+    EXPECT_EQ(joined(stream.values(5, {1, 3}, kMissing)), "10 10"); // what was taken stands
+    EXPECT_EQ(joined(stream.values(7, {1, 3}, kMissing)), "M M");
+    EXPECT_EQ(joined(stream.values(19000, {2}, kMissing)), "M");
+    EXPECT_TRUE(stream.settledAt(19000));
+}
+
 } // namespace

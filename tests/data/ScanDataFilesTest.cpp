@@ -286,6 +286,17 @@ TEST(ScanDataFiles, NonPositiveCountsReadNoData)
     EXPECT_EQ(s.MinValue, kRangeSentinel);
 }
 
+TEST(ScanDataFiles, NegativeRowCountReadsToTheEnd)
+{
+    // As the static graphs draw such a file: its rows up to the end, blank lines after them
+    // holding no row.
+    TempFolder folder;
+    const SharedState s = scanned({folder.write("n.asg", "3 (UNITS: %)\n-1\n50\n1 2 3\n4 5 6\n\n")});
+    EXPECT_EQ(s.MinValue, 1);
+    EXPECT_EQ(s.MaxValue, 6);
+    EXPECT_TRUE(s.RowStarts[1].entries().empty()); // drawn by reading it whole
+}
+
 TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
 {
     TempFolder folder;
