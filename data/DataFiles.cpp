@@ -59,41 +59,6 @@ std::string UnitsOf(const std::string& headerText)
 
 namespace {
 
-/// Reads `rows` rows of `cols` numbers (a negative `rows`: rows up to the end of the file) and
-/// widens [minValue, maxValue] to the values that are not missing. `done` counts the whole rows
-/// read, also when a read error ends them.
-void scanRows(TextFile& file, long long rows, long long cols, double& minValue, double& maxValue,
-              long long& done)
-{
-    done = 0;
-    if (cols <= 0)
-        return; // no value to read, however many rows are announced
-    const bool untilEnd = rows < 0;
-    double lo = minValue;
-    double hi = maxValue;
-    try {
-        // Rows up to the end: blank lines at the end of the file hold no row.
-        for (long long row = 1; untilEnd ? !file.onlyBlanksLeft() : row <= rows; ++row) {
-            for (long long col = 1; col <= cols; ++col) {
-                const double value = file.readNumber();
-                if (value != MISSING) {
-                    lo = std::min(lo, value);
-                    hi = std::max(hi, value);
-                }
-            }
-            file.skipLine();
-            ++done;
-        }
-    } catch (const AppError&) {
-        // The range keeps the values read before the error.
-        minValue = lo;
-        maxValue = hi;
-        throw;
-    }
-    minValue = lo;
-    maxValue = hi;
-}
-
 /// Notes in `report` where a read error ended the rows of a file.
 void noteEnd(ScannedFile& report, const AppError& error)
 {
@@ -151,12 +116,10 @@ struct HeaderScan {
     std::optional<AppError> ended; ///< the read error that ended the rows early
 };
 
-/// Reads the header and the rows of the file that `file` has open at its start, if it has a
-/// header. Errors in the rows end them (noted); any other error propagates.
-std::optional<HeaderScan> scanWithHeader(TextFile& file)
+/// Reads the header and the rows of a file with a header, open in `file`. Errors in the rows
+/// end them (noted); any other error propagates.
+HeaderScan scanWithHeader(TextFile& file)
 {
-    if (!ReadFirstLine(file).hasHeader)
-        return std::nullopt;
     HeaderScan scan;
     scan.stamp = file.stamp();
     file.rewind();
@@ -224,9 +187,10 @@ void PrefetchScan(const std::vector<std::string>& paths)
         for (const std::string& path : paths) {
             try {
                 TextFile file(path);
-                if (std::optional<HeaderScan> scan = scanWithHeader(file)) {
+                if (ReadFirstLine(file).hasHeader) {
+                    HeaderScan scan = scanWithHeader(file);
                     const std::lock_guard guard(p.lock);
-                    p.done.emplace_back(path, std::move(*scan));
+                    p.done.emplace_back(path, std::move(scan));
                 }
             } catch (...) {
                 // The scan proper meets the same error again and reports it.
@@ -254,52 +218,28 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
         ScannedFile& report = reports[static_cast<std::size_t>(k)];
         report.scanned = true;
         TextFile file(s.TDDN(k));
-        // A scan made ahead of time stands for this one when it read the same, unchanged file
-        // and met no error that this one would pass on.
-        std::optional<HeaderScan> ahead = takePrefetched(s.TDDN(k), file.stamp());
-        if (ahead && ahead->ended && !GuardRows)
-            ahead.reset();
-        const FirstLine first = ahead ? FirstLine{true, true, 0} : ReadFirstLine(file);
-        if (ahead) {
-            s.NoCols = ahead->NoCols;
-            s.Eenheden(k) = ahead->units;
-            s.NoRows = ahead->NoRows;
-            s.ColSize = ahead->ColSize;
+        // A scan made ahead of time stands for this one when it read the same, unchanged file.
+        std::optional<HeaderScan> scan = takePrefetched(s.TDDN(k), file.stamp());
+        const FirstLine first = scan ? FirstLine{true, true, 0} : ReadFirstLine(file);
+        if (first.hasHeader) {
+            if (!scan)
+                scan = scanWithHeader(file);
+            s.NoCols = scan->NoCols;
+            s.Eenheden(k) = scan->units;
+            s.NoRows = scan->NoRows;
+            s.ColSize = scan->ColSize;
             report.hasHeader = true;
             report.cols = s.NoCols;
             report.rows = s.NoRows;
             report.thickness = s.ColSize;
             report.units = s.Eenheden(k);
-            s.MinValueOf(k) = ahead->read.low;
-            s.MaxValueOf(k) = ahead->read.high;
-            s.RowStarts[static_cast<std::size_t>(k)] = std::move(ahead->index);
-            if (ahead->ended)
-                noteEnd(report, *ahead->ended);
-        } else if (first.hasHeader) {
-            file.rewind();
-            s.NoCols = file.readInteger();
-            s.Eenheden(k) = UnitsOf(file.readRestOfLine());
-            file.skipLine();
-            s.NoRows = file.readInteger();
-            file.skipLine();
-            s.ColSize = file.readNumber();
-            file.skipLine();
-            report.hasHeader = true;
-            report.cols = s.NoCols;
-            report.rows = s.NoRows;
-            report.thickness = s.ColSize;
-            report.units = s.Eenheden(k);
-            RowScanResult read{s.MinValueOf(k), s.MaxValueOf(k)};
-            try {
-                ScanRows(file, s.NoRows, s.NoCols, read, s.RowStarts[static_cast<std::size_t>(k)]);
-                s.MinValueOf(k) = read.low;
-                s.MaxValueOf(k) = read.high;
-            } catch (const AppError& error) {
-                s.MinValueOf(k) = read.low;
-                s.MaxValueOf(k) = read.high;
+            s.MinValueOf(k) = scan->read.low;
+            s.MaxValueOf(k) = scan->read.high;
+            s.RowStarts[static_cast<std::size_t>(k)] = std::move(scan->index);
+            if (scan->ended) {
                 if (!GuardRows)
-                    throw;
-                noteEnd(report, error);
+                    throw *scan->ended;
+                noteEnd(report, *scan->ended);
             }
         } else if (first.hasValue) {
             // A headerless file adds no counts, but its values give its colour range, so that
@@ -307,11 +247,16 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             // as its first line holds.
             file.rewind();
             report.cols = first.fields;
+            RowScanResult read{s.MinValueOf(k), s.MaxValueOf(k)};
+            RowIndex unused; // its rows are drawn by reading the file whole
             try {
-                scanRows(file, -1, first.fields, s.MinValueOf(k), s.MaxValueOf(k), report.rows);
+                ScanRows(file, -1, first.fields, read, unused);
             } catch (const AppError& error) {
                 noteEnd(report, error);
             }
+            s.MinValueOf(k) = read.low;
+            s.MaxValueOf(k) = read.high;
+            report.rows = read.rows;
         }
         report.anyValue = s.MinValueOf(k) <= s.MaxValueOf(k);
         report.low = s.MinValueOf(k);
