@@ -29,6 +29,8 @@ public:
     Canvas& panel(int graph) override { return image(graph)->canvas(); }
     void showFrame() override
     {
+        // The key follows the ranges and the legend as the frames are drawn with them.
+        window_.showKey(window_.keyGraphs());
         for (int g = 1; g <= MAXGRAPHS; ++g)
             image(g)->repaint();
     }
@@ -82,6 +84,10 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
         setup = PrepareAnimation(state_, graphs, view);
     }
     animationSetup_ = setup;
+    std::vector<int> inUse;
+    for (int g = 1; g <= setup.graphs; ++g)
+        inUse.push_back(g);
+    showKey(inUse);
     // The data files are open only while the frames are shown.
     for (auto& rows : animationSetup_.rows)
         rows.reset();

@@ -111,14 +111,16 @@ std::string rawArgument(const QString& argument, int argc, char** argv)
 /// Says what was written, one line per file; every frame of a panel in one line.
 void reportWritten(bool everyFrame)
 {
-    if (!everyFrame) {
-        for (const std::string& path : written)
-            std::printf("%s\n", path.c_str());
-        return;
-    }
-    // Frame files come panel after panel at each frame: count them per panel.
+    // Frame files (name_00001.png) come panel after panel at each frame: count them per panel.
+    const auto isFrame = [everyFrame](const std::string& path) {
+        const auto underscore = path.rfind('_');
+        return everyFrame && underscore != std::string::npos &&
+               path.size() == underscore + 10 && path.compare(path.size() - 4, 4, ".png") == 0;
+    };
     std::vector<std::pair<std::string, int>> panels;
     for (const std::string& path : written) {
+        if (!isFrame(path))
+            continue;
         const std::string panel = path.substr(0, path.rfind('_'));
         auto it = std::find_if(panels.begin(), panels.end(),
                                [&](const auto& p) { return p.first == panel; });
@@ -130,6 +132,9 @@ void reportWritten(bool everyFrame)
     for (const auto& [panel, count] : panels)
         std::printf("%s_00001.png ... %s_%05d.png: %d frames\n", panel.c_str(), panel.c_str(),
                     count, count);
+    for (const std::string& path : written)
+        if (!isFrame(path))
+            std::printf("%s\n", path.c_str());
 }
 
 /// At every shown frame of the animation: the panels in use saved, unless only the last frame
@@ -267,9 +272,10 @@ int main(int argc, char* argv[])
                 if (image->isVisibleTo(&window))
                     images.emplace_back(image->image(),
                                         fileIn(output, image->objectName() + QStringLiteral(".png")));
-            // The drawing area as the window shows it, images over one another as placed.
-            const QRect area(0, window.Image1->y(), window.width(),
-                             window.height() - window.Image1->y());
+            // The drawing area as the window shows it, images over one another as placed, from
+            // the colour key down.
+            const QRect area(0, window.imgKey->y(), window.width(),
+                             window.height() - window.imgKey->y());
             images.emplace_back(window.grab(area).toImage(), output + "/drawing.png");
             // The files are written side by side, the largest on a thread of its own, and
             // listed in this order.
@@ -288,6 +294,9 @@ int main(int argc, char* argv[])
             for (const auto& [image, path] : images)
                 written.push_back(path);
         }
+        // The colour key alone, as it stands under the readout.
+        if (window.imgKey->isVisibleTo(&window))
+            savePng(window.imgKey->image(), output + "/key.png");
 
         if (!parser.isSet(quiet))
             reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));

@@ -124,10 +124,23 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     bttnShowGraphs = makeButton(this, 297, 155, 137, 25, QStringLiteral("Show graphs"), false);
     bttnClassLeg = makeButton(this, 297, 128, 137, 25, QStringLiteral("Class legend..."), false);
     lblReadout = new QLabel(this);
-    lblReadout->setGeometry(441, 128, 610, 50);
+    lblReadout->setGeometry(441, 128, 610, 18);
     lblReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblReadout->setTextFormat(Qt::PlainText);
-    lblReadout->setWordWrap(true);
+    // Below the readout's line, the colour key of what is drawn; its items tell more when
+    // pointed at.
+    imgKey = new ImageControl(this, 441, 148, 610, 30);
+    imgKey->setObjectName(QStringLiteral("imgKey"));
+    imgKey->hide();
+    imgKey->onMouseMove = [this](const QPoint& at) {
+        for (const KeyArea& area : keyAreas_)
+            if (at.x() >= area.left && at.x() < area.right && at.y() >= area.top &&
+                at.y() < area.bottom) {
+                imgKey->setToolTip(QString::fromStdString(area.tip));
+                return;
+            }
+        imgKey->setToolTip(QString());
+    };
     // "Show graphs" is usable exactly when "Show animation" is.
     bttnShowAnim->installEventFilter(this);
     // "Class legend..." is usable exactly when "Continuous grayscale" is.
@@ -331,6 +344,7 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
     }
     // The rows of a file that ended early are no error for the scan, but the user is told.
     lblReadout->setText(notices.join(QStringLiteral("; ")));
+    lblReadout->setToolTip(notices.join(QStringLiteral("\n")));
 }
 
 void TfrmTDGraph::Do_bttnContLegClick()
@@ -420,6 +434,23 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
     };
     const double HDist = DrawStaticGraphs(state_, targets);
     ShowAge(HDist);
+    // Data set 1, and data set 2 when it is drawn too.
+    if (rdgrpNoGraphs->itemIndex() > 0 && !state_.TDDN2.empty())
+        showKey({1, 2});
+    else
+        showKey({1});
+}
+
+void TfrmTDGraph::showKey(const std::vector<int>& graphs)
+{
+    const ColourKey key = MakeColourKey(state_, graphs);
+    if (imgKey->isVisibleTo(this) && key == shownKey_ && graphs == keyGraphs_)
+        return;
+    keyGraphs_ = graphs;
+    shownKey_ = key;
+    keyAreas_ = DrawColourKey(imgKey->canvas(), key);
+    imgKey->show();
+    imgKey->update();
 }
 
 void TfrmTDGraph::ShowAge(double HDist)
@@ -432,6 +463,7 @@ void TfrmTDGraph::ShowAge(double HDist)
 void TfrmTDGraph::ClearImages()
 {
     shownProfile_ = {};
+    imgKey->hide();
     for (ImageControl* image : allImages()) {
         Canvas& canvas = image->canvas();
         canvas.setPenColor(clWhite);

@@ -4,6 +4,7 @@
 #include "animation/Pump.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
+#include "graphs/ColourKey.h"
 #include "ui/Dialogs.h"
 
 #include <functional>
@@ -107,6 +108,14 @@ public:
     QPushButton* bttnShowGraphs; ///< draws the static graphs of the loaded files
     QPushButton* bttnClassLeg;   ///< "Class legend...": a legend file chosen in a dialog
     QLabel* lblReadout;          ///< what lies under the pointer; the player keys while playing
+    ImageControl* imgKey;        ///< the colour key of the images on screen, under the readout
+
+    /// Shows the colour key of data sets `graphs` as they are drawn now; redraws it only when
+    /// it changed.
+    void showKey(const std::vector<int>& graphs);
+    /// The data sets the key shown last is of, and that key.
+    const std::vector<int>& keyGraphs() const { return keyGraphs_; }
+    const ColourKey& shownKey() const { return shownKey_; }
 
     /// Writes the image as drawn to a PNG file the user chooses.
     void saveImage(ImageControl* image);
@@ -159,6 +168,9 @@ private:
     bool playerKey(QEvent* e);
 
     AnimationView::Profile shownProfile_; ///< what the animation panels show
+    std::vector<int> keyGraphs_;          ///< the data sets the key is of
+    ColourKey shownKey_;
+    std::vector<KeyArea> keyAreas_;       ///< where the key's items are, for their tips
     bool noteCells_ = true;
     AnimationSetup animationSetup_;
 

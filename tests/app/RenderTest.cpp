@@ -49,12 +49,17 @@ TEST(Render, StaticGraphsOfTheExample)
     const RenderRun run =
         render({QString::fromStdString(batch), QString::fromStdString(out.string())});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(filesIn(out),
-              (std::vector<std::string>{"Image1.png", "Image2.png", "Image4.png", "drawing.png"}));
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"Image1.png", "Image2.png", "Image4.png",
+                                                       "drawing.png", "key.png"}));
     // What was written, a line per file.
     const std::string o = out.string();
     EXPECT_EQ(run.output, o + "/Image1.png\n" + o + "/Image2.png\n" + o + "/Image4.png\n" + o +
-                              "/drawing.png\n");
+                              "/drawing.png\n" + o + "/key.png\n");
+    // The key stands in the drawing as under the readout, 20 px above the drawing's images.
+    const QImage key(QString::fromStdString((out / "key.png").string()));
+    const QImage drawing(QString::fromStdString((out / "drawing.png").string()));
+    EXPECT_EQ(key.size(), QSize(610, 30));
+    EXPECT_EQ(drawing.copy(441, 0, 610, 30), key.convertToFormat(drawing.format()));
     EXPECT_EQ(render({QStringLiteral("--quiet"), QString::fromStdString(batch),
                       QString::fromStdString(o)})
                   .output,
@@ -72,21 +77,23 @@ TEST(Render, AnimationFramesOrTheLastOne)
     RenderRun run = render({QString::fromStdString(batch), QString::fromStdString(all.string())});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     const auto frames = filesIn(all);
-    // 2500 years at 10 a frame, two panels.
-    ASSERT_EQ(frames.size(), 500u);
+    // 2500 years at 10 a frame, two panels, and the key.
+    ASSERT_EQ(frames.size(), 501u);
     EXPECT_EQ(frames.front(), "imgANIM1_00001.png");
-    EXPECT_EQ(frames.back(), "imgANIM_00250.png");
+    EXPECT_EQ(frames[499], "imgANIM_00250.png");
+    EXPECT_EQ(frames.back(), "key.png");
     // One line per panel for its frames.
     const std::string a = all.string();
     EXPECT_EQ(run.output, a + "/imgANIM_00001.png ... " + a + "/imgANIM_00250.png: 250 frames\n" +
                               a + "/imgANIM1_00001.png ... " + a +
-                              "/imgANIM1_00250.png: 250 frames\n");
+                              "/imgANIM1_00250.png: 250 frames\n" + a + "/key.png\n");
 
     const fs::path last = folder.path() / "last";
     run = render({QStringLiteral("--last"), QString::fromStdString(batch),
                   QString::fromStdString(last.string())});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(filesIn(last), (std::vector<std::string>{"imgANIM.png", "imgANIM1.png"}));
+    EXPECT_EQ(filesIn(last),
+              (std::vector<std::string>{"imgANIM.png", "imgANIM1.png", "key.png"}));
     EXPECT_EQ(QImage(QString::fromStdString((last / "imgANIM.png").string())),
               QImage(QString::fromStdString((all / "imgANIM_00250.png").string())));
 }

@@ -218,4 +218,50 @@ TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
               ColorOfValue(s, 100, s.MinValue, s.MaxValue));
 }
 
+TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
+{
+    auto fakePump = std::make_unique<FakePump>();
+    FakePump& pump = *fakePump;
+    TfrmTDGraph window(std::make_unique<FakeDialogs>(), std::move(fakePump));
+    SharedState& s = window.state();
+    window.rdgrpNoGraphs->setItemIndex(1);
+    s.TDDN1 = EXAMPLES "/corg40.asg";
+    s.TDDN2 = EXAMPLES "/clay30.asg";
+    ScanDataFiles(s, 2, true);
+    s.ContLeg = true;
+    EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
+
+    window.Do_bttnShowGraphsClick();
+    ASSERT_TRUE(window.imgKey->isVisibleTo(&window));
+    // In the band right of the buttons, under the readout's line, over no other control.
+    const QRect key = window.imgKey->geometry();
+    EXPECT_TRUE(QRect(441, 128, 611, 51).contains(key)) << key.x() << "," << key.y();
+    EXPECT_FALSE(key.intersects(window.lblReadout->geometry()));
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w != window.imgKey && w->parentWidget() == &window && w->isVisibleTo(&window) &&
+            w != window.lblReadout) {
+            EXPECT_FALSE(key.intersects(w->geometry())) << w->objectName().toStdString();
+        }
+    }
+    ASSERT_EQ(window.shownKey().ramps.size(), 2u);
+    EXPECT_EQ(window.shownKey().ramps[0].label, "corg40.asg");
+    EXPECT_EQ(window.shownKey().ramps[1].high, s.MaxValue2);
+
+    window.ClearImages();
+    EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
+
+    // During the animation the key follows a range changed at a frame.
+    s.YearStep = 500;
+    std::vector<double> highs;
+    pump.atFrame = [&](int frame) {
+        highs.push_back(window.shownKey().ramps.at(0).high);
+        if (frame == 1)
+            s.MaxValue = 99;
+    };
+    window.Do_bttnShowAnimClick();
+    ASSERT_GE(highs.size(), 3u);
+    EXPECT_NE(highs[0], 99);
+    EXPECT_EQ(highs[2], 99);
+}
+
 } // namespace

@@ -1,0 +1,177 @@
+#include "graphs/ColourKey.h"
+
+#include "core/NumberText.h"
+#include "core/SharedState.h"
+#include "data/Paths.h"
+#include "graphs/Canvas.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLine = 15;   ///< height of a line of the key, px
+constexpr int kBox = 11;    ///< side of a colour box, px
+constexpr int kRamp = 48;   ///< width of a grey ramp, px
+constexpr int kGap = 10;    ///< between two items, px
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string number(double v)
+{
+    return GeneralText(v, 6);
+}
+
+/// `text` cut (at a character's start) until it fits in `width` pixels, "..." marking the cut.
+std::string fitted(Canvas& c, const std::string& text, int width)
+{
+    if (c.textWidth(text) <= width)
+        return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        do
+            cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) >> 6) == 2);
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0)
+            cut.pop_back();
+        if (c.textWidth(cut + "...") <= width)
+            return cut + "...";
+    }
+    return {};
+}
+
+void box(Canvas& c, int x, int y, TColor colour)
+{
+    c.setBrushStyle(Canvas::BrushStyle::Solid);
+    c.setPenColor(clBlack);
+    c.setBrushColor(colour);
+    c.rectangle(x, y + 2, x + kBox, y + 2 + kBox);
+}
+
+void ramp(Canvas& c, int x, int y)
+{
+    for (int i = 0; i < kRamp; ++i) {
+        const TColor grey = (255 - i * 255 / (kRamp - 1)) * 65793;
+        c.setPenColor(grey);
+        c.setBrushColor(grey);
+        c.rectangle(x + i, y + 2, x + i + 1, y + 2 + kBox);
+    }
+    c.setPenColor(clBlack);
+    c.setBrushStyle(Canvas::BrushStyle::Clear);
+    c.rectangle(x - 1, y + 1, x + kRamp + 1, y + 3 + kBox);
+    c.setBrushStyle(Canvas::BrushStyle::Solid);
+}
+
+void text(Canvas& c, int x, int y, const std::string& t)
+{
+    c.setBrushStyle(Canvas::BrushStyle::Solid);
+    c.setPenColor(clBlack);
+    c.setBrushColor(clWhite);
+    c.textOut(x, y, t);
+}
+
+} // namespace
+
+ColourKey MakeColourKey(const SharedState& s, const std::vector<int>& graphs)
+{
+    ColourKey key;
+    if (!s.ContLeg) {
+        for (int k = 1; k <= std::min(s.NoLegend, MAXLEGEND); ++k) {
+            const ColorRec& rec = s.Legend[static_cast<std::size_t>(k)];
+            std::string name = trimmed(rec.LegTxt);
+            if (name.empty())
+                name = "class " + std::to_string(k);
+            key.classes.push_back({ColourOf(rec.Kleur), name,
+                                   "class " + std::to_string(k) + ": " + number(rec.Low) +
+                                       " to " + number(rec.High)});
+        }
+        return key;
+    }
+    for (const int g : graphs) {
+        std::string label = BareFileName(s.TDDN(g));
+        if (label.empty())
+            label = "graph " + std::to_string(g);
+        key.ramps.push_back({label, s.MinValueOf(g), s.MaxValueOf(g)});
+    }
+    return key;
+}
+
+std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
+{
+    const int W = c.width();
+    const int H = c.height();
+    c.setBrushStyle(Canvas::BrushStyle::Solid);
+    c.setPenColor(clWhite);
+    c.setBrushColor(clWhite);
+    c.rectangle(0, 0, W, H);
+
+    // The items, each a box or a ramp with its texts, flowing over up to two lines.
+    struct Item {
+        TColor colour;
+        bool isRamp;
+        std::string before, after, tip;
+    };
+    std::vector<Item> items;
+    for (const auto& sw : key.classes)
+        items.push_back({sw.colour, false, {}, sw.text, sw.text + " (" + sw.tip + ")"});
+    for (const auto& r : key.ramps)
+        items.push_back({0, true, r.label + ": " + number(r.low), number(r.high),
+                         r.label + ": white at " + number(r.low) + ", black at " +
+                             number(r.high)});
+    items.push_back({key.missing.colour, false, {}, key.missing.text, key.missing.tip});
+
+    const int lines = std::max(1, std::min(2, H / kLine));
+    // Each item as wide as it needs, flowing over the lines; when they do not all fit so, each
+    // gets an equal share and its texts are cut to it.
+    auto natural = [&](const Item& it) {
+        return it.isRamp ? c.textWidth(it.before) + 3 + kRamp + 3 + c.textWidth(it.after) + kGap
+                         : kBox + 4 + c.textWidth(it.after) + kGap;
+    };
+    std::vector<std::pair<int, int>> place; // x and line of each item
+    int x = 0, line = 0;
+    for (const Item& it : items) {
+        const int w = natural(it);
+        if (x > 0 && x + w - kGap > W) {
+            x = 0;
+            ++line;
+        }
+        place.emplace_back(x, line);
+        x += w;
+    }
+    const bool flows = line < lines && x - kGap <= W;
+    const int perLine =
+        static_cast<int>((items.size() + static_cast<std::size_t>(lines) - 1) / lines);
+    const int share = std::max(1, W / std::max(perLine, 1));
+    std::vector<KeyArea> areas;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        const int left = flows ? place[i].first
+                               : static_cast<int>(i % static_cast<std::size_t>(perLine)) * share;
+        const int y = (flows ? place[i].second
+                             : static_cast<int>(i / static_cast<std::size_t>(perLine))) *
+                      kLine;
+        const int cell = flows ? natural(it) : share;
+        int at = left;
+        const int room = cell - kGap;
+        if (it.isRamp) {
+            const std::string before =
+                fitted(c, it.before, std::max(0, room - kRamp - 6 - c.textWidth(it.after)));
+            text(c, at, y, before);
+            at += c.textWidth(before) + 3;
+            ramp(c, at, y);
+            at += kRamp + 3;
+            text(c, at, y, it.after);
+        } else {
+            box(c, at, y, it.colour);
+            at += kBox + 4;
+            text(c, at, y, fitted(c, it.after, std::max(0, left + room - at)));
+        }
+        areas.push_back({left, y, std::min(left + cell, W), y + kLine, it.tip});
+    }
+    return areas;
+}
