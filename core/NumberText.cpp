@@ -50,3 +50,11 @@ double CLocaleStrtod(std::string_view text)
         return strtod_l(copy.c_str(), nullptr, c);
     return std::strtod(copy.c_str(), nullptr);
 }
+
+std::string TrimmedText(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}

@@ -15,6 +15,9 @@ std::string FixedText(double value, int width, int decimals);
 /// "%.*g" gives in the "C" locale.
 std::string GeneralText(double value, int precision);
 
+/// `text` without the blanks and tabs at either end (a legend's class name, a units text).
+std::string TrimmedText(const std::string& text);
+
 /// The value of a decimal number text as strtod reads it in the "C" locale; the caller has
 /// checked its shape. Used where std::from_chars gives up: numbers that underflow.
 double CLocaleStrtod(std::string_view text);

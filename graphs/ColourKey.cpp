@@ -14,14 +14,6 @@ constexpr int kBox = 11;    ///< side of a colour box, px
 constexpr int kRamp = 48;   ///< width of a grey ramp, px
 constexpr int kGap = 10;    ///< between two items, px
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string number(double v)
 {
     return GeneralText(v, 6);
@@ -83,7 +75,7 @@ ColourKey MakeColourKey(const SharedState& s, const std::vector<int>& graphs)
     if (!s.ContLeg) {
         for (int k = 1; k <= std::min(s.NoLegend, MAXLEGEND); ++k) {
             const ColorRec& rec = s.Legend[static_cast<std::size_t>(k)];
-            std::string name = trimmed(rec.LegTxt);
+            std::string name = TrimmedText(rec.LegTxt);
             if (name.empty())
                 name = "class " + std::to_string(k);
             key.classes.push_back({ColourOf(rec.Kleur), name,

@@ -6,14 +6,6 @@
 
 namespace {
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string number(double v)
 {
     return GeneralText(v, 6);
@@ -32,11 +24,11 @@ std::string ReadoutText(const SharedState& s, long long yearBP, long long col, d
     if (value == MISSING)
         return text + ": missing";
     text += ": " + number(value);
-    if (const std::string u = trimmed(units); !u.empty())
+    if (const std::string u = TrimmedText(units); !u.empty())
         text += " " + u;
     if (!s.ContLeg) {
         const int k = ClassOfValue(s, value);
-        if (const std::string name = trimmed(s.Legend[static_cast<std::size_t>(k)].LegTxt);
+        if (const std::string name = TrimmedText(s.Legend[static_cast<std::size_t>(k)].LegTxt);
             !name.empty())
             text += ", class " + std::to_string(k) + ": " + name;
         else
