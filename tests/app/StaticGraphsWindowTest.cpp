@@ -165,18 +165,31 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 100)), "");
 }
 
+/// A window with a pump that takes no time, the two example files loaded in grayscale.
+struct ExamplesLoaded {
+    ExamplesLoaded()
+    {
+        auto fakePump = std::make_unique<FakePump>();
+        pump = fakePump.get();
+        window = std::make_unique<TfrmTDGraph>(std::make_unique<FakeDialogs>(),
+                                               std::move(fakePump));
+        SharedState& s = window->state();
+        window->rdgrpNoGraphs->setItemIndex(1);
+        s.TDDN1 = EXAMPLES "/corg40.asg";
+        s.TDDN2 = EXAMPLES "/clay30.asg";
+        ScanDataFiles(s, 2, true);
+        s.ContLeg = true;
+    }
+    FakePump* pump;
+    std::unique_ptr<TfrmTDGraph> window;
+};
+
 TEST(AnimationReadout, TellsTheRowShownLast)
 {
-    auto fakeDialogs = std::make_unique<FakeDialogs>();
-    auto fakePump = std::make_unique<FakePump>();
-    FakePump& pump = *fakePump;
-    TfrmTDGraph window(std::move(fakeDialogs), std::move(fakePump));
+    ExamplesLoaded loaded;
+    TfrmTDGraph& window = *loaded.window;
+    FakePump& pump = *loaded.pump;
     SharedState& s = window.state();
-    window.rdgrpNoGraphs->setItemIndex(1);
-    s.TDDN1 = EXAMPLES "/corg40.asg";
-    s.TDDN2 = EXAMPLES "/clay30.asg";
-    ScanDataFiles(s, 2, true);
-    s.ContLeg = true;
     s.YearStep = 100;
     std::vector<std::string> texts;
     pump.atFrame = [&](int) {
@@ -220,15 +233,10 @@ TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
 
 TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
 {
-    auto fakePump = std::make_unique<FakePump>();
-    FakePump& pump = *fakePump;
-    TfrmTDGraph window(std::make_unique<FakeDialogs>(), std::move(fakePump));
+    ExamplesLoaded loaded;
+    TfrmTDGraph& window = *loaded.window;
+    FakePump& pump = *loaded.pump;
     SharedState& s = window.state();
-    window.rdgrpNoGraphs->setItemIndex(1);
-    s.TDDN1 = EXAMPLES "/corg40.asg";
-    s.TDDN2 = EXAMPLES "/clay30.asg";
-    ScanDataFiles(s, 2, true);
-    s.ContLeg = true;
     EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
 
     window.Do_bttnShowGraphsClick();
