@@ -185,7 +185,8 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
             setup.nc[k] = h.nc;
             setup.nr[k] = h.nr;
             setup.thickness[k] = h.thickness;
-            setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.nc, h.nr);
+            setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.nc, h.nr,
+                                                         &s.RowStarts[k]);
         }
     }
     files.clear();
@@ -315,84 +316,207 @@ int progressAt(const SharedState& s, int row)
                  static_cast<double>(static_cast<i64>(s.MaxNoRows) - s.MinNoRows));
 }
 
+/// One playback: the rows played from the first year on (over and over while looping), with
+/// the steps asked for while paused.
+class Playback {
+public:
+    Playback(SharedState& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
+        : s_(s)
+        , setup_(setup)
+        , view_(view)
+        , pump_(pump)
+    {
+        for (int g = 1; g <= setup.graphs; ++g) {
+            lastRow_ = std::max(lastRow_, setup.nr[static_cast<std::size_t>(g)]);
+            lastCol_ = std::max<long long>(lastCol_, setup.nc[static_cast<std::size_t>(g)]);
+        }
+    }
+
+    void run()
+    {
+        view_.setProgress(0);
+        while (playOnce() && view_.looping() && !view_.stopRequested()) {
+            // The last rows stay on screen for a frame before the first year comes again.
+            view_.showFrame();
+            view_.setProgress(100);
+            pump_.processMessages();
+            pump_.wait(s_.DelayStep);
+            pump_.processMessages();
+            if (view_.stopRequested())
+                return;
+            view_.setProgress(0);
+        }
+    }
+
+private:
+    i64 windowFirst() const { return static_cast<i64>(s_.TotalRows) + 1 - s_.MaxNoRows; }
+    i64 windowLast() const { return static_cast<i64>(s_.TotalRows) + 1 - s_.MinNoRows; }
+
+    void draw(i64 row)
+    {
+        drawRow(s_, setup_, view_, layout_, profile_, static_cast<int>(row), lastCol_);
+    }
+
+    /// Plays the rows once; false when the user stopped it.
+    bool playOnce()
+    {
+        // Settings change only while pending events are let through, at a frame; until then
+        // every row in the time window covers the bands of the one before, so the last of them
+        // is drawn, and the rows between two frames need no visit of their own.
+        int pending = 0;
+        i64 endedEarlyAt = 0; // the frame row that ended the rows early
+        i64 row = 0;
+        while (row < lastRow_) {
+            const i64 step = std::max(s_.YearStep, 1);
+            const i64 frameRow = (row / step + 1) * step;
+            const i64 upTo = std::min<i64>(frameRow, lastRow_);
+            const i64 first = windowFirst();
+            const i64 last = windowLast();
+            if (std::max(row + 1, first) <= std::min(upTo, last))
+                pending = static_cast<int>(std::min(upTo, last));
+            row = upTo;
+            if (row != frameRow)
+                break; // the last rows, after the last frame
+            i64 shown = row; // the row whose frame is on screen
+            bool drawn = false;
+            if (pending > 0) {
+                draw(pending);
+                drawn = pending == row;
+                pending = 0;
+            } else if (row < first) {
+                // Before the time window the files are read on all the same, a frame's rows
+                // at a time, so that reaching a late window takes no long pause.
+                for (int g = 1; g <= setup_.graphs; ++g)
+                    setup_.rows[static_cast<std::size_t>(g)]->values(row, noColumns_, MISSING);
+            }
+            // Once every graph shows what all its later rows would show (its last row, or
+            // missing values after a read error ended its rows, as a header announcing far
+            // more rows than the file holds leaves it), the frames left would all be this one:
+            // it is the last. Before the time window, the frames up to it would show nothing
+            // new: they are skipped.
+            bool settled = true;
+            for (int g = 1; g <= setup_.graphs && settled; ++g)
+                settled = setup_.rows[static_cast<std::size_t>(g)]->settledAt(row);
+            if (settled && (drawn || row > last) && row < lastRow_) {
+                endedEarlyAt = row;
+                row = lastRow_;
+            } else if (settled && row + step < first) {
+                row = (first - 1) / step * step;
+            }
+            pump_.processMessages();
+            // A paused playback keeps letting events through, slowly, until resumed or
+            // stopped; the steps asked for meanwhile are shown at once, and the playback goes
+            // on from the last of them.
+            while (view_.paused() && !view_.stopRequested()) {
+                const AnimationView::Seek seek = view_.takeSeek();
+                if (seek.to != AnimationView::Seek::To::Nowhere) {
+                    shown = row = seekTarget(seek, shown);
+                    showAt(row);
+                    pending = 0;
+                    endedEarlyAt = 0;
+                    continue;
+                }
+                pump_.wait(kPausePollMs);
+                pump_.processMessages();
+            }
+            if (view_.stopRequested())
+                return false;
+            view_.showFrame();
+            view_.setProgress(progressAt(s_, static_cast<int>(row)));
+            pump_.wait(s_.DelayStep);
+            if (view_.stopRequested())
+                return false;
+        }
+        // Rows after the last frame are drawn too; they show at the next repaint. Settings
+        // changed at a last frame that ended the rows early act as they would have at the
+        // next frame.
+        if (pending > 0) {
+            draw(pending);
+        } else if (endedEarlyAt > 0 && profile_.row > 0) {
+            // The rows left would have drawn the same profile, if any of them lies in the
+            // window.
+            if (std::max<i64>(endedEarlyAt + 1, windowFirst()) <=
+                std::min<i64>(lastRow_, windowLast()))
+                draw(profile_.row);
+        }
+        return true;
+    }
+
+    /// The row a step goes to from the frame of row `from`: frames lie every YearStep rows,
+    /// and at the last row.
+    i64 seekTarget(const AnimationView::Seek& seek, i64 from) const
+    {
+        using To = AnimationView::Seek::To;
+        const i64 step = std::max(s_.YearStep, 1);
+        const i64 firstFrame = std::min<i64>(step, lastRow_);
+        switch (seek.to) {
+        case To::PreviousFrame:
+            return from <= firstFrame ? from : std::max((from - 1) / step * step, firstFrame);
+        case To::NextFrame:
+            return std::min<i64>((from / step + 1) * step, lastRow_);
+        case To::FirstFrame:
+            return firstFrame;
+        case To::LastRow:
+            return lastRow_;
+        case To::Fraction: {
+            // The progress bar spans the time window, its first row to its last.
+            const double span = static_cast<double>(static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows);
+            const i64 row = windowFirst() + Round(std::clamp(seek.fraction, 0.0, 1.0) * span);
+            return std::clamp<i64>(row, 1, std::max(lastRow_, 1));
+        }
+        case To::Nowhere:
+            break;
+        }
+        return from;
+    }
+
+    /// The panels as playing up to row `row` leaves them: the profile of the last row in the
+    /// time window up to it, or none before the window.
+    void showAt(i64 row)
+    {
+        const i64 last = std::min(row, windowLast());
+        if (last >= std::max<i64>(windowFirst(), 1))
+            draw(last);
+        else
+            clearProfile();
+        view_.showFrame();
+        view_.setProgress(progressAt(s_, static_cast<int>(row)));
+    }
+
+    /// The plot areas as the set-up left them: white inside the frame.
+    void clearProfile()
+    {
+        layout_.update(s_, lastCol_, setup_.VDist, view_.panel(1).height());
+        const int IX1 = Round(30.0);
+        const int IX2 = Round(30.0 + setup_.HDist);
+        for (int g = 1; g <= setup_.graphs; ++g) {
+            Canvas& c = view_.panel(g);
+            c.setPenColor(clWhite);
+            c.setBrushColor(clWhite);
+            for (const AnimationView::Band& band : layout_.bands())
+                c.rectangle(IX1, band.top, IX2, band.bottom);
+            DrawPlotOutline(c, 30 + Round(setup_.HDist),
+                            Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) *
+                                  setup_.VDist) + 20);
+        }
+        profile_ = AnimationView::Profile{};
+        view_.profileDrawn(profile_);
+    }
+
+    SharedState& s_;
+    const AnimationSetup& setup_;
+    AnimationView& view_;
+    Pump& pump_;
+    int lastRow_ = 0;
+    long long lastCol_ = 0;
+    BandLayout layout_;
+    AnimationView::Profile profile_;
+    const std::vector<long long> noColumns_;
+};
+
 } // namespace
 
 void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
 {
-    view.setProgress(0);
-    int lastRow = 0;
-    long long lastCol = 0;
-    for (int g = 1; g <= setup.graphs; ++g) {
-        lastRow = std::max(lastRow, setup.nr[static_cast<std::size_t>(g)]);
-        lastCol = std::max<long long>(lastCol, setup.nc[static_cast<std::size_t>(g)]);
-    }
-    BandLayout layout;
-    AnimationView::Profile profile;
-    const std::vector<long long> noColumns;
-    // Settings change only while pending events are let through, at a frame; until then every
-    // row in the time window covers the bands of the one before, so the last of them is drawn,
-    // and the rows between two frames need no visit of their own.
-    int pending = 0;
-    i64 endedEarlyAt = 0; // the frame row that ended the rows early
-    i64 row = 0;
-    while (row < lastRow) {
-        const i64 step = std::max(s.YearStep, 1);
-        const i64 frameRow = (row / step + 1) * step;
-        const i64 upTo = std::min<i64>(frameRow, lastRow);
-        const i64 windowFirst = static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows;
-        const i64 windowLast = static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
-        if (std::max(row + 1, windowFirst) <= std::min(upTo, windowLast))
-            pending = static_cast<int>(std::min(upTo, windowLast));
-        row = upTo;
-        if (row != frameRow)
-            break; // the last rows, after the last frame
-        bool drawn = false;
-        if (pending > 0) {
-            drawRow(s, setup, view, layout, profile, pending, lastCol);
-            drawn = pending == row;
-            pending = 0;
-        } else if (row < windowFirst) {
-            // Before the time window the files are read on all the same, a frame's rows at a
-            // time, so that reaching a late window takes no long pause.
-            for (int g = 1; g <= setup.graphs; ++g)
-                setup.rows[static_cast<std::size_t>(g)]->values(row, noColumns, MISSING);
-        }
-        // Once every graph shows what all its later rows would show (its last row, or missing
-        // values after a read error ended its rows, as a header announcing far more rows than
-        // the file holds leaves it), the frames left would all be this one: it is the last.
-        // Before the time window, the frames up to it would show nothing new: they are skipped.
-        bool settled = true;
-        for (int g = 1; g <= setup.graphs && settled; ++g)
-            settled = setup.rows[static_cast<std::size_t>(g)]->settledAt(row);
-        if (settled && (drawn || row > windowLast) && row < lastRow) {
-            endedEarlyAt = row;
-            row = lastRow;
-        } else if (settled && row + step < windowFirst) {
-            row = (windowFirst - 1) / step * step;
-        }
-        pump.processMessages();
-        // A paused playback keeps letting events through, slowly, until resumed or stopped.
-        while (view.paused() && !view.stopRequested()) {
-            pump.wait(kPausePollMs);
-            pump.processMessages();
-        }
-        if (view.stopRequested())
-            return;
-        view.showFrame();
-        view.setProgress(progressAt(s, static_cast<int>(row)));
-        pump.wait(s.DelayStep);
-        if (view.stopRequested())
-            return;
-    }
-    // Rows after the last frame are drawn too; they show at the next repaint. Settings changed
-    // at a last frame that ended the rows early act as they would have at the next frame.
-    if (pending > 0) {
-        drawRow(s, setup, view, layout, profile, pending, lastCol);
-    } else if (endedEarlyAt > 0 && profile.row > 0) {
-        // The rows left would have drawn the same profile, if any of them lies in the window.
-        const i64 windowFirst = static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows;
-        const i64 windowLast = static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
-        if (std::max<i64>(endedEarlyAt + 1, windowFirst) <= std::min<i64>(lastRow, windowLast))
-            drawRow(s, setup, view, layout, profile, profile.row, lastCol);
-    }
+    Playback(s, setup, view, pump).run();
 }

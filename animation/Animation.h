@@ -23,6 +23,17 @@ public:
     virtual bool stopRequested() const = 0;
     /// The user holds the playback; it goes on when this turns false again.
     virtual bool paused() const { return false; }
+    /// At the last row the playback starts again from the first year.
+    virtual bool looping() const { return false; }
+
+    /// Where the user asks a paused playback to go.
+    struct Seek {
+        enum class To { Nowhere, PreviousFrame, NextFrame, FirstFrame, LastRow, Fraction };
+        To to = To::Nowhere;
+        double fraction = 0; ///< with Fraction: the place along the progress bar, 0..1
+    };
+    /// The step asked for while paused (each request is handed over once).
+    virtual Seek takeSeek() { return {}; }
 
     /// One band of a drawn profile: pixel rows [top, bottom) hold depth column `col`.
     struct Band {
@@ -71,5 +82,11 @@ AnimationSetup PrepareAnimation(SharedState& state, int graphs, AnimationView& v
 /// row before each frame is drawn: the images are the same at every frame. A graph past its
 /// last row shows that row; a read error in a file's rows ends them silently, the row it lies
 /// in keeping the values before it and later rows drawn as missing.
+///
+/// While paused, the view may ask to step a frame back or forward, to the first frame or the
+/// last row, or to a place along the progress bar: the panels then show what playing to that
+/// row shows (the profile of the last row in the time window up to it, or none before the
+/// window), and the playback goes on from there when resumed. With looping on, the playback
+/// starts again from the first year after the last row, until stopped.
 void PlayAnimation(SharedState& state, const AnimationSetup& setup, AnimationView& view,
                    Pump& pump);

@@ -33,6 +33,8 @@ public:
 
     /// Notes the start of `row`; rows come in ascending order.
     void add(long long row, std::int64_t offset, long long line);
+    /// Takes the room of the most entries at once, so that noting rows never allocates.
+    void reserveAll() { entries_.reserve(2 * kMostEntries); }
     /// The noted row at or before `row`, or null when none is.
     const Entry* at(long long row) const;
     const std::vector<Entry>& entries() const { return entries_; }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows)
+RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows,
+                     const RowIndex* scanned)
     : file_(std::move(file))
     , first_(file_->tell())
     , start_(first_)
@@ -12,11 +13,17 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
     , rows_(rows)
     , stamp_(file_->stamp())
 {
+    // The room first: the scan's entries then fit without another allocation.
+    index_.reserveAll();
+    if (scanned && scanned->path == file_->path() && scanned->cols == cols &&
+        scanned->stamp == stamp_)
+        index_ = *scanned;
 }
 
 void RowStream::readRow(bool keep)
 {
     start_ = file_->tell();
+    index_.add(current_ + 1, start_.offset, start_.line);
     std::size_t next = 0;
     long long col = 1;
     try {
@@ -59,11 +66,19 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
         current_ = std::max(current_, target);
         return values_;
     }
+    const RowIndex::Entry* noted = index_.at(target);
     if (target < current_) {
-        // A row read before: found again from the start of the file.
-        file_->seek(first_);
-        current_ = 0;
+        // A row read before: found again from the noted row start at or before it.
+        if (noted)
+            file_->seek({noted->offset, noted->line});
+        else
+            file_->seek(first_);
+        current_ = noted ? noted->row - 1 : 0;
         endedAt_ = 0;
+    } else if (noted && noted->row > current_ + 1 && endedAt_ == 0) {
+        // A row far ahead whose start is known: no need to read the rows before it.
+        file_->seek({noted->offset, noted->line});
+        current_ = noted->row - 1;
     } else if (target == current_ && !sameColumns && (endedAt_ == 0 || endedAt_ == current_)) {
         // Other columns of the current row: it is read again from where it starts.
         file_->seek(start_);

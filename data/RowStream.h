@@ -15,12 +15,16 @@
 /// read last, whose values stand; no value of the changed file is ever taken.
 class RowStream {
 public:
-    /// `file` stands at the first data row; rows past `rows` repeat row `rows`.
-    RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows);
+    /// `file` stands at the first data row; rows past `rows` repeat row `rows`. `scanned`, the
+    /// loading scan's row index, is taken over when it stands for this very file.
+    RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows,
+              const RowIndex* scanned = nullptr);
 
     /// The values of row `row` (clamped to 1..rows) at the columns `columns` (from 1,
     /// ascending), in their order; a column past the row's end reads `missing`. Reading on is
-    /// cheap; a row before the one read last is found again from the start of the file.
+    /// cheap; any other row is found again from the noted row start at or before it (the
+    /// stream notes where rows start as it first reads them, in an index of bounded size that
+    /// takes its room at once, so memory stays flat).
     const std::vector<double>& values(long long row, const std::vector<long long>& columns,
                                       double missing);
 
@@ -51,4 +55,5 @@ private:
     double missing_ = 0;
     std::vector<long long> columns_;
     std::vector<double> values_;
+    RowIndex index_; ///< where rows read so far start
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -615,6 +616,95 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
         // And after the last frame, the rows drawn since.
         EXPECT_TRUE(panelPixels(view, graphs) == panelPixels(gridView, graphs));
     }
+}
+
+TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
+{
+    using To = AnimationView::Seek::To;
+    const auto varied = [](int variant, int badRow) {
+        return [=](int r, int c) {
+            return r == badRow && c == 3 ? std::string("x")
+                                         : std::to_string((r * variant + c * 13) % 256);
+        };
+    };
+    // Two graphs of other lengths, the second ending at a bad value, a time window of rows
+    // 20 to 80, a frame every 7 rows.
+    load({dataFileText(12, 90, 25, varied(3, 0)), dataFileText(9, 70, 25, varied(5, 50))});
+    s.YearStep = 7;
+    s.MaxNoRows = s.TotalRows - 19;
+    s.MinNoRows = s.TotalRows - 79;
+    const SharedState start = s;
+
+    const struct {
+        AnimationView::Seek seek;
+        long long row; ///< where it goes
+    } steps[] = {
+        {{To::NextFrame}, 14},      {{To::NextFrame}, 21},     {{To::PreviousFrame}, 14},
+        {{To::PreviousFrame}, 7},   {{To::PreviousFrame}, 7},  {{To::LastRow}, 90},
+        {{To::PreviousFrame}, 84},  {{To::NextFrame}, 90},     {{To::FirstFrame}, 7},
+        {{To::Fraction, 0.5}, 50},  {{To::NextFrame}, 56},     {{To::Fraction, 0.0}, 20},
+        {{To::Fraction, 1.0}, 80},  {{To::Fraction, 0.999}, 80}, {{To::PreviousFrame}, 77},
+    };
+    // Paused at the first frame; each step is looked at when the next one is asked for; then
+    // the playback goes on to the end.
+    struct Seen {
+        std::vector<TColor> pixels;
+        int progress;
+    };
+    std::vector<Seen> seen;
+    std::size_t next = 0;
+    view.pause = true;
+    view.onSeek = [&]() -> AnimationView::Seek {
+        if (next > 0)
+            seen.push_back({panelPixels(view, graphs), view.progress.back()});
+        if (next == std::size(steps)) {
+            view.pause = false;
+            ++next;
+            return {};
+        }
+        return next < std::size(steps) ? steps[next++].seek : AnimationView::Seek{};
+    };
+    play();
+    ASSERT_EQ(seen.size(), std::size(steps));
+    const std::vector<TColor> end = panelPixels(view, graphs);
+
+    // What playing one row a frame shows at each row, from whole grids.
+    s = start;
+    s.YearStep = 1;
+    RecordingView gridView;
+    const AnimationSetup gridSetup = PrepareAnimation(s, graphs, gridView);
+    std::map<long long, std::vector<TColor>> played;
+    GridPlayback(s, gridSetup).play(s, gridView, [&](int frame) {
+        played[frame] = panelPixels(gridView, graphs);
+    });
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const long long row = steps[i].row;
+        SCOPED_TRACE("step " + std::to_string(i + 1) + " to row " + std::to_string(row));
+        EXPECT_TRUE(seen[i].pixels == played.at(row));
+        EXPECT_EQ(seen[i].progress, row <= 19 ? 0 : row >= 80 ? 100 : Round((row - 19) * 100 / 60.0));
+    }
+    EXPECT_TRUE(end == played.at(90)); // played on to the end after the last step
+}
+
+TEST_F(Animation, LoopingStartsAgainFromTheFirstYear)
+{
+    // 45 rows, a frame every 10: frames at rows 10 to 40, then row 45, a pause of a frame,
+    // and the same frames again, until stopped.
+    load({dataFileText(5, 45, 25, rowValue)});
+    view.loop = true;
+    std::vector<std::vector<TColor>> frames;
+    pump.atFrame = [&](int frame) {
+        frames.push_back(panelPixels(view, graphs));
+        if (frame == 10)
+            view.stop = true;
+    };
+    play();
+    ASSERT_EQ(frames.size(), 10u);
+    for (std::size_t f = 0; f < 4; ++f)
+        EXPECT_TRUE(frames[f] == frames[f + 6]) << "frame " << f + 1;
+    EXPECT_EQ(view.progress[5], 100); // the last rows shown before the first year again
+    EXPECT_EQ(view.progress[6], 0);
+    EXPECT_EQ(shown(1, 2), key(40)); // stopped at the second round's frame of row 40
 }
 
 TEST_F(Animation, MemoryHeldDoesNotGrowWithTheRows)

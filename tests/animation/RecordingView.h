@@ -4,6 +4,7 @@
 #include "graphs/RecordingCanvas.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,9 +21,16 @@ public:
     void showFrame() override { ++shown; }
     void setProgress(int position) override { progress.push_back(position); }
     bool stopRequested() const override { return stop; }
+    bool paused() const override { return pause; }
+    bool looping() const override { return loop; }
+    Seek takeSeek() override { return onSeek ? onSeek() : Seek{}; }
 
     std::array<std::unique_ptr<RecordingCanvas>, 5> panels;
     int shown = 0;
     std::vector<int> progress;
     bool stop = false;
+    bool pause = false;
+    bool loop = false;
+    /// Asked for a step while paused.
+    std::function<Seek()> onSeek;
 };

@@ -1,3 +1,5 @@
+#include "core/AppError.h"
+#include "data/RowScan.h"
 #include "data/RowStream.h"
 #include "TempFolder.h"
 
@@ -105,6 +107,56 @@ TEST(RowStream, AFileChangedOnDiskEndsItsRows)
     EXPECT_EQ(joined(stream.values(7, {1, 3}, kMissing)), "M M");
     EXPECT_EQ(joined(stream.values(19000, {2}, kMissing)), "M");
     EXPECT_TRUE(stream.settledAt(19000));
+}
+
+TEST(RowStream, RowsInAnyOrderThroughItsIndex)
+{
+    // 40000 rows of 3 values naming their row, every seventh row over two lines, a bad value
+    // in row 35000: more rows than the index notes one by one, so it thins out.
+    constexpr long long kRows = 40000;
+    std::string text;
+    for (long long r = 1; r <= kRows; ++r) {
+        const std::string v = std::to_string(r);
+        text += v + (r % 7 == 0 ? "\n" : " ") + (r == 35000 ? "x" : v + ".5") + " -" + v + "\n";
+    }
+    const auto expected = [](long long r, long long col) -> std::string {
+        if (r > 35000 || (r == 35000 && col > 1))
+            return "M";
+        const std::string v = std::to_string(r);
+        return col == 1 ? v : col == 2 ? v + ".5" : "-" + v;
+    };
+    TempFolder folder;
+    const std::string path = folder.write("rows.txt", text);
+    RowIndex scanned;
+    {
+        TextFile file(path);
+        RowScanResult result;
+        RowScanSplit split;
+        split.fromBytes = 1 << 16;
+        EXPECT_THROW(ScanRows(file, kRows, 3, result, scanned, split), AppError);
+        scanned.path = path;
+        scanned.cols = 3;
+        scanned.stamp = file.stamp();
+    }
+    RowIndex otherFile = scanned;
+    otherFile.path = (folder.path() / "other.txt").string();
+    const struct {
+        const char* name;
+        const RowIndex* index;
+    } cases[] = {{"noted as read", nullptr}, {"the scan's index", &scanned},
+                 {"an index of another file, not taken", &otherFile}};
+    const long long order[] = {39999, 1, 20000, 34999, 17, 35000, 36000, 30001, 2, 40000, 13, 14};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStream stream(std::make_unique<TextFile>(path), 3, kRows, c.index);
+        for (long long r : order) {
+            const long long col = r % 3 + 1;
+            EXPECT_EQ(joined(stream.values(r, {col}, kMissing)), expected(r, col)) << "row " << r;
+            EXPECT_EQ(joined(stream.values(r, {1, 2, 3}, kMissing)),
+                      expected(r, 1) + " " + expected(r, 2) + " " + expected(r, 3))
+                << "row " << r;
+        }
+    }
 }
 
 } // namespace
