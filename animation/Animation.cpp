@@ -407,6 +407,10 @@ private:
             // A paused playback keeps letting events through, slowly, until resumed or
             // stopped; the steps asked for meanwhile are shown at once, and the playback goes
             // on from the last of them.
+            if (view_.paused() && !view_.stopRequested()) {
+                view_.showFrame();
+                view_.setProgress(progressAt(s_, static_cast<int>(shown)));
+            }
             while (view_.paused() && !view_.stopRequested()) {
                 const AnimationView::Seek seek = view_.takeSeek();
                 if (seek.to != AnimationView::Seek::To::Nowhere) {

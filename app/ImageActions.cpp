@@ -60,9 +60,16 @@ void TfrmTDGraph::copyImage(ImageControl* image)
 
 void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
 {
-    if (playing_)
+    pointerImage_ = image;
+    pointerAt_ = at;
+    if (playing_ && !paused_)
         return; // the readout tells the player's keys then
-    lblReadout->setText(QString::fromStdString(readout(image, at)));
+    const std::string text = readout(image, at);
+    // Paused, the player's keys are told wherever no cell is.
+    if (playing_ && text.empty())
+        showPlayerState();
+    else
+        lblReadout->setText(QString::fromStdString(text));
 }
 
 std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const

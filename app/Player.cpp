@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -37,6 +38,8 @@ public:
     void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
     bool stopRequested() const override { return closing_ || stopKey_; }
     bool paused() const override { return window_.paused(); }
+    bool looping() const override { return window_.looping(); }
+    Seek takeSeek() override { return window_.takeSeek(); }
     void profileDrawn(const Profile& profile) override { window_.profileDrawn(profile); }
 
 private:
@@ -106,6 +109,8 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
     rdgrpNoGraphs->setEnabled(false);
     playing_ = true;
     paused_ = false;
+    looping_ = false;
+    seeks_.clear();
     stopKey_ = false;
     enableShowAnimAfterPlayback_ = false;
     qApp->installEventFilter(this);
@@ -114,6 +119,8 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
         qApp->removeEventFilter(this);
         playing_ = false;
         paused_ = false;
+        looping_ = false;
+        seeks_.clear();
         stopKey_ = false;
         showPlayerState();
         bttnSelectFiles->setEnabled(selectEnabled);
@@ -127,39 +134,90 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
     PlayAnimation(state_, setup, view, *pump_);
 }
 
-bool TfrmTDGraph::playerKey(QEvent* e)
+bool TfrmTDGraph::playerKey(QObject* watched, QEvent* e)
 {
-    // While frames are shown, Space and Esc are the player's keys wherever the focus is in the
-    // main window; in another window (Special Effects, a file dialog) they type and close as
-    // usual.
-    if (!playing_ || e->type() != QEvent::KeyPress || !isActiveWindow())
+    // While frames are shown, the player's keys act wherever the focus is in the main window;
+    // in another window (Special Effects, a file dialog) they type and close as usual.
+    if (!playing_ || !isActiveWindow())
         return false;
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key != Qt::Key_Space && key != Qt::Key_Escape)
+    using To = AnimationView::Seek::To;
+    if (e->type() == QEvent::MouseButtonPress && watched == ProgressBar1) {
+        // A click on the progress bar of a paused playback goes to the year under it.
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        if (!paused_ || mouse->button() != Qt::LeftButton)
+            return false;
+        const double width = std::max(ProgressBar1->width() - 1, 1);
+        seeks_.push_back({To::Fraction, mouse->position().x() / width});
+        return true;
+    }
+    if (e->type() != QEvent::KeyPress)
         return false;
-    if (key == Qt::Key_Space)
+    const auto* keyEvent = static_cast<QKeyEvent*>(e);
+    if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (keyEvent->key()) {
+    case Qt::Key_Space:
         paused_ = !paused_;
-    else
+        break;
+    case Qt::Key_Escape:
         stopKey_ = true;
+        break;
+    case Qt::Key_L:
+        looping_ = !looping_;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // Steps while paused; while playing they do what they do anyway.
+        if (!paused_)
+            return false;
+        const int key = keyEvent->key();
+        seeks_.push_back({key == Qt::Key_Left    ? To::PreviousFrame
+                          : key == Qt::Key_Right ? To::NextFrame
+                          : key == Qt::Key_Home  ? To::FirstFrame
+                                                 : To::LastRow});
+        return true;
+    }
+    default:
+        return false;
+    }
     showPlayerState();
     return true;
 }
 
+AnimationView::Seek TfrmTDGraph::takeSeek()
+{
+    if (seeks_.empty())
+        return {};
+    const AnimationView::Seek seek = seeks_.front();
+    seeks_.pop_front();
+    return seek;
+}
+
 void TfrmTDGraph::showPlayerState()
 {
+    const QString loop = looping_ ? QStringLiteral(", L stops looping") : QStringLiteral(", L loops");
     if (!playing_)
         lblReadout->clear();
     else if (stopKey_)
         lblReadout->setText(QStringLiteral("Stopping the animation"));
     else if (paused_)
-        lblReadout->setText(QStringLiteral("Animation paused: Space resumes, Esc stops"));
+        lblReadout->setText(QStringLiteral("Animation paused: Left/Right step, Home/End or a "
+                                           "click on the bar jump; Space resumes") +
+                            loop + QStringLiteral(", Esc stops"));
     else
-        lblReadout->setText(QStringLiteral("Animation playing: Space pauses, Esc stops"));
+        lblReadout->setText(QStringLiteral("Animation playing: Space pauses") + loop +
+                            QStringLiteral(", Esc stops"));
 }
 
 void TfrmTDGraph::profileDrawn(const AnimationView::Profile& profile)
 {
     shownProfile_ = profile;
+    // A step while paused: the readout tells the cell under the pointer in the year now shown.
+    if (paused_ && pointerImage_)
+        showReadout(pointerImage_, pointerAt_);
+    emit profileShown(profile.row);
 }
 
 void TfrmTDGraph::closeEvent(QCloseEvent* event)

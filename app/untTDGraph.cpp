@@ -146,7 +146,13 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     // "Class legend..." is usable exactly when "Continuous grayscale" is.
     bttnContLeg->installEventFilter(this);
     for (ImageControl* image : allImages()) {
-        image->onLeave = [this] { lblReadout->clear(); };
+        image->onLeave = [this] {
+            pointerImage_ = nullptr;
+            if (playing_)
+                showPlayerState();
+            else
+                lblReadout->clear();
+        };
         image->onContextMenu = [this, image](const QPoint& at) { imageMenu(image, at); };
     }
 
@@ -364,7 +370,7 @@ bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
         bttnShowGraphs->setEnabled(bttnShowAnim->isEnabled());
     if (watched == bttnContLeg && e->type() == QEvent::EnabledChange)
         bttnClassLeg->setEnabled(bttnContLeg->isEnabled());
-    return playerKey(e) || QWidget::eventFilter(watched, e);
+    return playerKey(watched, e) || QWidget::eventFilter(watched, e);
 }
 
 void TfrmTDGraph::Do_bttnClassLegClick()

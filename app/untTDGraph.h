@@ -7,6 +7,7 @@
 #include "graphs/ColourKey.h"
 #include "ui/Dialogs.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <QWidget>
@@ -123,6 +124,11 @@ public:
     void copyImage(ImageControl* image);
     /// The animation is paused (Space) while it plays.
     bool paused() const { return paused_; }
+    /// The animation starts again after its last row (L) until stopped.
+    bool looping() const { return looping_; }
+    /// The step asked for while paused (Left, Right, Home, End, a click on the progress bar),
+    /// each handed over once.
+    AnimationView::Seek takeSeek();
 
     /// Label of data file k = 1..5 (Label1, Label2, Label5, Label6, Label7).
     AutoLabel* fileLabel(int k) const;
@@ -146,6 +152,10 @@ public:
     /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.
     std::string readout(ImageControl* image, const QPoint& at) const;
 
+signals:
+    /// The animation panels now show the profile of data row `row` (0: none).
+    void profileShown(int row);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,8 +174,9 @@ private:
     /// Shows what the scan found: a tooltip on each file label, and in the readout band where
     /// the rows of a file ended early. `n`: the files scanned.
     void showScan(const std::array<ScannedFile, 6>& files, int n);
-    /// Space or Esc during the playback: pauses, resumes or stops it. True when `e` was one.
-    bool playerKey(QEvent* e);
+    /// The player's keys and the click on the progress bar during the playback. True when `e`
+    /// was one.
+    bool playerKey(QObject* watched, QEvent* e);
 
     AnimationView::Profile shownProfile_; ///< what the animation panels show
     std::vector<int> keyGraphs_;          ///< the data sets the key is of
@@ -189,4 +200,8 @@ private:
     bool closing_ = false; ///< the window was closed during the playback: end it
     bool stopKey_ = false; ///< Esc during the playback: end it
     bool paused_ = false;  ///< Space during the playback: hold it
+    bool looping_ = false; ///< L during the playback: start again after the last row
+    std::deque<AnimationView::Seek> seeks_; ///< steps asked for while paused, not yet taken
+    ImageControl* pointerImage_ = nullptr;  ///< the image the pointer moved over last
+    QPoint pointerAt_;                      ///< and where
 };

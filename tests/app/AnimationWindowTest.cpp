@@ -131,6 +131,9 @@ TEST_F(AnimationWindow, ErrorsShowTheErrorBox)
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+
+#include <map>
 
 namespace {
 
@@ -170,6 +173,65 @@ TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
     EXPECT_TRUE(window->lblReadout->text().isEmpty());
     // The profile drawn last stays: row 7 (calls 4 and 5 were pauses).
     EXPECT_NE(window->imgANIM->image().pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
+{
+    loadAndGray(1, 50);
+    window->state().YearStep = 5;
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    std::vector<int> rowsShown; // as told to a history window
+    QObject::connect(window.get(), &TfrmTDGraph::profileShown,
+                     [&](int row) { rowsShown.push_back(row); });
+    const auto click = [&](double fraction) {
+        const QPointF at(fraction * (window->ProgressBar1->width() - 1), 5);
+        QMouseEvent down(QEvent::MouseButtonPress, at, window->ProgressBar1->mapToGlobal(at),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->ProgressBar1, &down);
+    };
+    // (call, key or click, the row shown and the bar's place at the next call)
+    struct Step {
+        int call;
+        std::function<void()> act;
+        int row, progress;
+    };
+    const std::vector<Step> steps = {
+        // Events pass at a frame after it is drawn, before the bar moves to it.
+        {3, [&] { press(window.get(), Qt::Key_Left); }, 20, 30}, // playing: not a step
+        {4, [&] { press(window.get(), Qt::Key_Space); }, 20, 40}, // paused: the bar follows
+        {5, [&] { press(window.get(), Qt::Key_Right); }, 25, 50},
+        {6, [&] { press(window->bttnSpecs, Qt::Key_Left); press(window.get(), Qt::Key_Left); },
+         15, 30},
+        {7, [&] { press(window.get(), Qt::Key_End); }, 50, 100},
+        {8, [&] { press(window.get(), Qt::Key_Home); }, 5, 10},
+        {9, [&] { click(0.5); }, 26, 52},
+        {10, [&] { press(window.get(), Qt::Key_L); }, 26, 52},
+    };
+    std::map<int, std::pair<int, int>> seen; // call -> (row, progress)
+    pump->atFrame = [&](int call) {
+        seen[call] = {window->shownRow(), window->ProgressBar1->value()};
+        for (const Step& step : steps)
+            if (step.call == call)
+                step.act();
+        if (call == 11) {
+            EXPECT_TRUE(window->looping());
+            EXPECT_TRUE(window->lblReadout->text().contains("L stops looping"));
+            press(window.get(), Qt::Key_Escape);
+        }
+    };
+    window->bttnShowAnim->click();
+    for (const Step& step : steps) {
+        SCOPED_TRACE("after call " + std::to_string(step.call));
+        EXPECT_EQ(seen[step.call + 1].first, step.row);
+        EXPECT_EQ(seen[step.call + 1].second, step.progress);
+    }
+    EXPECT_FALSE(window->playing());
+    ASSERT_FALSE(rowsShown.empty());
+    EXPECT_EQ(rowsShown.back(), 26);
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
