@@ -31,6 +31,13 @@ public:
     long long rowsComplete = 0;   ///< rows read whole from the start
     bool endedByError = false;    ///< a read error in row rowsComplete + 1 ended the rows
 
+    /// The index was noted for the file `file` as it is now (stamped `now`) read in rows of
+    /// `valuesPerRow` values, and notes a row: a reading of that file may go through it. Any
+    /// other index would lead to the wrong bytes.
+    bool standsFor(const std::string& file, const FileStamp& now, long long valuesPerRow) const
+    {
+        return !entries_.empty() && path == file && stamp == now && cols == valuesPerRow;
+    }
     /// Notes the start of `row`; rows come in ascending order.
     void add(long long row, std::int64_t offset, long long line);
     /// Takes the room of the most entries at once, so that noting rows never allocates.

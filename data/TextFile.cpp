@@ -134,6 +134,7 @@ void TextFile::seek(const Position& at)
     readSize_ = std::min<std::size_t>(kBufferSize, 4096);
     endOfData_ = false;
     lastWasCR_ = false;
+    lastToken_ = {};
     line_ = at.line;
 }
 
@@ -276,12 +277,15 @@ template <typename T> T TextFile::readToken(const char* kind)
         fail(std::string("the file ends where ") + kind + " was expected", line_);
     std::string_view token;
     bool tooLong;
-    if (!nextToken(token, tooLong))
+    if (!nextToken(token, tooLong)) {
+        lastToken_ = {};
         return T{}; // only white space was left: reads as 0
+    }
     if (tooLong)
         fail(std::string("a token of more than ") + std::to_string(kBufferSize) +
                  " characters is not " + kind,
              line_);
+    lastToken_ = token;
     T value{};
     switch (parseToken(token, value)) {
     case Parse::Ok:

@@ -70,11 +70,16 @@ public:
         if (p < end_ && plainNumber(start, p, value)) {
             pos_ = p;
             lastWasCR_ = false;
+            lastToken_ = std::string_view(start, static_cast<std::size_t>(p - start));
             return value;
         }
         return readNumberSlow();
     }
     std::int32_t readInteger();
+    /// The text of the number or integer read last, as it stands in the file (empty when only
+    /// white space was left). Points into the reader's buffer: valid until the next call that
+    /// reads from the file.
+    std::string_view lastToken() const { return lastToken_; }
     /// Characters from here up to, not including, the line break; stays on the line. At most
     /// kMaxTextLength bytes are kept (never half a UTF-8 character); the rest is skipped.
     std::string readRestOfLine();
@@ -167,4 +172,6 @@ private:
     std::int64_t endOffset_ = 0; // offset in the file of end_
     std::size_t readSize_ = kBufferSize; // most bytes the next fill reads
     long long line_ = 1;
+    /// The token of the number read last, in buffer_ (see lastToken).
+    std::string_view lastToken_;
 };

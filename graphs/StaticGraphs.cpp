@@ -451,10 +451,7 @@ const RowIndex* scannedIndex(const SharedState& s, int dataSet, const TextFile& 
                              i64 valuesPerRow)
 {
     const RowIndex& index = s.RowStarts[static_cast<std::size_t>(dataSet)];
-    if (index.entries().empty() || index.path != file.path() || index.cols != valuesPerRow ||
-        !(index.stamp == file.stamp()))
-        return nullptr;
-    return &index;
+    return index.standsFor(file.path(), file.stamp(), valuesPerRow) ? &index : nullptr;
 }
 
 /// Fixed-point text of `value` with no decimals, right-aligned in `width` characters.

@@ -1,0 +1,476 @@
+#include "data/CellSeries.h"
+
+#include "core/AppError.h"
+#include "core/Constants.h"
+#include "data/DataFiles.h"
+#include "data/TextFile.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+/// Rows, and values within a long row, between two looks at the flags and at the file's stamp.
+constexpr long long kPollRows = 1024;
+constexpr long long kPollValues = 1 << 16;
+
+/// The digits after the point of the values kept.
+struct Decimals {
+    int most = 0;
+    bool exponent = false;
+
+    void note(std::string_view token)
+    {
+        // A number token is sign, digits, point, digits, exponent: after the point only digits
+        // come until an exponent.
+        int digits = 0;
+        bool afterPoint = false;
+        for (const char c : token) {
+            if (c == 'e' || c == 'E') {
+                exponent = true;
+                return;
+            }
+            if (c == '.')
+                afterPoint = true;
+            else if (afterPoint)
+                ++digits;
+        }
+        most = std::max(most, digits);
+    }
+    void add(const Decimals& other)
+    {
+        most = std::max(most, other.most);
+        exponent = exponent || other.exponent;
+    }
+    int value() const { return exponent ? -1 : most; }
+};
+
+/// Why a reader stopped before its last row, other than a read error.
+enum class Halt { Cancelled, Stopped, Changed };
+struct Halted {
+    Halt why;
+};
+
+/// What the readers of one request share.
+struct Plan {
+    long long cols = 0;
+    long long column = 0;     ///< the history's column; outside 1..cols: none kept
+    long long profileRow = 0; ///< the profile's row; 0: none
+    bool toEnd = false;       ///< rows up to the end of the file (a negative count)
+    bool growHistory = false; ///< the history takes an entry per row read (with toEnd)
+    FileStamp stamp;          ///< the file as it was drawn
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+/// Reads rows by the rules of the other readers (RowStream::readRow): a row is `cols` numbers
+/// that may span lines, the rest of the last one's line skipped. Keeps the history's value of
+/// each row and the profile row's values, each where it belongs in the vectors handed over
+/// (which two readers of disjoint rows may share); a missing value stays NaN.
+class RowReader {
+public:
+    enum class Ended { Done, ReadError, Halted };
+
+    RowReader(TextFile& file, const Plan& plan, std::vector<double>& history,
+              std::vector<double>& profile)
+        : file_(file)
+        , plan_(plan)
+        , history_(history)
+        , profile_(profile)
+        , keepColumn_(plan.column >= 1 && plan.column <= plan.cols)
+    {
+    }
+
+    /// Also stop when `stop` is set.
+    void stopWith(const std::atomic<bool>* stop) { stop_ = stop; }
+    /// Called at every look at the flags with the reader's offset in the file.
+    std::function<void(std::int64_t)> onPoll;
+
+    /// Reads rows `from`..`to` from where the file stands (the start of row `from`). A read
+    /// error ends them: the values read before it stay.
+    Ended read(long long from, long long to)
+    {
+        try {
+            poll();
+            for (long long row = from; row <= to; ++row) {
+                // Rows up to the end of the file: blank lines at its end hold no row.
+                if (plan_.toEnd && file_.onlyBlanksLeft())
+                    break;
+                readRow(row);
+            }
+        } catch (const AppError& e) {
+            error_ = e;
+            return Ended::ReadError;
+        } catch (const Halted& h) {
+            halt_ = h.why;
+            return Ended::Halted;
+        }
+        return Ended::Done;
+    }
+
+    const std::optional<AppError>& error() const { return error_; }
+    Halt halt() const { return halt_; }
+    const Decimals& decimals() const { return decimals_; }
+
+private:
+    void readRow(long long row)
+    {
+        if (plan_.growHistory)
+            history_.push_back(kNaN);
+        const bool cell = keepColumn_ && static_cast<std::size_t>(row - 1) < history_.size();
+        if (row == plan_.profileRow) {
+            const auto kept = static_cast<long long>(profile_.size());
+            for (long long col = 1; col <= plan_.cols; ++col) {
+                const double value = file_.readNumber();
+                if (col <= kept)
+                    keep(value, profile_[static_cast<std::size_t>(col - 1)]);
+                if (cell && col == plan_.column)
+                    keep(value, history_[static_cast<std::size_t>(row - 1)]);
+                if (--budget_ == 0)
+                    poll();
+            }
+        } else if (cell) {
+            skip(plan_.column - 1);
+            keep(file_.readNumber(), history_[static_cast<std::size_t>(row - 1)]);
+            skip(plan_.cols - plan_.column);
+        } else {
+            skip(plan_.cols);
+        }
+        file_.skipLine();
+        if (--rowBudget_ == 0)
+            poll();
+    }
+
+    /// Reads `n` numbers, only to know they are numbers.
+    void skip(long long n)
+    {
+        while (n > 0) {
+            const long long k = std::min(n, budget_);
+            for (long long i = 0; i < k; ++i)
+                file_.readNumber();
+            n -= k;
+            budget_ -= k;
+            if (budget_ == 0)
+                poll();
+        }
+    }
+
+    void keep(double value, double& into)
+    {
+        if (value == MISSING)
+            return; // stays NaN
+        into = value;
+        decimals_.note(file_.lastToken());
+    }
+
+    void poll()
+    {
+        budget_ = kPollValues;
+        rowBudget_ = kPollRows;
+        if (plan_.cancel->load(std::memory_order_relaxed))
+            throw Halted{Halt::Cancelled};
+        if (stop_ && stop_->load(std::memory_order_relaxed))
+            throw Halted{Halt::Stopped};
+        // A file rewritten in place while it is read: its values are no longer the ones drawn.
+        if (!(file_.stamp() == plan_.stamp))
+            throw Halted{Halt::Changed};
+        if (onPoll)
+            onPoll(file_.tell().offset);
+    }
+
+    TextFile& file_;
+    const Plan& plan_;
+    std::vector<double>& history_;
+    std::vector<double>& profile_;
+    const bool keepColumn_;
+    const std::atomic<bool>* stop_ = nullptr;
+    long long budget_ = kPollValues;
+    long long rowBudget_ = kPollRows;
+    Decimals decimals_;
+    std::optional<AppError> error_;
+    Halt halt_ = Halt::Stopped;
+};
+
+/// How reading all the rows ended, for the series' message.
+struct Outcome {
+    RowReader::Ended ended = RowReader::Ended::Done;
+    std::optional<AppError> error;
+    Halt halt = Halt::Stopped;
+    Decimals decimals;
+
+    void take(const RowReader& reader, RowReader::Ended how)
+    {
+        ended = how;
+        if (how == RowReader::Ended::ReadError)
+            error = reader.error();
+        if (how == RowReader::Ended::Halted)
+            halt = reader.halt();
+    }
+};
+
+std::string cancelledMessage(const std::string& path)
+{
+    return fileMessage("Reading cancelled", path);
+}
+
+std::string changedMessage(const std::string& path, const char* when)
+{
+    return fileMessage("File changed", path) + ": it changed on disk " + when +
+           "; draw it again to see its values";
+}
+
+/// The request's file, open and past its header, with what the header says in `series`; null
+/// with series.message saying why when it is gone, changed since it was drawn, headerless or
+/// its header cannot be read.
+std::unique_ptr<TextFile> openPastHeader(const CellRequest& req, CellSeries& series)
+{
+    auto file = std::make_unique<TextFile>();
+    try {
+        file->open(req.path);
+    } catch (const AppError& e) {
+        series.message = std::string(e.what()) + ": the file drawn is gone or cannot be read now";
+        return nullptr;
+    }
+    if (!(file->stamp() == req.stamp)) {
+        series.message = changedMessage(req.path, "since it was drawn");
+        return nullptr;
+    }
+    try {
+        if (!ReadFirstLine(*file).hasHeader) {
+            series.message = fileMessage("No header", req.path) +
+                             ": a file without a header has no years or depths of its own to "
+                             "plot its values against";
+            return nullptr;
+        }
+        // The header as the loading scan reads it.
+        file->rewind();
+        series.cols = file->readInteger();
+        series.units = UnitsOf(file->readRestOfLine());
+        file->skipLine();
+        series.rows = file->readInteger();
+        file->skipLine();
+        series.thickness = file->readNumber();
+        file->skipLine();
+    } catch (const AppError& e) {
+        series.message = e.what();
+        series.cols = series.rows = 0;
+        series.thickness = 0;
+        series.units.clear();
+        return nullptr;
+    }
+    return file;
+}
+
+/// The rows the file can hold at most, and so the values: every value takes a character and
+/// a separator (one more may be read as 0 from the blanks at the end).
+long long mostRowsOf(const FileStamp& stamp)
+{
+    return std::max<std::int64_t>(stamp.size, 0) / 2 + 1;
+}
+
+/// The noted row start at or before the byte `middle`, among rows 2..rows; null when none.
+const RowIndex::Entry* middleRow(const RowIndex& index, std::int64_t middle, long long rows)
+{
+    const std::vector<RowIndex::Entry>& entries = index.entries();
+    const auto byOffset =
+        std::upper_bound(entries.begin(), entries.end(), middle,
+                         [](std::int64_t at, const RowIndex::Entry& e) { return at < e.offset; });
+    const auto byRow =
+        std::upper_bound(entries.begin(), entries.end(), rows,
+                         [](long long row, const RowIndex::Entry& e) { return row < e.row; });
+    const auto end = std::min(byOffset, byRow);
+    if (end == entries.begin() || (end - 1)->row < 2)
+        return nullptr;
+    return &*(end - 1);
+}
+
+/// Sets the series' message, decimals and flags from how its reading ended; no values are
+/// kept of a cancelled reading or of a file that changed while it was read.
+void finish(CellSeries& series, const Outcome& outcome, const TextFile& file,
+            const CellRequest& req)
+{
+    series.decimals = outcome.decimals.value();
+    const bool halted = outcome.ended == RowReader::Ended::Halted;
+    if (halted && outcome.halt == Halt::Cancelled) {
+        series.cancelled = true;
+        series.message = cancelledMessage(req.path);
+    } else if ((halted && outcome.halt == Halt::Changed) || !(file.stamp() == req.stamp)) {
+        series.message = changedMessage(req.path, "while it was read");
+    } else {
+        if (outcome.error)
+            series.message = std::string(outcome.error->what()) + "; its rows end there";
+        return;
+    }
+    series.history.clear();
+    series.profile.clear();
+    series.decimals = -1;
+}
+
+} // namespace
+
+CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cancel,
+                          const std::function<void(double)>& progress, const CellSplit& split)
+{
+    CellSeries series;
+    if (cancel.load()) {
+        series.cancelled = true;
+        series.message = cancelledMessage(req.path);
+        return series;
+    }
+    const std::unique_ptr<TextFile> file = openPastHeader(req, series);
+    if (!file)
+        return series;
+
+    const long long most = mostRowsOf(req.stamp);
+    Plan plan;
+    plan.cols = series.cols;
+    plan.column = req.column;
+    plan.toEnd = series.rows < 0;
+    plan.growHistory = plan.toEnd;
+    plan.stamp = req.stamp;
+    plan.cancel = &cancel;
+    // Past what the file can hold every row is missing: no room is taken for it.
+    const long long rows =
+        plan.toEnd ? std::numeric_limits<long long>::max() : std::min<long long>(series.rows, most);
+    plan.profileRow = req.row >= 1 && req.row <= rows ? req.row : 0;
+    if (plan.toEnd)
+        series.rows = 0;
+    else
+        series.history.assign(static_cast<std::size_t>(std::max(rows, 0LL)), kNaN);
+    series.profile.assign(static_cast<std::size_t>(std::clamp(series.cols, 0LL, most)), kNaN);
+    if (series.cols <= 0 || rows <= 0) {
+        series.decimals = 0;
+        return series; // no value to read, however many rows are announced
+    }
+
+    const TextFile::Position first = file->tell();
+    const std::int64_t bytes = std::max<std::int64_t>(req.stamp.size - first.offset, 1);
+    const RowIndex::Entry* join = nullptr;
+    if (!plan.toEnd && split.fromBytes >= 0 && req.stamp.size - first.offset >= split.fromBytes &&
+        std::thread::hardware_concurrency() > 1 &&
+        req.index.standsFor(req.path, req.stamp, series.cols))
+        join = middleRow(req.index, first.offset + (req.stamp.size - first.offset) / 2, rows);
+
+    // The second half's progress, read by the first, which alone calls `progress`.
+    std::atomic<std::int64_t> secondDone{0};
+    RowReader reader(*file, plan, series.history, series.profile);
+    if (progress)
+        reader.onPoll = [&](std::int64_t at) {
+            const auto done = static_cast<double>(at - first.offset + secondDone.load());
+            progress(std::clamp(done / static_cast<double>(bytes), 0.0, 1.0));
+        };
+
+    Outcome outcome;
+    if (!join) {
+        outcome.take(reader, reader.read(1, rows));
+    } else {
+        // Two halves, split at a noted row start near the middle of the rows' bytes, each read
+        // by its own reader; the second half's values are taken when the first ends where the
+        // second began, without a read error.
+        std::atomic<bool> stop{false};
+        std::optional<Outcome> second; // empty: the second half could not be read
+        std::thread worker([&, at = TextFile::Position{join->offset, join->line}] {
+            try {
+                TextFile half(req.path);
+                if (!(half.stamp() == req.stamp))
+                    return;
+                half.seek(at);
+                RowReader secondReader(half, plan, series.history, series.profile);
+                secondReader.stopWith(&stop);
+                secondReader.onPoll = [&](std::int64_t offset) {
+                    secondDone.store(offset - at.offset, std::memory_order_relaxed);
+                };
+                Outcome o;
+                o.take(secondReader, secondReader.read(join->row, rows));
+                o.decimals = secondReader.decimals();
+                second = std::move(o);
+            } catch (...) {
+                // The first half reads these rows itself.
+            }
+        });
+        // Joined on every path, also when `progress` throws.
+        struct Joiner {
+            std::thread& worker;
+            std::atomic<bool>& stop;
+            ~Joiner()
+            {
+                if (worker.joinable()) {
+                    stop = true;
+                    worker.join();
+                }
+            }
+        } joiner{worker, stop};
+
+        RowReader::Ended ended = reader.read(1, join->row - 1);
+        const bool atJoin = ended == RowReader::Ended::Done && file->tell().offset == join->offset;
+        if (!atJoin)
+            stop = true;
+        worker.join();
+        if (atJoin && second) {
+            outcome = *second;
+        } else {
+            // The second half's values are not taken: after a read error in the first half
+            // every later value is missing; otherwise the first reads on alone.
+            std::fill(series.history.begin() + (join->row - 1), series.history.end(), kNaN);
+            if (plan.profileRow >= join->row)
+                std::fill(series.profile.begin(), series.profile.end(), kNaN);
+            secondDone = 0;
+            if (ended == RowReader::Ended::Done)
+                ended = reader.read(join->row, rows);
+            outcome.take(reader, ended);
+        }
+    }
+    outcome.decimals.add(reader.decimals());
+    if (plan.toEnd)
+        series.rows = static_cast<long long>(series.history.size());
+    finish(series, outcome, *file, req);
+    if (progress && !series.cancelled)
+        progress(1.0);
+    return series;
+}
+
+CellSeries ReadRowProfile(const CellRequest& req, const std::atomic<bool>& cancel)
+{
+    CellSeries series;
+    if (cancel.load()) {
+        series.cancelled = true;
+        series.message = cancelledMessage(req.path);
+        return series;
+    }
+    const std::unique_ptr<TextFile> file = openPastHeader(req, series);
+    if (!file)
+        return series;
+    const long long most = mostRowsOf(req.stamp);
+    Plan plan;
+    plan.cols = series.cols;
+    plan.toEnd = series.rows < 0;
+    plan.stamp = req.stamp;
+    plan.cancel = &cancel;
+    const long long rows =
+        plan.toEnd ? std::numeric_limits<long long>::max() : std::min<long long>(series.rows, most);
+    series.profile.assign(static_cast<std::size_t>(std::clamp(series.cols, 0LL, most)), kNaN);
+    if (series.cols <= 0 || req.row < 1 || req.row > rows) {
+        series.decimals = 0;
+        return series;
+    }
+    plan.profileRow = req.row;
+
+    long long from = 1;
+    if (req.index.standsFor(req.path, req.stamp, series.cols)) {
+        if (const RowIndex::Entry* noted = req.index.at(req.row)) {
+            file->seek({noted->offset, noted->line});
+            from = noted->row;
+        }
+    }
+    std::vector<double> noHistory;
+    RowReader reader(*file, plan, noHistory, series.profile);
+    Outcome outcome;
+    outcome.take(reader, reader.read(from, req.row));
+    outcome.decimals = reader.decimals();
+    finish(series, outcome, *file, req);
+    return series;
+}
