@@ -185,6 +185,7 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
             setup.nc[k] = h.nc;
             setup.nr[k] = h.nr;
             setup.thickness[k] = h.thickness;
+            setup.stamps[k] = files[k - 1]->stamp();
             setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.nc, h.nr,
                                                          &s.RowStarts[k]);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RowIndex.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -61,6 +63,7 @@ struct AnimationSetup {
     std::array<double, 6> thickness{}; ///< column thickness of graph 1..5, mm
     double HDist = 0;                  ///< width of a band, px
     double VDist = 0;                  ///< height of a depth column, px
+    std::array<FileStamp, 6> stamps{}; ///< the file of graph 1..5 as it was opened
     /// The data rows of graph 1..5, read as the playback reaches them (with `reRead`).
     std::array<std::shared_ptr<RowStream>, 6> rows;
 };

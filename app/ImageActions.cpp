@@ -1,5 +1,7 @@
 #include "app/untTDGraph.h"
 
+#include "app/CellPlot.h"
+
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
@@ -7,6 +9,7 @@
 #include "graphs/Readout.h"
 #include "ui/ImageControl.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,23 +37,102 @@ void TfrmTDGraph::saveImage(ImageControl* image)
     if (!path)
         return;
     const QString file = QString::fromStdString(*path);
+    if (const std::string why = whyNotWrite(*path); !why.empty()) {
+        guarded([&] { throw AppError(why); });
+        return;
+    }
+    if (!image->image().save(file, "PNG"))
+        guarded(
+            [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });
+}
+
+std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
+{
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
     std::error_code ec;
     for (const std::string& input :
          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
           LegendFileName(state_.TDDN1), state_.ClimFileName,
           BatchPath(kBatchFileName, WorkingFolder())}) {
-        if (!input.empty() && std::filesystem::equivalent(input, *path, ec) && !ec) {
-            guarded([&] {
-                throw AppError(fileMessage("Unable to write to file", *path) +
-                               ": it is a file this run reads; the image is not saved over it");
-            });
-            return;
-        }
+        if (!input.empty() && std::filesystem::equivalent(input, path, ec) && !ec)
+            return fileMessage("Unable to write to file", path) +
+                   ": it is a file this run reads; the image is not saved over it";
     }
-    if (!image->image().save(file, "PNG"))
-        guarded(
-            [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });
+    return {};
+}
+
+void TfrmTDGraph::openCellPlot(ImageControl* image, const QPoint& at)
+{
+    const std::optional<PlotCell> cell = cellAt(image, at);
+    if (!cell)
+        return;
+    if (!cellPlot_) {
+        cellPlot_ = new CellPlotWindow(
+            *dialogs_, [this](const std::string& path) { return whyNotWrite(path); }, this);
+        // The year shown by the animation: each graph stands at its last row past it.
+        connect(this, &TfrmTDGraph::profileShown, cellPlot_, [this](int row) {
+            const int g = cellPlot_->cell().graph;
+            if (g >= 1 && g <= MAXGRAPHS && row > 0)
+                cellPlot_->showRow(g, std::min(row, animationSetup_.nr[static_cast<std::size_t>(g)]));
+        });
+    }
+    cellPlot_->showCell(*cell);
+}
+
+std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& at) const
+{
+    PlotCell cell;
+    if (!state_.ContLeg) {
+        for (int k = 1; k <= state_.NoLegend && k <= MAXLEGEND; ++k)
+            for (double bound : {state_.Legend[static_cast<std::size_t>(k)].Low,
+                                 state_.Legend[static_cast<std::size_t>(k)].High})
+                cell.classBounds.push_back(bound);
+        std::sort(cell.classBounds.begin(), cell.classBounds.end());
+        cell.classBounds.erase(std::unique(cell.classBounds.begin(), cell.classBounds.end()),
+                               cell.classBounds.end());
+    }
+    int dataSet = 0;
+    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
+    for (int g = 1; g <= MAXGRAPHS; ++g) {
+        if (image != panels[g - 1])
+            continue;
+        const AnimationView::Profile& p = shownProfile_;
+        if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
+            return std::nullopt;
+        const auto k = static_cast<std::size_t>(g);
+        // Where bands meet, the later one was drawn over the earlier.
+        for (std::size_t i = p.bands.size(); i-- > 0;) {
+            const AnimationView::Band& band = p.bands[i];
+            if (at.y() < band.top || at.y() >= band.bottom)
+                continue;
+            if (band.col < 1 || band.col > animationSetup_.nc[k])
+                return std::nullopt;
+            cell.request.path = state_.TDDN(g);
+            cell.request.stamp = animationSetup_.stamps[k];
+            cell.request.column = band.col;
+            cell.request.row = std::min(p.row, animationSetup_.nr[k]);
+            cell.totalRows = state_.TotalRows;
+            cell.graph = g;
+            dataSet = g;
+            break;
+        }
+        if (dataSet == 0)
+            return std::nullopt;
+    }
+    if (dataSet == 0) {
+        const CellMap::Cell* c = image->cells.at(at.x(), at.y());
+        if (!c || c->col < 1 || image->cells.path.empty())
+            return std::nullopt;
+        cell.request.path = image->cells.path;
+        cell.request.stamp = image->cells.stamp;
+        cell.request.column = c->col;
+        cell.request.row = c->row;
+        cell.totalRows = image->cells.totalRows;
+        dataSet = image->cells.dataSet;
+    }
+    if (dataSet >= 1 && dataSet <= MAXGRAPHS)
+        cell.request.index = state_.RowStarts[static_cast<std::size_t>(dataSet)];
+    return cell;
 }
 
 void TfrmTDGraph::copyImage(ImageControl* image)

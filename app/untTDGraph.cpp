@@ -154,6 +154,7 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
                 lblReadout->clear();
         };
         image->onContextMenu = [this, image](const QPoint& at) { imageMenu(image, at); };
+        image->onClick = [this, image](const QPoint& at) { openCellPlot(image, at); };
     }
 
     connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &TfrmTDGraph::rdgrpNoGraphsClick);

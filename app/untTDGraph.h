@@ -2,6 +2,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Pump.h"
+#include "app/CellPlot.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "graphs/ColourKey.h"
@@ -10,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QWidget>
 
 class AutoLabel;
@@ -120,6 +122,14 @@ public:
 
     /// Writes the image as drawn to a PNG file the user chooses.
     void saveImage(ImageControl* image);
+    /// Why `path` must not be written (a file this run reads), or empty.
+    std::string whyNotWrite(const std::string& path) const;
+    /// Opens the history and profile of the cell drawn at `at` of `image`, if one is.
+    void openCellPlot(ImageControl* image, const QPoint& at);
+    /// The cell drawn at `at` of `image`, as the history window reads it.
+    std::optional<PlotCell> cellAt(ImageControl* image, const QPoint& at) const;
+    /// The history window, once a cell was clicked; null before.
+    CellPlotWindow* cellPlot() const { return cellPlot_; }
     /// Puts the image as drawn on the clipboard.
     void copyImage(ImageControl* image);
     /// The animation is paused (Space) while it plays.
@@ -183,6 +193,7 @@ private:
     ColourKey shownKey_;
     std::vector<KeyArea> keyAreas_;       ///< where the key's items are, for their tips
     bool noteCells_ = true;
+    CellPlotWindow* cellPlot_ = nullptr; ///< owned as a child window
     AnimationSetup animationSetup_;
 
     SharedState state_;

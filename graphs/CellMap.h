@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RowIndex.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     std::string units;       ///< units of the data set
     double thickness = 0;    ///< of a column, mm
     long long totalRows = 0; ///< the year of data row r is totalRows + 1 - r BP
+    std::string path;        ///< the data file drawn
+    FileStamp stamp;         ///< as it was when drawn
+    int dataSet = 0;         ///< its data set, 1..5
 
 private:
     int w_ = 0, h_ = 0;

@@ -582,6 +582,7 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
     const std::string& path = first.dataSet == 1 ? s.TDDN1 : s.TDDN2;
     const std::string& units = first.dataSet == 1 ? s.Eenheden1 : s.Eenheden2;
     TextFile file(path);
+    const FileStamp stamp = file.stamp();
     FileLayout layout = readLayout(file, thickness);
 
     std::vector<BlockRaster> rasters;
@@ -615,6 +616,9 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
             cells->units = units;
             cells->thickness = thickness;
             cells->totalRows = s.TotalRows;
+            cells->path = path;
+            cells->stamp = stamp;
+            cells->dataSet = first.dataSet;
         }
         rasters[i].commit(*canvases[i], cells);
     };

@@ -63,6 +63,14 @@ void ImageControl::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void ImageControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onClick)
+        onClick(event->position().toPoint());
+    else
+        QWidget::mousePressEvent(event);
+}
+
 void ImageControl::contextMenuEvent(QContextMenuEvent* event)
 {
     if (onContextMenu)

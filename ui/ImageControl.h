@@ -25,6 +25,8 @@ public:
 
     /// Called on every mouse move over the control, with the pointer's position in it.
     std::function<void(const QPoint&)> onMouseMove;
+    /// Called when the left button is pressed over the control, with the pointer's position.
+    std::function<void(const QPoint&)> onClick;
     /// Called when the pointer leaves the control.
     std::function<void()> onLeave;
     /// Called when the user asks for the context menu, with the position on the screen.
@@ -33,6 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
