@@ -240,11 +240,20 @@ std::unique_ptr<TextFile> openPastHeader(const CellRequest& req, CellSeries& ser
         return nullptr;
     }
     try {
-        if (!ReadFirstLine(*file).hasHeader) {
-            series.message = fileMessage("No header", req.path) +
-                             ": a file without a header has no years or depths of its own to "
-                             "plot its values against";
-            return nullptr;
+        const FirstLine firstLine = ReadFirstLine(*file);
+        if (!firstLine.hasHeader) {
+            // Without a header: as many columns as its first line has fields, rows up to the
+            // end of the file, no thickness or units, as the static graphs draw it.
+            if (!firstLine.hasValue) {
+                series.message = fileMessage("Invalid input", req.path) +
+                                 ", line 1: the first line holds no value, so the number of "
+                                 "columns of this file without a header is unknown";
+                return nullptr;
+            }
+            file->rewind();
+            series.cols = firstLine.fields;
+            series.rows = -1;
+            return file;
         }
         // The header as the loading scan reads it.
         file->rewind();

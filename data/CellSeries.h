@@ -10,7 +10,9 @@
 
 /// What a click on a cell of a graph asks of its data file.
 struct CellRequest {
-    std::string path; ///< the data file (a header of 3 lines: cols and units / rows / thickness)
+    /// The data file: a header of 3 lines (cols and units / rows / thickness), or none (then
+    /// its first line's fields are the columns, and its rows run to the end of the file).
+    std::string path;
     /// The file as it was drawn; when the file's stamp now differs (or it is gone), nothing is
     /// read and the message says so.
     FileStamp stamp;
@@ -22,7 +24,7 @@ struct CellRequest {
 };
 
 /// One column's values over the rows (the history) and one row's values over the columns (the
-/// profile) of a data file with a header. A missing value is NaN: -999 in the file, a column
+/// profile) of a data file. A missing value is NaN: -999 in the file, a column
 /// past the file's count, and every value after a read error or past the file's end.
 struct CellSeries {
     /// Value at the column asked for in rows 1..rows. It has fewer entries than `rows` only
@@ -33,7 +35,7 @@ struct CellSeries {
     std::vector<double> history;
     /// Values of the row asked for, columns 1..cols (at most as many as the file could hold).
     std::vector<double> profile;
-    long long cols = 0, rows = 0; ///< as the header announces
+    long long cols = 0, rows = 0; ///< as the header announces (without one: as found)
     double thickness = 0;         ///< column thickness, mm (line 3)
     std::string units;            ///< units text of line 1, as the loading scan derives it
     /// Most digits after the point in the values read into history and profile, or -1 when one
@@ -41,7 +43,7 @@ struct CellSeries {
     int decimals = -1;
     /// Empty when everything was read; otherwise a sentence naming the file (and the line of a
     /// read error): the file changed on disk or vanished since it was drawn (then no values),
-    /// has no header (no values), or a bad value at some line ends its rows (the values
+    /// has no value in the first line of a file without a header (no values), or a bad value at some line ends its rows (the values
     /// before it stand).
     std::string message;
     bool cancelled = false; ///< the read stopped at the cancel flag: no values are kept

@@ -15,8 +15,7 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
 {
     // The room first: the scan's entries then fit without another allocation.
     index_.reserveAll();
-    if (scanned && scanned->path == file_->path() && scanned->cols == cols &&
-        scanned->stamp == stamp_)
+    if (scanned && scanned->standsFor(file_->path(), stamp_, cols))
         index_ = *scanned;
 }
 

@@ -319,6 +319,28 @@ TEST(CellSeries, TwoHalvesTrustNoIndexThatMisleads)
     }
 }
 
+// Without a header, the columns are the fields of the first line and the rows run to the end
+// of the file, as the static graphs draw it: a row is that many values over any lines.
+TEST(CellSeries, AFileWithoutAHeader)
+{
+    TempFolder folder;
+    const std::string path =
+        folder.write("headerless.txt", "1.5 2 -999\n4 5.25 6\n7 8\n9 99\n10 11 12\n\n");
+    for (long long row : {1, 3, 5}) {
+        const CellRequest req = request(path, 2, row);
+        const CellSeries series = ReadCellSeries(req, kGoOn, {});
+        EXPECT_EQ(series.message, "");
+        EXPECT_EQ(series.cols, 3);
+        EXPECT_EQ(series.rows, 4);
+        EXPECT_EQ(series.thickness, 0);
+        EXPECT_EQ(joined(series.history), "2 5.25 8 11");
+        EXPECT_EQ(series.decimals, 2);
+        const char* profiles[] = {"", "1.5 2 M", "", "7 8 9", "", "M M M"};
+        EXPECT_EQ(joined(series.profile), profiles[row]);
+        EXPECT_EQ(joined(ReadRowProfile(req, kGoOn).profile), profiles[row]);
+    }
+}
+
 TEST(CellSeries, FilesThatCannotBePlotted)
 {
     const struct {
@@ -326,8 +348,8 @@ TEST(CellSeries, FilesThatCannotBePlotted)
         std::string text;
         const char* message;
     } cases[] = {
-        {"a file without a header", "1 2 3\n4 5 6\n", "No header"},
-        {"an empty file", "", "No header"},
+        {"an empty file", "", "line 1: the first line holds no value"},
+        {"a first line of blanks", "  \n1 2\n", "line 1: the first line holds no value"},
         {"a column count that is no integer", "3.5 (UNITS: %)\n2\n50\n1 2 3\n",
          "line 1: \"3.5\" is not an integer"},
         {"a thickness that is no number", "3 (UNITS: %)\n2\nfifty\n1 2 3\n",
