@@ -2,12 +2,63 @@
 #include "specs/untTDSpecs.h"
 #include "ui/RadioGroup.h"
 
+#include <string_view>
 #include <QApplication>
+#include <QCommandLineParser>
+
+namespace {
+
+/// The command line: `vosterim [FILE ...]`, --help, --version, and Qt's own options.
+void describe(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows time/depth data files as an animation of depth profiles and as time/depth "
+        "images. One to five data files given here load as if chosen in the file dialog, in "
+        "that order. A batch file (TDGraphBatch.txt) in the working folder runs as always."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Data files to load (1 to 5)."),
+                                 QStringLiteral("[FILE ...]"));
+}
+
+/// --help and --version are answered without a screen.
+bool asksForHelpOrVersion(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--")
+            return false;
+        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
+            a == "--version")
+            return true;
+    }
+    return false;
+}
+
+void name()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("vosterim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOSTERIM_VERSION));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        name();
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(core); // answers and ends the program
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vosterim"));
+    name();
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(app); // an unknown option is told on standard error and ends the program
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
     PrefetchBatchFiles();
@@ -16,6 +67,14 @@ int main(int argc, char* argv[])
         frmTDGraph.state(), frmTDGraph.dialogs(),
         [&frmTDGraph] { return frmTDGraph.rdgrpNoGraphs->itemIndex(); }, &frmTDGraph);
     frmTDGraph.setSpecs(&frmSpecs);
+    // The files of the command line load before the window is shown: a batch file in the
+    // working folder, which runs when the window first becomes active, does what it always does.
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
+        std::vector<std::string> paths;
+        for (const QString& file : files)
+            paths.push_back(file.toStdString());
+        frmTDGraph.guarded([&] { frmTDGraph.loadFiles(paths); });
+    }
     frmTDGraph.show();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "data/BatchFile.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
+#include "data/TextFile.h"
 #include "graphs/ClimateStrip.h"
 #include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
@@ -21,6 +22,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -66,6 +71,8 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     setFont(QtCanvas::defaultFont());
     // Numbers show a decimal point whatever the user's locale.
     setLocale(QLocale::c());
+    // Data files dropped on the window load as if chosen in the dialog.
+    setAcceptDrops(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -297,6 +304,67 @@ void TfrmTDGraph::Do_rdgrpNoGraphsClick()
 
 void TfrmTDGraph::Do_bttnSelectFilesClick()
 {
+    selectFiles([this](int k) {
+        return dialogs_->openFile(this, fileDialogTitle(k), kFileFilter, dialogFolder_);
+    });
+}
+
+void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
+{
+    if (playing_ || batchRunning_)
+        return; // the commands that change the files do nothing then
+    const auto n = static_cast<int>(paths.size());
+    if (n < 1 || n > MAXGRAPHS)
+        throw AppError("Vosterim shows 1 to " + std::to_string(MAXGRAPHS) + " data files; " +
+                       std::to_string(n) + " were given.");
+    // Every file is checked before any is taken, so that a wrong name leaves what was loaded;
+    // each is named by its full path, as the file dialog names it.
+    std::vector<std::string> full;
+    for (const std::string& path : paths) {
+        TextFile check(path);
+        full.push_back(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+    }
+    rdgrpNoGraphs->setItemIndex(n - 1);
+    Do_rdgrpNoGraphsClick();
+    selectFiles([&full](int k) { return std::optional<std::string>(full[static_cast<std::size_t>(k - 1)]); });
+}
+
+namespace {
+
+/// The local files a drag carries, or nothing when it carries anything else.
+std::vector<std::string> droppedFiles(const QMimeData* mime)
+{
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
+} // namespace
+
+void TfrmTDGraph::dragEnterEvent(QDragEnterEvent* event)
+{
+    const std::size_t n = droppedFiles(event->mimeData()).size();
+    if (n >= 1 && n <= MAXGRAPHS && !playing_ && !batchRunning_)
+        event->acceptProposedAction();
+}
+
+void TfrmTDGraph::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = droppedFiles(event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    guarded([&] { loadFiles(paths); });
+}
+
+void TfrmTDGraph::selectFiles(const std::function<std::optional<std::string>(int k)>& choose)
+{
     state_.NoCols = 0;
     state_.NoRows = 0;
     bool Success = false;
@@ -308,8 +376,7 @@ void TfrmTDGraph::Do_bttnSelectFilesClick()
         state_.TDDN(k).clear();
 
     for (int k = 1; k <= n; ++k) {
-        const auto chosen =
-            dialogs_->openFile(this, fileDialogTitle(k), kFileFilter, dialogFolder_);
+        const auto chosen = choose(k);
         if (chosen && !chosen->empty()) {
             state_.TDDN(k) = *chosen;
             dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();

@@ -70,6 +70,10 @@ public:
     /// chooses the class legend.
     void Do_bttnClassLegClick();
     void ClearImages();
+    /// Loads 1 to 5 data files as if chosen one by one in the file dialog, with as many
+    /// graphs; a wrong count or a file that cannot be opened throws AppError naming it, and
+    /// then nothing changes. Does nothing while the frames are shown or a batch runs.
+    void loadFiles(const std::vector<std::string>& paths);
     /// Runs the batch file of the working folder: loads the files it names, installs its
     /// legend or the grayscale, then plays the animation or draws the static graphs.
     void RunBatch();
@@ -170,6 +174,8 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -177,6 +183,8 @@ private:
     void showReadout(ImageControl* image, const QPoint& at);
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();
+    /// The file selection, with `choose` giving data file k (nothing: cancelled).
+    void selectFiles(const std::function<std::optional<std::string>(int k)>& choose);
     /// Runs the batch unless its last run failed and none of the files it read changed since.
     void runBatchIfDue();
     /// Notes a file the batch run is about to read or write, as it is now.

@@ -1,0 +1,149 @@
+#include "app/FakeDialogs.h"
+#include "app/untTDGraph.h"
+#include "core/AppError.h"
+#include "DataFileText.h"
+#include "TempFolder.h"
+#include "ui/AutoLabel.h"
+#include "ui/RadioGroup.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace {
+
+class FilesGiven : public testing::Test {
+protected:
+    FilesGiven()
+    {
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        window = std::make_unique<TfrmTDGraph>(std::move(fake));
+        for (int k = 1; k <= 6; ++k)
+            files.push_back(folder.write("f" + std::to_string(k) + ".asg",
+                                         dataFileText(3, 10 * k, 50, [](int r, int c) {
+                                             return std::to_string(r * c);
+                                         })));
+    }
+    /// Drops `urls` on the window as a file manager would; whether the drag was taken.
+    bool drop(const QList<QUrl>& urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        return true;
+    }
+    void expectLoaded(const std::vector<std::string>& paths)
+    {
+        const SharedState& s = window->state();
+        EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), int(paths.size()) - 1);
+        for (int k = 1; k <= 5; ++k) {
+            const std::string expected =
+                k <= int(paths.size()) ? std::filesystem::absolute(paths[std::size_t(k - 1)]).string()
+                                       : std::string();
+            EXPECT_EQ(s.TDDN(k), expected) << k;
+        }
+        EXPECT_EQ(s.TotalRows, 10 * int(paths.size())); // scanned: the longest file's rows
+        EXPECT_TRUE(window->bttnContLeg->isEnabled());
+        EXPECT_EQ(window->fileLabel(1)->caption(), "f1.asg");
+    }
+
+    TempFolder folder;
+    FakeDialogs* dialogs;
+    std::unique_ptr<TfrmTDGraph> window;
+    std::vector<std::string> files;
+};
+
+TEST_F(FilesGiven, LoadAsIfChosenInTheDialog)
+{
+    for (std::size_t n : {3u, 1u, 5u}) {
+        SCOPED_TRACE(n);
+        const std::vector<std::string> given(files.begin(), files.begin() + long(n));
+        window->loadFiles(given);
+        expectLoaded(given);
+    }
+    // A name relative to the working folder is taken as its full path.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    window->loadFiles({"f1.asg", "f2.asg"});
+    std::filesystem::current_path(here);
+    expectLoaded({(folder.path() / "f1.asg").string(), (folder.path() / "f2.asg").string()});
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+TEST_F(FilesGiven, AWrongCountOrAMissingFileChangesNothing)
+{
+    window->loadFiles({files[0], files[1]});
+    const struct {
+        const char* name;
+        std::vector<std::string> paths;
+        const char* message;
+    } cases[] = {
+        {"none", {}, "1 to 5 data files; 0 were given"},
+        {"six", files, "1 to 5 data files; 6 were given"},
+        {"a missing file", {files[0], (folder.path() / "gone.asg").string()}, "gone.asg"},
+        {"a folder", {folder.path().string()}, "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            window->loadFiles(c.paths);
+            ADD_FAILURE() << "no error";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        expectLoaded({files[0], files[1]});
+    }
+}
+
+TEST_F(FilesGiven, DroppedOnTheWindow)
+{
+    const auto urls = [&](std::size_t n) {
+        QList<QUrl> list;
+        for (std::size_t i = 0; i < n; ++i)
+            list << QUrl::fromLocalFile(QString::fromStdString(files[i]));
+        return list;
+    };
+    EXPECT_TRUE(drop(urls(2)));
+    expectLoaded({files[0], files[1]});
+    EXPECT_FALSE(drop(urls(6)));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/f1.asg"))}));
+    expectLoaded({files[0], files[1]});
+    // A dropped file that is gone by then: the error box names it, nothing changes.
+    QList<QUrl> gone = urls(1);
+    gone << QUrl::fromLocalFile(QString::fromStdString((folder.path() / "gone.asg").string()));
+    EXPECT_TRUE(drop(gone));
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    EXPECT_TRUE(dialogs->errors[0].contains("gone.asg")) << dialogs->errors[0].toStdString();
+    expectLoaded({files[0], files[1]});
+}
+
+TEST(ProgramCommandLine, HelpAndVersionNeedNoScreen)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    for (const char* option : {"--version", "--help"}) {
+        process.start(QStringLiteral(VOSTERIM_PROGRAM), {QString::fromLatin1(option)});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << option;
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(std::string(option) == "--version" ? "vosterim 0." : "[FILE ...]"))
+            << out.toStdString();
+    }
+}
+
+} // namespace
