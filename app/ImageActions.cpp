@@ -6,7 +6,11 @@
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "data/Paths.h"
+#include "graphs/ClimateStrip.h"
 #include "graphs/Readout.h"
+#include "graphs/StaticGraphs.h"
+#include "ui/QtCanvas.h"
+#include "ui/VectorCanvas.h"
 #include "ui/ImageControl.h"
 
 #include <algorithm>
@@ -15,6 +19,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <map>
+#include <optional>
 
 // What can be done with a drawn image: the readout of the cell under the pointer, and the
 // context menu that saves or copies the image.
@@ -29,14 +40,28 @@ void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
 
 void TfrmTDGraph::saveImage(ImageControl* image)
 {
+    // A static graph may also go out as a vector drawing, with the colour key above it.
+    const bool graph = image == imgBIG || image == Image1 || image == Image2;
     // The dialog adds ".png" to a bare name itself, so that its question before replacing a
     // file is asked of the name written.
-    const auto path =
-        dialogs_->saveFile(this, QStringLiteral("Save image"), QStringLiteral("PNG image (*.png)"),
-                           dialogFolder_, QStringLiteral("png"));
+    const auto path = dialogs_->saveFile(
+        this, QStringLiteral("Save image"),
+        graph ? QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)")
+              : QStringLiteral("PNG image (*.png)"),
+        dialogFolder_, QStringLiteral("png"));
     if (!path)
         return;
     const QString file = QString::fromStdString(*path);
+    if (graph && (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
+                  file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))) {
+        std::vector<std::pair<ImageControl*, QPoint>> parts;
+        const bool key = imgKey->isVisibleTo(this);
+        if (key)
+            parts.emplace_back(imgKey, QPoint(0, 0));
+        parts.emplace_back(image, QPoint(0, key ? imgKey->height() : 0));
+        guarded([&] { writeVector(*path, parts); });
+        return;
+    }
     if (const std::string why = whyNotWrite(*path); !why.empty()) {
         guarded([&] { throw AppError(why); });
         return;
@@ -133,6 +158,83 @@ std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& a
     if (dataSet >= 1 && dataSet <= MAXGRAPHS)
         cell.request.index = state_.RowStarts[static_cast<std::size_t>(dataSet)];
     return cell;
+}
+
+void TfrmTDGraph::writeVector(const std::string& path,
+                              const std::vector<std::pair<ImageControl*, QPoint>>& parts,
+                              QRect page)
+{
+    if (const std::string why = whyNotWrite(path); !why.empty())
+        throw AppError(why);
+    if (page.isEmpty())
+        for (const auto& [image, at] : parts)
+            page |= QRect(at, image->size());
+    const QString name = QString::fromStdString(path);
+    // Written beside the target and put in its place only when whole.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(fileMessage("Unable to write to file", path) + ": " +
+                       file.errorString().toStdString());
+    std::optional<QPdfWriter> pdf;
+    std::optional<QSvgGenerator> svg;
+    QPaintDevice* device = nullptr;
+    if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        svg.emplace();
+        svg->setOutputDevice(&file);
+        svg->setSize(page.size());
+        svg->setViewBox(QRect(QPoint(0, 0), page.size()));
+        svg->setTitle(QStringLiteral("Vosterim"));
+        svg->setResolution(96); // a pixel of the screen is a CSS pixel
+        device = &*svg;
+    } else {
+        // One point per pixel of the screen.
+        pdf.emplace(&file);
+        pdf->setCreator(QStringLiteral("Vosterim"));
+        pdf->setResolution(72);
+        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf->setPageSize(QPageSize(QSizeF(page.size()), QPageSize::Point));
+        device = &*pdf;
+    }
+    QPainter painter;
+    if (!painter.begin(device))
+        throw AppError(fileMessage("Unable to write to file", path));
+    painter.fillRect(QRect(QPoint(0, 0), page.size()), Qt::white);
+
+    // Each part drawn again, at its place on the page, on a canvas that keeps lines and texts
+    // as vectors; an image not asked for is drawn on a scratch image.
+    std::map<ImageControl*, std::unique_ptr<Canvas>> canvases;
+    std::vector<std::unique_ptr<QImage>> scratch;
+    for (const auto& [image, at] : parts)
+        canvases[image] = std::make_unique<VectorCanvas>(painter, image->width(), image->height(),
+                                                         at - page.topLeft());
+    const auto canvasOf = [&](ImageControl* image) -> Canvas* {
+        auto& canvas = canvases[image];
+        if (!canvas) {
+            scratch.push_back(std::make_unique<QImage>(image->size(), QImage::Format_RGB32));
+            scratch.back()->fill(Qt::white);
+            canvas = std::make_unique<QtCanvas>(*scratch.back());
+        }
+        return canvas.get();
+    };
+    for (const auto& [image, at] : parts)
+        if (image == imgKey)
+            DrawColourKey(*canvases[image], shownKey_);
+    const bool graphs = std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
+        return part.first == imgBIG || part.first == Image1 || part.first == Image2 ||
+               part.first == Image4;
+    });
+    if (graphs) {
+        StaticGraphTargets targets;
+        targets.big = canvasOf(imgBIG);
+        targets.small1 = canvasOf(Image1);
+        targets.small2 = canvasOf(Image2);
+        const double HDist = DrawStaticGraphs(state_, targets);
+        if (canvases.count(Image4))
+            DrawClimateStrip(state_, *canvasOf(Image4), HDist);
+    }
+    canvases.clear();
+    if (!painter.end() || !file.commit())
+        throw AppError(fileMessage("Unable to write to file", path));
 }
 
 void TfrmTDGraph::copyImage(ImageControl* image)

@@ -221,6 +221,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    QStringLiteral("Do not list the files written."));
     parser.addOption(quiet);
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Also write the static graphs' drawing area as a "
+                                                "vector drawing, drawing.pdf."));
+    parser.addOption(pdf);
+    const QCommandLineOption svg(QStringLiteral("svg"),
+                                 QStringLiteral("Also write it as drawing.svg."));
+    parser.addOption(svg);
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
@@ -293,6 +300,18 @@ int main(int argc, char* argv[])
                 throw *failed;
             for (const auto& [image, path] : images)
                 written.push_back(path);
+            // The same area as vectors: every part where the window shows it.
+            std::vector<std::pair<ImageControl*, QPoint>> parts;
+            for (ImageControl* image :
+                 {window.imgKey, window.imgBIG, window.Image1, window.Image2, window.Image4})
+                if (image->isVisibleTo(&window))
+                    parts.emplace_back(image, image->pos());
+            for (const auto& [wanted, name] : {std::pair{parser.isSet(pdf), "/drawing.pdf"},
+                                               std::pair{parser.isSet(svg), "/drawing.svg"}})
+                if (wanted && !parts.empty()) {
+                    window.writeVector(output + name, parts, area);
+                    written.push_back(output + name);
+                }
         }
         // The colour key alone, as it stands under the readout.
         if (window.imgKey->isVisibleTo(&window))

@@ -126,6 +126,14 @@ public:
 
     /// Writes the image as drawn to a PNG file the user chooses.
     void saveImage(ImageControl* image);
+    /// Draws `parts` again (images of the window, each at its place on the page; the colour key
+    /// too) as a vector drawing into `path`: PDF, or SVG for a name ending in ".svg". Lines and
+    /// texts stay vectors, the cells of a graph go in as one image at full resolution. Throws
+    /// AppError when it cannot be written; nothing is then left at `path`. The page is `page`
+    /// (in the coordinates of the parts' places), or else just large enough for the parts.
+    void writeVector(const std::string& path,
+                     const std::vector<std::pair<ImageControl*, QPoint>>& parts,
+                     QRect page = {});
     /// Why `path` must not be written (a file this run reads), or empty.
     std::string whyNotWrite(const std::string& path) const;
     /// Opens the history and profile of the cell drawn at `at` of `image`, if one is.

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 
 PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-dejavu-core googletest libgtest-dev
 libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick
-locales gcovr libqcustomplot-dev desktop-file-utils"
+locales gcovr libqcustomplot-dev desktop-file-utils
+qt6-svg-dev poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,128 @@
+#include "ui/VectorCanvas.h"
+
+#include "ui/QtCanvas.h"
+
+#include <algorithm>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+VectorCanvas::VectorCanvas(QPainter& painter, int width, int height, QPoint origin)
+    : painter_(painter)
+    , width_(width)
+    , height_(height)
+    , origin_(origin)
+    , font_(QtCanvas::defaultFont())
+{
+}
+
+void VectorCanvas::setPenColor(TColor color)
+{
+    penColor_ = QtCanvas::toQColor(color);
+}
+
+void VectorCanvas::setBrushColor(TColor color)
+{
+    brushColor_ = QtCanvas::toQColor(color);
+}
+
+void VectorCanvas::fill(int left, int top, int w, int h, const QColor& color)
+{
+    // Clipped to the canvas, as an image's edges clip what is drawn on it.
+    const QRect box = QRect(left, top, w, h).intersected(QRect(0, 0, width_, height_));
+    if (!box.isEmpty())
+        painter_.fillRect(box.translated(origin_), color);
+}
+
+void VectorCanvas::lineTo(int x, int y)
+{
+    if (x == penPos_.x() || y == penPos_.y()) {
+        // Frames and ticks: both end points and everything between, as on the screen.
+        fill(std::min(x, penPos_.x()), std::min(y, penPos_.y()), std::abs(x - penPos_.x()) + 1,
+             std::abs(y - penPos_.y()) + 1, penColor_);
+    } else {
+        painter_.setPen(QPen(penColor_, 1));
+        painter_.drawLine(penPos_ + origin_, QPoint(x, y) + origin_);
+    }
+    penPos_ = QPoint(x, y);
+}
+
+void VectorCanvas::rectangle(int x1, int y1, int x2, int y2)
+{
+    const int left = std::min(x1, x2);
+    const int top = std::min(y1, y2);
+    const int w = std::abs(x2 - x1);
+    const int h = std::abs(y2 - y1);
+    if (w == 0 || h == 0)
+        return;
+    const bool solid = brushStyle_ == BrushStyle::Solid;
+    if (solid && penColor_ == brushColor_) {
+        fill(left, top, w, h, brushColor_);
+        return;
+    }
+    if (w <= 2 || h <= 2) {
+        fill(left, top, w, h, penColor_);
+        return;
+    }
+    if (solid)
+        fill(left + 1, top + 1, w - 2, h - 2, brushColor_);
+    fill(left, top, w, 1, penColor_);
+    fill(left, top + h - 1, w, 1, penColor_);
+    fill(left, top + 1, 1, h - 2, penColor_);
+    fill(left + w - 1, top + 1, 1, h - 2, penColor_);
+}
+
+void VectorCanvas::textOut(int x, int y, const std::string& text)
+{
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics fm(font_);
+    if (brushStyle_ == BrushStyle::Solid)
+        fill(x, y, fm.horizontalAdvance(s), fm.height(), brushColor_);
+    painter_.save();
+    painter_.setClipRect(QRect(origin_, QSize(width_, height_)));
+    painter_.setFont(font_);
+    painter_.setPen(QPen(Qt::black, 0));
+    painter_.drawText(QPoint(x, y + fm.ascent()) + origin_, s);
+    painter_.restore();
+    penPos_ = QPoint(x + fm.horizontalAdvance(s), y);
+}
+
+int VectorCanvas::textWidth(const std::string& text)
+{
+    return QFontMetrics(font_).horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void VectorCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
+{
+    const int width = std::min(w, width_);
+    const int height = std::min(h, height_);
+    if (width <= 0 || height <= 0)
+        return;
+    // Pixels kept are transparent: what was drawn beneath them shows.
+    QImage image(width, height, QImage::Format_ARGB32);
+    TColor last = kKeepPixel;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const TColor* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == kKeepPixel) {
+                line[x] = qRgba(0, 0, 0, 0);
+                continue;
+            }
+            line[x] = QtCanvas::toQColor(row[x]).rgb();
+            last = row[x];
+        }
+    }
+    painter_.save();
+    // Cells are cells: a viewer that enlarges them keeps their edges sharp.
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Every cell keeps its exact colour: no lossy compression in a PDF file.
+    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter_.drawImage(QRect(origin_, QSize(width, height)), image);
+    painter_.restore();
+    if (last != kKeepPixel) {
+        setPenColor(last);
+        setBrushColor(last);
+    }
+}
