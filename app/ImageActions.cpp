@@ -35,6 +35,12 @@ void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
     menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
+    if (image == imgANIM || image == imgANIM1 || image == imgANIM2 || image == imgANIM3 ||
+        image == imgANIM4) {
+        QAction* save = menu.addAction(QStringLiteral("Save animation..."), this,
+                                       [this] { saveAnimation(); });
+        save->setEnabled(!playing_);
+    }
     menu.exec(globalPos);
 }
 

@@ -1,5 +1,10 @@
 #include "app/untTDGraph.h"
 
+#include "app/AnimationExport.h"
+#include "core/AppError.h"
+#include "data/Paths.h"
+#include "ui/QtCanvas.h"
+
 #include "ui/AutoLabel.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
@@ -9,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -54,7 +61,163 @@ private:
     const bool& stopKey_;
 };
 
+/// The animation's view when it is exported: panels of their own, off the screen, composed
+/// side by side as the window places them, with a progress line under them, into the frames
+/// of a file.
+class ExportView final : public AnimationView {
+public:
+    ExportView(TfrmTDGraph& window, int graphs, FrameSink& sink,
+               const std::function<bool(int)>& progress)
+        : window_(window)
+        , sink_(sink)
+        , progress_(progress)
+    {
+        ImageControl* const panels[] = {window.imgANIM, window.imgANIM1, window.imgANIM2,
+                                        window.imgANIM3, window.imgANIM4};
+        const int left = panels[0]->x();
+        for (int g = 0; g < MAXGRAPHS; ++g) {
+            images_[static_cast<std::size_t>(g)] =
+                QImage(panels[g]->size(), QImage::Format_RGB32);
+            images_[static_cast<std::size_t>(g)].fill(Qt::white);
+            canvases_[static_cast<std::size_t>(g)] =
+                std::make_unique<QtCanvas>(images_[static_cast<std::size_t>(g)]);
+            at_[static_cast<std::size_t>(g)] = panels[g]->x() - left;
+        }
+        const ImageControl* lastPanel = panels[std::clamp(graphs, 1, MAXGRAPHS) - 1];
+        size_ = QSize(lastPanel->x() + lastPanel->width() - left,
+                      panels[0]->height() + kProgressBand);
+        graphs_ = std::clamp(graphs, 1, MAXGRAPHS);
+        startYear_ = QString::number(window.state().MaxNoRows);
+        endYear_ = QString::number(window.state().MinNoRows);
+    }
+    Canvas& panel(int graph) override { return *canvases_[static_cast<std::size_t>(graph - 1)]; }
+    // The frame goes out when the progress line has moved to it, which follows at once.
+    void showFrame() override { pending_ = true; }
+    void setProgress(int position) override
+    {
+        position_ = position;
+        if (pending_)
+            emitFrame();
+        if (!stopped_ && progress_ && !progress_(position))
+            stopped_ = true;
+    }
+    bool stopRequested() const override { return stopped_; }
+    void profileDrawn(const Profile&) override { drawnSince_ = true; }
+
+    /// The last rows drawn after the last frame, as the window shows them when it has ended.
+    void finish()
+    {
+        if (pending_ || drawnSince_ || frames_ == 0)
+            emitFrame();
+    }
+
+private:
+    static constexpr int kProgressBand = 24;
+
+    void emitFrame()
+    {
+        pending_ = false;
+        drawnSince_ = false;
+        QImage frame(size_, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        for (int g = 0; g < graphs_; ++g) {
+            canvases_[static_cast<std::size_t>(g)]->flush();
+            painter.drawImage(at_[static_cast<std::size_t>(g)], 0,
+                              images_[static_cast<std::size_t>(g)]);
+        }
+        // The progress line: the first year of the time window left, the last right.
+        painter.setFont(QtCanvas::defaultFont());
+        const QFontMetrics fm(painter.font());
+        const int top = size_.height() - kProgressBand + 4;
+        const int barHeight = kProgressBand - 8;
+        const int textY = top + (barHeight + fm.ascent() - fm.descent()) / 2;
+        painter.setPen(Qt::black);
+        painter.drawText(4, textY, startYear_);
+        const int right = size_.width() - 4 - fm.horizontalAdvance(endYear_);
+        painter.drawText(right, textY, endYear_);
+        const int barLeft = 4 + fm.horizontalAdvance(startYear_) + 6;
+        const int barRight = right - 6;
+        if (barRight > barLeft) {
+            painter.fillRect(barLeft, top, barRight - barLeft, barHeight, QColor(230, 230, 230));
+            painter.fillRect(barLeft, top, (barRight - barLeft) * std::clamp(position_, 0, 100) / 100,
+                             barHeight, QColor(31, 98, 200));
+        }
+        painter.end();
+        sink_.add(frame, window_.state().DelayStep);
+        ++frames_;
+    }
+
+    TfrmTDGraph& window_;
+    FrameSink& sink_;
+    std::function<bool(int)> progress_;
+    std::array<QImage, MAXGRAPHS> images_;
+    std::array<std::unique_ptr<QtCanvas>, MAXGRAPHS> canvases_;
+    std::array<int, MAXGRAPHS> at_{};
+    QSize size_;
+    int graphs_ = 1;
+    QString startYear_, endYear_;
+    int position_ = 0;
+    bool pending_ = false;
+    bool drawnSince_ = false;
+    bool stopped_ = false;
+    int frames_ = 0;
+};
+
+/// Lets the events through (a progress dialog and its Cancel) and never waits: the frames'
+/// time is in the file.
+class ExportPump final : public Pump {
+public:
+    void processMessages() override { QCoreApplication::processEvents(); }
+    void wait(int) override {}
+};
+
 } // namespace
+
+bool TfrmTDGraph::exportAnimation(const std::string& path,
+                                  const std::function<bool(int)>& progress)
+{
+    if (playing_)
+        throw AppError("The animation cannot be saved while it plays: stop it first (Esc).");
+    if (const std::string why = whyNotWrite(path); !why.empty())
+        throw AppError(why);
+    const QString name = QString::fromStdString(path);
+    const bool mp4 = name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive);
+    const std::unique_ptr<FrameSink> sink =
+        mp4 ? MakeMp4Sink(path, state_.DelayStep) : MakeGifSink(path);
+    const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
+    ExportView view(*this, graphs, *sink, progress);
+    const AnimationSetup setup = PrepareAnimation(state_, graphs, view);
+    if (setup.reRead) {
+        ExportPump pump;
+        PlayAnimation(state_, setup, view, pump);
+    }
+    if (view.stopRequested())
+        return false; // cancelled: the sink leaves nothing behind
+    view.finish();
+    sink->finish();
+    return true;
+}
+
+void TfrmTDGraph::saveAnimation()
+{
+    const auto path = dialogs_->saveFile(
+        this, QStringLiteral("Save animation"),
+        QStringLiteral("Animated GIF (*.gif);;MP4 video (*.mp4)"), dialogFolder_,
+        QStringLiteral("gif"));
+    if (!path)
+        return;
+    QProgressDialog dialog(QStringLiteral("Writing %1").arg(QString::fromStdString(BareFileName(*path))),
+                           QStringLiteral("Cancel"), 0, 100, this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    guarded([&] {
+        exportAnimation(*path, [&dialog](int percent) {
+            dialog.setValue(percent);
+            return !dialog.wasCanceled();
+        });
+    });
+}
 
 void TfrmTDGraph::Do_bttnShowAnimClick()
 {

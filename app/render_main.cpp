@@ -228,6 +228,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption svg(QStringLiteral("svg"),
                                  QStringLiteral("Also write it as drawing.svg."));
     parser.addOption(svg);
+    const QCommandLineOption gif(QStringLiteral("gif"),
+                                 QStringLiteral("Also write the animation as an animated GIF."),
+                                 QStringLiteral("FILE"));
+    parser.addOption(gif);
+    const QCommandLineOption mp4(QStringLiteral("mp4"),
+                                 QStringLiteral("Also write the animation as an MP4 video "
+                                                "(needs the program ffmpeg)."),
+                                 QStringLiteral("FILE"));
+    parser.addOption(mp4);
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
@@ -241,6 +250,14 @@ int main(int argc, char* argv[])
         namespace fs = std::filesystem;
         const std::string output = fs::absolute(rawArgument(args[1], argc, argv)).string();
         const std::string batchFolder = fs::absolute(rawArgument(args[0], argc, argv)).string();
+        // Named from the working folder the program was started in.
+        const auto videoFile = [&](const QCommandLineOption& option) {
+            return parser.isSet(option)
+                       ? fs::absolute(rawArgument(parser.value(option), argc, argv)).string()
+                       : std::string();
+        };
+        const std::string gifFile = videoFile(gif);
+        const std::string mp4File = videoFile(mp4);
         // The batch file must be a file: a folder, a device or a pipe is said so.
         const std::string batchFile = batchFolder + "/" + kBatchFileName;
         const OpenedFile opened = OpenRegularFile(batchFile);
@@ -273,6 +290,21 @@ int main(int argc, char* argv[])
                 for (ImageControl* panel : renderPump.panels())
                     savePng(panel->image(),
                             fileIn(output, panel->objectName() + QStringLiteral(".png")));
+            // The animation again, off the screen, into a video file; the percentage done on
+            // a terminal.
+            for (const std::string& file : {gifFile, mp4File}) {
+                if (file.empty())
+                    continue;
+                const bool terminal = isatty(STDERR_FILENO) != 0;
+                window.exportAnimation(file, [&](int percent) {
+                    if (terminal)
+                        std::fprintf(stderr, "\rWriting %s: %3d%%", file.c_str(), percent);
+                    return true;
+                });
+                if (terminal)
+                    std::fprintf(stderr, "\n");
+                written.push_back(file);
+            }
         } else {
             std::vector<std::pair<QImage, std::string>> images;
             for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})

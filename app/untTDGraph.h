@@ -134,6 +134,13 @@ public:
     void writeVector(const std::string& path,
                      const std::vector<std::pair<ImageControl*, QPoint>>& parts,
                      QRect page = {});
+    /// Plays the animation of the loaded files off the screen into `path`: an animated GIF, or
+    /// an MP4 for a name ending in ".mp4". `progress` hears the percentage done and ends the
+    /// export when it answers false. False when cancelled; AppError when it cannot be written.
+    /// Nothing is left at `path` unless the file was written whole.
+    bool exportAnimation(const std::string& path, const std::function<bool(int)>& progress);
+    /// Asks for a file and exports the animation into it, with a progress dialog.
+    void saveAnimation();
     /// Why `path` must not be written (a file this run reads), or empty.
     std::string whyNotWrite(const std::string& path) const;
     /// Opens the history and profile of the cell drawn at `at` of `image`, if one is.

@@ -1,0 +1,318 @@
+#include "app/AnimationExport.h"
+
+#include "core/AppError.h"
+#include "data/Paths.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+GifFrameColours GifColoursOf(const QImage& image)
+{
+    GifFrameColours out;
+    const int w = image.width();
+    const int h = image.height();
+    // Pixels per colour.
+    std::unordered_map<QRgb, std::uint32_t> counts;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            ++counts[line[x] | 0xFF000000u];
+    }
+    std::vector<std::pair<QRgb, std::uint32_t>> byCount(counts.begin(), counts.end());
+    // The most pixels first; equal counts by colour, so that the palette never depends on
+    // the order of the map.
+    std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    out.exact = byCount.size() <= 256;
+    if (!out.exact)
+        byCount.resize(256);
+    std::unordered_map<QRgb, std::uint8_t> index;
+    for (const auto& [colour, count] : byCount) {
+        index[colour] = static_cast<std::uint8_t>(out.palette.size());
+        out.palette.push_back(colour);
+    }
+    const auto nearest = [&](QRgb c) {
+        std::uint8_t best = 0;
+        long bestDistance = -1;
+        for (std::size_t i = 0; i < out.palette.size(); ++i) {
+            const QRgb p = out.palette[i];
+            const long dr = qRed(c) - qRed(p), dg = qGreen(c) - qGreen(p), db = qBlue(c) - qBlue(p);
+            const long d = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = static_cast<std::uint8_t>(i);
+            }
+        }
+        return best;
+    };
+    out.indices.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::size_t at = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = line[x] | 0xFF000000u;
+            auto found = index.find(c);
+            if (found == index.end())
+                found = index.emplace(c, nearest(c)).first; // each colour looked up once
+            out.indices[at++] = found->second;
+        }
+    }
+    return out;
+}
+
+int GifDelayOf(int delayMs)
+{
+    return std::max(2, (std::max(delayMs, 0) + 5) / 10);
+}
+
+namespace {
+
+class GifSink final : public FrameSink {
+public:
+    explicit GifSink(const std::string& path)
+        : path_(path)
+        , file_(QString::fromStdString(path))
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            throw AppError(fileMessage("Unable to create file", path) + ": " +
+                           file_.errorString().toStdString());
+        int error = 0;
+        gif_ = EGifOpen(this, &GifSink::write, &error);
+        if (!gif_)
+            fail(error);
+    }
+    ~GifSink() override
+    {
+        if (gif_) {
+            int error = 0;
+            EGifCloseFile(gif_, &error);
+        }
+        // Without finish() the file is never put in place.
+        file_.cancelWriting();
+    }
+
+    void add(const QImage& frame, int delayMs) override
+    {
+        const QImage image = frame.convertToFormat(QImage::Format_RGB32);
+        if (!started_) {
+            width_ = image.width();
+            height_ = image.height();
+            EGifSetGifVersion(gif_, true);
+            if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR)
+                fail(gif_->Error);
+            // Loops for ever, as an animation on a web page or a slide is expected to.
+            static const unsigned char netscape[] = "NETSCAPE2.0";
+            static const unsigned char loop[] = {1, 0, 0};
+            if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+                EGifPutExtensionBlock(gif_, 11, netscape) == GIF_ERROR ||
+                EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
+                EGifPutExtensionTrailer(gif_) == GIF_ERROR)
+                fail(gif_->Error);
+            started_ = true;
+        }
+        if (image.width() != width_ || image.height() != height_)
+            throw AppError(fileMessage("Unable to write to file", path_) +
+                           ": the frames changed size");
+        const GifFrameColours colours = GifColoursOf(image);
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.UserInputFlag = false;
+        control.DelayTime = GifDelayOf(delayMs);
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR)
+            fail(gif_->Error);
+        // A colour table of a power of two entries, at least 2.
+        int size = 2;
+        while (size < static_cast<int>(colours.palette.size()))
+            size *= 2;
+        std::vector<GifColorType> table(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
+        for (std::size_t i = 0; i < colours.palette.size(); ++i)
+            table[i] = {static_cast<GifByteType>(qRed(colours.palette[i])),
+                        static_cast<GifByteType>(qGreen(colours.palette[i])),
+                        static_cast<GifByteType>(qBlue(colours.palette[i]))};
+        ColorMapObject* map = GifMakeMapObject(size, table.data());
+        if (!map)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": out of memory");
+        const int put = EGifPutImageDesc(gif_, 0, 0, width_, height_, false, map);
+        GifFreeMapObject(map);
+        if (put == GIF_ERROR)
+            fail(gif_->Error);
+        std::vector<GifPixelType> line(static_cast<std::size_t>(width_));
+        for (int y = 0; y < height_; ++y) {
+            std::memcpy(line.data(),
+                        colours.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                        line.size());
+            if (EGifPutLine(gif_, line.data(), width_) == GIF_ERROR)
+                fail(gif_->Error);
+        }
+    }
+
+    void finish() override
+    {
+        if (!started_)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
+        int error = 0;
+        const int closed = EGifCloseFile(gif_, &error);
+        gif_ = nullptr;
+        if (closed == GIF_ERROR)
+            fail(error);
+        if (!file_.commit())
+            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                           file_.errorString().toStdString());
+    }
+
+private:
+    static int write(GifFileType* gif, const GifByteType* bytes, int length)
+    {
+        auto* self = static_cast<GifSink*>(gif->UserData);
+        return static_cast<int>(self->file_.write(reinterpret_cast<const char*>(bytes), length));
+    }
+    [[noreturn]] void fail(int error) const
+    {
+        const char* text = GifErrorString(error);
+        throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                       (text ? text : "the GIF encoder failed"));
+    }
+
+    std::string path_;
+    QSaveFile file_;
+    GifFileType* gif_ = nullptr;
+    bool started_ = false;
+    int width_ = 0, height_ = 0;
+};
+
+class Mp4Sink final : public FrameSink {
+public:
+    Mp4Sink(const std::string& path, int delayMs)
+        : path_(path)
+        , delayMs_(std::max(delayMs, 1))
+    {
+        program_ = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (program_.isEmpty())
+            throw AppError("An MP4 file needs the program ffmpeg, which is not installed (on "
+                           "Debian: apt install ffmpeg). \"" +
+                           path + "\" is not written.");
+        // ffmpeg writes a temporary file beside the target, put in its place when complete.
+        const QFileInfo target(QString::fromStdString(path));
+        temporary_.setFileTemplate(target.absolutePath() + QStringLiteral("/.") +
+                                   target.fileName() + QStringLiteral(".XXXXXX.mp4"));
+        if (!temporary_.open())
+            throw AppError(fileMessage("Unable to create file", path) + ": " +
+                           temporary_.errorString().toStdString());
+        temporary_.close();
+        // The name stays reserved; ffmpeg makes the file anew, with the usual permissions.
+        QFile::remove(temporary_.fileName());
+    }
+    ~Mp4Sink() override
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    void add(const QImage& frame, int) override
+    {
+        // H.264 in the usual 4:2:0 needs even sizes: a white column or row is added.
+        const int w = frame.width() + frame.width() % 2;
+        const int h = frame.height() + frame.height() % 2;
+        if (process_.state() == QProcess::NotRunning) {
+            width_ = w;
+            height_ = h;
+            process_.setProcessChannelMode(QProcess::SeparateChannels);
+            process_.start(program_,
+                           {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                            QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                            QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("rgb24"), QStringLiteral("-s"),
+                            QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("-framerate"),
+                            QStringLiteral("1000/%1").arg(delayMs_), QStringLiteral("-i"),
+                            QStringLiteral("-"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                            QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                            QStringLiteral("-f"), QStringLiteral("mp4"), temporary_.fileName()});
+            if (!process_.waitForStarted(10000))
+                throw AppError("The program ffmpeg could not be started: " +
+                               process_.errorString().toStdString());
+        }
+        QImage image(w, h, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawImage(0, 0, frame);
+        }
+        for (int y = 0; y < h; ++y)
+            write(reinterpret_cast<const char*>(image.constScanLine(y)), 3 * w);
+    }
+
+    void finish() override
+    {
+        if (process_.state() == QProcess::NotRunning)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
+        process_.closeWriteChannel();
+        process_.waitForFinished(-1);
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg failed: " +
+                           QString::fromLocal8Bit(process_.readAllStandardError())
+                               .trimmed()
+                               .toStdString());
+        // In place of the target, in one step.
+        if (std::rename(temporary_.fileName().toLocal8Bit().constData(), path_.c_str()) != 0)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                           std::strerror(errno));
+        temporary_.setAutoRemove(false);
+    }
+
+private:
+    void write(const char* data, qint64 size)
+    {
+        // Waits while ffmpeg works through what it was given, so that frames do not pile up.
+        while (size > 0) {
+            const qint64 written = process_.write(data, size);
+            if (written < 0 || process_.state() == QProcess::NotRunning)
+                throw AppError(fileMessage("Unable to write to file", path_) +
+                               ": ffmpeg ended early: " +
+                               QString::fromLocal8Bit(process_.readAllStandardError())
+                                   .trimmed()
+                                   .toStdString());
+            data += written;
+            size -= written;
+            while (process_.bytesToWrite() > (1 << 22))
+                if (!process_.waitForBytesWritten(60000))
+                    throw AppError(fileMessage("Unable to write to file", path_) +
+                                   ": ffmpeg takes no more frames");
+        }
+    }
+
+    std::string path_;
+    int delayMs_;
+    QString program_;
+    QTemporaryFile temporary_;
+    QProcess process_;
+    int width_ = 0, height_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FrameSink> MakeGifSink(const std::string& path)
+{
+    return std::make_unique<GifSink>(path);
+}
+
+std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs)
+{
+    return std::make_unique<Mp4Sink>(path, delayMs);
+}

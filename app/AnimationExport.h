@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include <QImage>
+
+/// The colours of one GIF frame: at most 256, and for each pixel the index of its colour.
+struct GifFrameColours {
+    std::vector<QRgb> palette;         ///< at most 256 colours
+    std::vector<std::uint8_t> indices; ///< one per pixel, row by row
+    bool exact = true;                 ///< every pixel has its own colour
+};
+
+/// The palette of a frame of `image` (RGB32): every colour exactly when there are at most 256;
+/// otherwise the 256 colours that cover the most pixels exactly, and every other colour drawn
+/// with the nearest of them.
+GifFrameColours GifColoursOf(const QImage& image);
+
+/// Where the frames of an exported animation go, one at a time (memory does not grow with
+/// their number). Nothing is left at the target unless finish() succeeds.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    /// Adds a frame shown for `delayMs` ms; throws AppError when it cannot be written.
+    virtual void add(const QImage& frame, int delayMs) = 0;
+    /// Completes the file at the target; throws AppError when it cannot.
+    virtual void finish() = 0;
+};
+
+/// An animated GIF (giflib), looping, written beside `path` and put in its place by finish().
+std::unique_ptr<FrameSink> MakeGifSink(const std::string& path);
+/// An MP4 (H.264) file made by the ffmpeg program from the frames piped to it; throws AppError
+/// naming the program when it is not installed. `delayMs`, the time of every frame.
+std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs);
+/// The delay a GIF frame gets for `delayMs`: hundredths of a second, at least 2 (the least
+/// that viewers honour).
+int GifDelayOf(int delayMs);

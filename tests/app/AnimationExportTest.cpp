@@ -1,0 +1,225 @@
+#include "app/AnimationExport.h"
+#include "app/FakeDialogs.h"
+#include "app/untTDGraph.h"
+#include "core/AppError.h"
+#include "data/DataFiles.h"
+#include "FakePump.h"
+#include "TempFolder.h"
+#include "ui/ImageControl.h"
+#include "ui/RadioGroup.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(GifColours, ExactUpTo256ThenTheMostUsedExactly)
+{
+    // Three colours: every pixel keeps its own.
+    QImage few(4, 2, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 255), qRgb(10, 20, 30)};
+    for (int i = 0; i < 8; ++i)
+        few.setPixel(i % 4, i / 4, colours[i % 3]);
+    GifFrameColours c = GifColoursOf(few);
+    EXPECT_TRUE(c.exact);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(c.palette[c.indices[std::size_t(i)]], colours[i % 3] | 0xFF000000u);
+
+    // 256 greys on two pixels each and 44 reddish colours on one: the greys stay exact, each
+    // other colour becomes the grey nearest to it.
+    QImage many(300 * 2, 1, QImage::Format_RGB32);
+    many.fill(Qt::white);
+    int x = 0;
+    for (int g = 0; g < 256; ++g) {
+        many.setPixel(x++, 0, qRgb(g, g, g));
+        many.setPixel(x++, 0, qRgb(g, g, g));
+    }
+    for (int k = 0; k < 44; ++k)
+        many.setPixel(x++, 0, qRgb(100 + k, 90 + k, 90 + k));
+    c = GifColoursOf(many.copy(0, 0, x, 1));
+    EXPECT_FALSE(c.exact);
+    ASSERT_EQ(c.palette.size(), 256u);
+    for (int i = 0; i < 512; ++i)
+        EXPECT_EQ(c.palette[c.indices[std::size_t(i)]], qRgb(i / 2, i / 2, i / 2));
+    for (int k = 0; k < 44; ++k) {
+        const QRgb got = c.palette[c.indices[std::size_t(512 + k)]];
+        const int g = (100 + k + 90 + k + 90 + k + 1) / 3; // the nearest grey
+        EXPECT_LE(std::abs(qRed(got) - g), 1) << k;
+        EXPECT_EQ(qRed(got), qGreen(got));
+    }
+    EXPECT_EQ(GifDelayOf(5), 2);  // the least viewers honour
+    EXPECT_EQ(GifDelayOf(40), 4);
+    EXPECT_EQ(GifDelayOf(0), 2);
+}
+
+/// A decoded GIF: its frames as images and their delays in hundredths of a second.
+struct DecodedGif {
+    std::vector<QImage> frames;
+    std::vector<int> delays;
+};
+DecodedGif decodeGif(const std::string& path)
+{
+    DecodedGif out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "cannot decode " << path;
+        return out;
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& saved = gif->SavedImages[i];
+        const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
+        QImage image(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
+        for (int y = 0; y < saved.ImageDesc.Height; ++y)
+            for (int x = 0; x < saved.ImageDesc.Width; ++x) {
+                const GifColorType c = map->Colors[saved.RasterBits[y * saved.ImageDesc.Width + x]];
+                image.setPixel(saved.ImageDesc.Left + x, saved.ImageDesc.Top + y, qRgb(c.Red, c.Green, c.Blue));
+            }
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        out.frames.push_back(image);
+        out.delays.push_back(control.DelayTime);
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+/// Output of a program; empty when it failed.
+std::string outputOf(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput().toStdString();
+}
+
+class AnimationExport : public testing::Test {
+protected:
+    AnimationExport()
+    {
+        auto fakeDialogs = std::make_unique<FakeDialogs>();
+        auto fakePump = std::make_unique<FakePump>();
+        dialogs = fakeDialogs.get();
+        pump = fakePump.get();
+        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
+        // The examples with their class legend, 10 frames of 40 ms.
+        SharedState& s = window->state();
+        window->rdgrpNoGraphs->setItemIndex(1);
+        for (const char* name : {"corg40.asg", "clay30.asg", "corg40.leg"})
+            std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name, folder.path() / name);
+        s.TDDN1 = (folder.path() / "corg40.asg").string();
+        s.TDDN2 = (folder.path() / "clay30.asg").string();
+        ScanDataFiles(s, 2, true);
+        s.ContLeg = false;
+        s.YearStep = 250;
+        s.DelayStep = 40;
+    }
+    /// The panels of the graphs in use as the window shows them at each frame of a playback.
+    std::vector<std::pair<QImage, QImage>> playedFrames()
+    {
+        std::vector<std::pair<QImage, QImage>> frames;
+        pump->atFrame = [&](int) {
+            frames.emplace_back(window->imgANIM->image().convertToFormat(QImage::Format_RGB32),
+                                window->imgANIM1->image().convertToFormat(QImage::Format_RGB32));
+        };
+        window->Do_bttnShowAnimClick();
+        pump->atFrame = nullptr;
+        return frames;
+    }
+    std::vector<std::string> filesIn() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder folder;
+    FakeDialogs* dialogs;
+    FakePump* pump;
+    std::unique_ptr<TfrmTDGraph> window;
+};
+
+TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
+{
+    const std::string gif = (folder.path() / "anim.gif").string();
+    std::vector<int> progress;
+    ASSERT_TRUE(window->exportAnimation(gif, [&](int p) {
+        progress.push_back(p);
+        return true;
+    }));
+    const DecodedGif decoded = decodeGif(gif);
+    const auto played = playedFrames();
+    ASSERT_EQ(played.size(), 10u);
+    ASSERT_EQ(decoded.frames.size(), played.size());
+    const int gap = window->imgANIM1->x() - window->imgANIM->x();
+    for (std::size_t f = 0; f < played.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        const QImage& frame = decoded.frames[f];
+        EXPECT_EQ(frame.width(), gap + 200);
+        EXPECT_EQ(frame.copy(0, 0, 200, 400), played[f].first);
+        EXPECT_EQ(frame.copy(gap, 0, 200, 400), played[f].second);
+        EXPECT_EQ(decoded.delays[f], 4);
+    }
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(AnimationExport, Mp4OfEvenSizeAtThePaceSet)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string mp4 = (folder.path() / "anim.mp4").string();
+    ASSERT_TRUE(window->exportAnimation(mp4, {}));
+    const std::string probe = outputOf(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+         QStringLiteral("-show_entries"),
+         QStringLiteral("stream=codec_name,width,height,nb_read_frames,r_frame_rate"),
+         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
+         QString::fromStdString(mp4)});
+    const int width = window->imgANIM1->x() - window->imgANIM->x() + 200;
+    EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=" + std::to_string(width + width % 2)), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=424"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("r_frame_rate=25/1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
+}
+
+TEST_F(AnimationExport, CancelledOrFailedLeavesNothingBehind)
+{
+    const std::vector<std::string> before = filesIn();
+    for (const char* name : {"anim.gif", "anim.mp4"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name).ends_with(".mp4") &&
+            QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            continue;
+        int calls = 0;
+        EXPECT_FALSE(window->exportAnimation((folder.path() / name).string(),
+                                             [&](int) { return ++calls < 4; }));
+        EXPECT_EQ(filesIn(), before);
+    }
+    // Without ffmpeg on the PATH: the message names it, nothing is written.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", folder.path().c_str(), 1);
+    try {
+        window->exportAnimation((folder.path() / "anim.mp4").string(), {});
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_NE(std::string(e.what()).find("ffmpeg"), std::string::npos) << e.what();
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(filesIn(), before);
+    // Never over a file the run reads.
+    EXPECT_THROW(window->exportAnimation(window->state().TDDN1, {}), AppError);
+    EXPECT_EQ(filesIn(), before);
+}
+
+} // namespace
