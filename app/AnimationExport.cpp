@@ -6,6 +6,11 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <unordered_map>
 #include <QProcess>
@@ -18,15 +23,29 @@
 
 GifFrameColours GifColoursOf(const QImage& image)
 {
+    return GifColoursOf(image, image.rect());
+}
+
+GifFrameColours GifColoursOf(const QImage& image, const QRect& area)
+{
     GifFrameColours out;
-    const int w = image.width();
-    const int h = image.height();
-    // Pixels per colour.
+    const QRect box = area.intersected(image.rect());
+    // Pixels per colour, counted by runs: a drawing's rows are long runs of one colour.
     std::unordered_map<QRgb, std::uint32_t> counts;
-    for (int y = 0; y < h; ++y) {
+    for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            ++counts[line[x] | 0xFF000000u];
+        QRgb run = line[box.left()] | 0xFF000000u;
+        std::uint32_t length = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb c = line[x] | 0xFF000000u;
+            if (c != run) {
+                counts[run] += length;
+                run = c;
+                length = 0;
+            }
+            ++length;
+        }
+        counts[run] += length;
     }
     std::vector<std::pair<QRgb, std::uint32_t>> byCount(counts.begin(), counts.end());
     // The most pixels first; equal counts by colour, so that the palette never depends on
@@ -56,16 +75,24 @@ GifFrameColours GifColoursOf(const QImage& image)
         }
         return best;
     };
-    out.indices.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    out.indices.resize(static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height()));
     std::size_t at = 0;
-    for (int y = 0; y < h; ++y) {
+    for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
+        QRgb last = 0;
+        std::uint8_t lastIndex = 0;
+        bool known = false;
+        for (int x = box.left(); x <= box.right(); ++x) {
             const QRgb c = line[x] | 0xFF000000u;
-            auto found = index.find(c);
-            if (found == index.end())
-                found = index.emplace(c, nearest(c)).first; // each colour looked up once
-            out.indices[at++] = found->second;
+            if (!known || c != last) {
+                auto found = index.find(c);
+                if (found == index.end())
+                    found = index.emplace(c, nearest(c)).first; // each colour looked up once
+                last = c;
+                lastIndex = found->second;
+                known = true;
+            }
+            out.indices[at++] = lastIndex;
         }
     }
     return out;
@@ -78,6 +105,8 @@ int GifDelayOf(int delayMs)
 
 namespace {
 
+/// Frames are encoded on a thread of their own while the next ones are drawn, at most a few
+/// waiting; each frame holds only the box of pixels that changed since the one before.
 class GifSink final : public FrameSink {
 public:
     explicit GifSink(const std::string& path)
@@ -90,10 +119,12 @@ public:
         int error = 0;
         gif_ = EGifOpen(this, &GifSink::write, &error);
         if (!gif_)
-            fail(error);
+            throw AppError(errorText(error));
+        worker_ = std::thread([this] { encodeFrames(); });
     }
     ~GifSink() override
     {
+        stopWorker();
         if (gif_) {
             int error = 0;
             EGifCloseFile(gif_, &error);
@@ -104,13 +135,113 @@ public:
 
     void add(const QImage& frame, int delayMs) override
     {
-        const QImage image = frame.convertToFormat(QImage::Format_RGB32);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return queue_.size() < kWaiting || failure_; });
+        if (failure_)
+            throw AppError(*failure_);
+        queue_.push_back({frame.convertToFormat(QImage::Format_RGB32), delayMs});
+        changed_.notify_all();
+    }
+
+    void finish() override
+    {
+        stopWorker();
+        if (failure_)
+            throw AppError(*failure_);
+        if (!started_)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
+        int error = 0;
+        const int closed = EGifCloseFile(gif_, &error);
+        gif_ = nullptr;
+        if (closed == GIF_ERROR)
+            throw AppError(errorText(error));
+        if (!file_.commit())
+            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                           file_.errorString().toStdString());
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 3;
+
+    struct Frame {
+        QImage image;
+        int delayMs;
+    };
+
+    void stopWorker()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    void encodeFrames()
+    {
+        for (;;) {
+            Frame frame;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !queue_.empty() || ending_; });
+                if (queue_.empty())
+                    return;
+                frame = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            changed_.notify_all();
+            try {
+                encode(frame.image, frame.delayMs);
+            } catch (const AppError& error) {
+                std::lock_guard lock(mutex_);
+                failure_ = error.what();
+                queue_.clear();
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    /// The box of pixels that differ from the previous frame (a pixel when none does, so
+    /// that the frame still takes its time).
+    QRect changedBox(const QImage& image) const
+    {
+        if (previous_.isNull())
+            return image.rect();
+        int top = -1, bottom = -1, left = image.width(), right = -1;
+        const auto bytes = static_cast<std::size_t>(image.width()) * sizeof(QRgb);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(previous_.constScanLine(y));
+            if (std::memcmp(a, b, bytes) == 0)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y;
+            int x = 0;
+            while (a[x] == b[x])
+                ++x;
+            left = std::min(left, x);
+            x = image.width() - 1;
+            while (a[x] == b[x])
+                --x;
+            right = std::max(right, x);
+        }
+        if (top < 0)
+            return QRect(0, 0, 1, 1);
+        return QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    void encode(const QImage& image, int delayMs)
+    {
         if (!started_) {
             width_ = image.width();
             height_ = image.height();
             EGifSetGifVersion(gif_, true);
             if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR)
-                fail(gif_->Error);
+                throw AppError(errorText(gif_->Error));
             // Loops for ever, as an animation on a web page or a slide is expected to.
             static const unsigned char netscape[] = "NETSCAPE2.0";
             static const unsigned char loop[] = {1, 0, 0};
@@ -118,22 +249,23 @@ public:
                 EGifPutExtensionBlock(gif_, 11, netscape) == GIF_ERROR ||
                 EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
                 EGifPutExtensionTrailer(gif_) == GIF_ERROR)
-                fail(gif_->Error);
+                throw AppError(errorText(gif_->Error));
             started_ = true;
         }
         if (image.width() != width_ || image.height() != height_)
             throw AppError(fileMessage("Unable to write to file", path_) +
                            ": the frames changed size");
-        const GifFrameColours colours = GifColoursOf(image);
+        const QRect box = changedBox(image);
+        const GifFrameColours colours = GifColoursOf(image, box);
         GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_DO_NOT;
+        control.DisposalMode = DISPOSE_DO_NOT; // the pixels outside the box stay
         control.UserInputFlag = false;
         control.DelayTime = GifDelayOf(delayMs);
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR)
-            fail(gif_->Error);
+            throw AppError(errorText(gif_->Error));
         // A colour table of a power of two entries, at least 2.
         int size = 2;
         while (size < static_cast<int>(colours.palette.size()))
@@ -146,45 +278,46 @@ public:
         ColorMapObject* map = GifMakeMapObject(size, table.data());
         if (!map)
             throw AppError(fileMessage("Unable to write to file", path_) + ": out of memory");
-        const int put = EGifPutImageDesc(gif_, 0, 0, width_, height_, false, map);
+        const int put =
+            EGifPutImageDesc(gif_, box.left(), box.top(), box.width(), box.height(), false, map);
         GifFreeMapObject(map);
         if (put == GIF_ERROR)
-            fail(gif_->Error);
-        std::vector<GifPixelType> line(static_cast<std::size_t>(width_));
-        for (int y = 0; y < height_; ++y) {
+            throw AppError(errorText(gif_->Error));
+        std::vector<GifPixelType> line(static_cast<std::size_t>(box.width()));
+        for (int y = 0; y < box.height(); ++y) {
             std::memcpy(line.data(),
-                        colours.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                        colours.indices.data() +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width()),
                         line.size());
-            if (EGifPutLine(gif_, line.data(), width_) == GIF_ERROR)
-                fail(gif_->Error);
+            if (EGifPutLine(gif_, line.data(), box.width()) == GIF_ERROR)
+                throw AppError(errorText(gif_->Error));
+        }
+        // What the viewer now shows: the frame, with the colours it was given.
+        if (colours.exact) {
+            previous_ = image;
+        } else {
+            previous_ = previous_.isNull() ? image.copy() : previous_;
+            for (int y = 0; y < box.height(); ++y) {
+                auto* shown = reinterpret_cast<QRgb*>(previous_.scanLine(box.top() + y));
+                for (int x = 0; x < box.width(); ++x)
+                    shown[box.left() + x] =
+                        colours.palette[colours.indices[static_cast<std::size_t>(y) *
+                                                            static_cast<std::size_t>(box.width()) +
+                                                        static_cast<std::size_t>(x)]];
+            }
         }
     }
 
-    void finish() override
-    {
-        if (!started_)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
-        int error = 0;
-        const int closed = EGifCloseFile(gif_, &error);
-        gif_ = nullptr;
-        if (closed == GIF_ERROR)
-            fail(error);
-        if (!file_.commit())
-            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           file_.errorString().toStdString());
-    }
-
-private:
     static int write(GifFileType* gif, const GifByteType* bytes, int length)
     {
         auto* self = static_cast<GifSink*>(gif->UserData);
         return static_cast<int>(self->file_.write(reinterpret_cast<const char*>(bytes), length));
     }
-    [[noreturn]] void fail(int error) const
+    std::string errorText(int error) const
     {
         const char* text = GifErrorString(error);
-        throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                       (text ? text : "the GIF encoder failed"));
+        return fileMessage("Unable to write to file", path_) + ": " +
+               (text ? text : "the GIF encoder failed");
     }
 
     std::string path_;
@@ -192,6 +325,13 @@ private:
     GifFileType* gif_ = nullptr;
     bool started_ = false;
     int width_ = 0, height_ = 0;
+    QImage previous_; ///< the picture the frames so far leave
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Frame> queue_;
+    bool ending_ = false;
+    std::optional<std::string> failure_;
 };
 
 class Mp4Sink final : public FrameSink {

@@ -17,6 +17,8 @@ struct GifFrameColours {
 /// otherwise the 256 colours that cover the most pixels exactly, and every other colour drawn
 /// with the nearest of them.
 GifFrameColours GifColoursOf(const QImage& image);
+/// The same for the pixels of `area` of `image` only.
+GifFrameColours GifColoursOf(const QImage& image, const QRect& area);
 
 /// Where the frames of an exported animation go, one at a time (memory does not grow with
 /// their number). Nothing is left at the target unless finish() succeeds.

@@ -72,18 +72,21 @@ DecodedGif decodeGif(const std::string& path)
         ADD_FAILURE() << "cannot decode " << path;
         return out;
     }
+    // Each frame is drawn over the picture the frames before it left.
+    QImage picture(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
+    picture.fill(Qt::black);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& saved = gif->SavedImages[i];
         const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
-        QImage image(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
         for (int y = 0; y < saved.ImageDesc.Height; ++y)
             for (int x = 0; x < saved.ImageDesc.Width; ++x) {
                 const GifColorType c = map->Colors[saved.RasterBits[y * saved.ImageDesc.Width + x]];
-                image.setPixel(saved.ImageDesc.Left + x, saved.ImageDesc.Top + y, qRgb(c.Red, c.Green, c.Blue));
+                picture.setPixel(saved.ImageDesc.Left + x, saved.ImageDesc.Top + y, qRgb(c.Red, c.Green, c.Blue));
             }
         GraphicsControlBlock control{};
         DGifSavedExtensionToGCB(gif, i, &control);
-        out.frames.push_back(image);
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        out.frames.push_back(picture.copy());
         out.delays.push_back(control.DelayTime);
     }
     DGifCloseFile(gif, &error);

@@ -1,0 +1,90 @@
+// The export of an animation, beside playing it: two files of 10000 x 200 at YearStep 10
+// (1000 frames), played in the main window at DelayStep 1 with the real pump, then exported
+// off the screen to an animated GIF and to an MP4 (when ffmpeg is installed). Each is timed in
+// the same process, alternately over a few rounds, and the best of each is compared: the GIF
+// export should take no longer than the playback.
+
+#include "app/untTDGraph.h"
+#include "BenchFiles.h"
+#include "core/AppError.h"
+#include "data/DataFiles.h"
+#include "ui/QtPump.h"
+#include "ui/RadioGroup.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <QApplication>
+#include <QStandardPaths>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void load(TfrmTDGraph& window)
+{
+    SharedState& s = window.state();
+    for (int g = 1; g <= 2; ++g)
+        s.TDDN(g) = benchFile(g, 10000, 200);
+    window.rdgrpNoGraphs->setItemIndex(1);
+    ScanDataFiles(s, 2, true);
+    s.ContLeg = true;
+    s.YearStep = 10;
+    s.DelayStep = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchFile(1, 10000, 200);
+    benchFile(2, 10000, 200);
+    QApplication app(argc, argv);
+    const bool ffmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vosterim-bench-export";
+    std::filesystem::create_directories(out);
+    double play = 1e300, gif = 1e300, mp4 = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        {
+            TfrmTDGraph window(nullptr, std::make_unique<QtPump>());
+            load(window);
+            const auto start = Clock::now();
+            window.Do_bttnShowAnimClick();
+            play = std::min(play, msSince(start));
+        }
+        {
+            TfrmTDGraph window;
+            load(window);
+            const auto start = Clock::now();
+            window.exportAnimation((out / "anim.gif").string(), {});
+            gif = std::min(gif, msSince(start));
+        }
+        if (ffmpeg) {
+            TfrmTDGraph window;
+            load(window);
+            const auto start = Clock::now();
+            window.exportAnimation((out / "anim.mp4").string(), {});
+            mp4 = std::min(mp4, msSince(start));
+        }
+    }
+    std::printf("Two files of 10000 x 200 at YearStep 10 (1000 frames), best of 3 rounds:\n"
+                "  played at DelayStep 1: %.0f ms\n"
+                "  exported to GIF:       %.0f ms, %.2f times the playback (goal <= 1.0), %.0f kB\n",
+                play, gif, gif / play,
+                std::filesystem::file_size(out / "anim.gif") / 1024.0);
+    if (ffmpeg)
+        std::printf("  exported to MP4:       %.0f ms, %.2f times the playback, %.0f kB\n", mp4,
+                    mp4 / play, std::filesystem::file_size(out / "anim.mp4") / 1024.0);
+    else
+        std::printf("  MP4: ffmpeg is not installed\n");
+    std::filesystem::remove_all(out);
+    return 0;
+}
