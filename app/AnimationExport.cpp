@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -105,8 +106,74 @@ int GifDelayOf(int delayMs)
 
 namespace {
 
-/// Frames are encoded on a thread of their own while the next ones are drawn, at most a few
-/// waiting; each frame holds only the box of pixels that changed since the one before.
+/// The bytes a GIF file gives one frame: its graphic control extension, its image descriptor
+/// with its colour table, and its compressed pixels. A frame's compression depends on nothing
+/// before it, so frames are compressed side by side, each by an encoder of its own writing
+/// into memory, and their bytes are put into the file in order.
+std::string EncodeGifFrame(int width, int height, const QRect& box,
+                           const GifFrameColours& colours, int delayMs)
+{
+    std::string bytes;
+    const auto toMemory = [](GifFileType* gif, const GifByteType* data, int length) {
+        static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data),
+                                                         static_cast<std::size_t>(length));
+        return length;
+    };
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, toMemory, &error);
+    if (!gif)
+        throw AppError(GifErrorString(error) ? GifErrorString(error) : "the GIF encoder failed");
+    const auto check = [&](int result) {
+        if (result == GIF_ERROR) {
+            const int code = gif->Error;
+            EGifCloseFile(gif, &error);
+            throw AppError(GifErrorString(code) ? GifErrorString(code) : "the GIF encoder failed");
+        }
+    };
+    EGifSetGifVersion(gif, true);
+    check(EGifPutScreenDesc(gif, width, height, 8, 0, nullptr));
+    const std::size_t header = bytes.size(); // "GIF89a" and the screen descriptor
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT; // the pixels outside the box stay
+    control.UserInputFlag = false;
+    control.DelayTime = GifDelayOf(delayMs);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+    // A colour table of a power of two entries, at least 2.
+    int size = 2;
+    while (size < static_cast<int>(colours.palette.size()))
+        size *= 2;
+    std::vector<GifColorType> table(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
+    for (std::size_t i = 0; i < colours.palette.size(); ++i)
+        table[i] = {static_cast<GifByteType>(qRed(colours.palette[i])),
+                    static_cast<GifByteType>(qGreen(colours.palette[i])),
+                    static_cast<GifByteType>(qBlue(colours.palette[i]))};
+    ColorMapObject* map = GifMakeMapObject(size, table.data());
+    if (!map) {
+        EGifCloseFile(gif, &error);
+        throw AppError("out of memory");
+    }
+    const int put = EGifPutImageDesc(gif, box.left(), box.top(), box.width(), box.height(), false, map);
+    GifFreeMapObject(map);
+    check(put);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(box.width()));
+    for (int y = 0; y < box.height(); ++y) {
+        std::memcpy(line.data(),
+                    colours.indices.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width()),
+                    line.size());
+        check(EGifPutLine(gif, line.data(), box.width()));
+    }
+    if (EGifCloseFile(gif, &error) == GIF_ERROR)
+        throw AppError(GifErrorString(error) ? GifErrorString(error) : "the GIF encoder failed");
+    // Without the header and the trailer (";") of this one-frame file.
+    return bytes.substr(header, bytes.size() - header - 1);
+}
+
+/// Each frame holds only the box of pixels that changed since the one before; the frames are
+/// compressed on threads of their own while the next ones are drawn, a few at most waiting.
 class GifSink final : public FrameSink {
 public:
     explicit GifSink(const std::string& path)
@@ -116,92 +183,167 @@ public:
         if (!file_.open(QIODevice::WriteOnly))
             throw AppError(fileMessage("Unable to create file", path) + ": " +
                            file_.errorString().toStdString());
-        int error = 0;
-        gif_ = EGifOpen(this, &GifSink::write, &error);
-        if (!gif_)
-            throw AppError(errorText(error));
-        worker_ = std::thread([this] { encodeFrames(); });
+        const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+        for (unsigned i = 0; i < cores; ++i)
+            workers_.emplace_back([this] { compressFrames(); });
     }
     ~GifSink() override
     {
-        stopWorker();
-        if (gif_) {
-            int error = 0;
-            EGifCloseFile(gif_, &error);
-        }
+        stopWorkers();
         // Without finish() the file is never put in place.
         file_.cancelWriting();
     }
 
     void add(const QImage& frame, int delayMs) override
     {
+        const QImage image = frame.convertToFormat(QImage::Format_RGB32);
+        if (previous_.isNull()) {
+            width_ = image.width();
+            height_ = image.height();
+            writeHeader();
+        } else if (image.width() != width_ || image.height() != height_) {
+            throw AppError(fileMessage("Unable to write to file", path_) +
+                           ": the frames changed size");
+        }
+        Job job;
+        job.box = changedBox(image);
+        job.colours = GifColoursOf(image, job.box);
+        job.delayMs = delayMs;
+        remember(image, job.box, job.colours);
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return queue_.size() < kWaiting || failure_; });
+        // At most a few frames in the works: memory stays flat. The frames compressed by now
+        // are written meanwhile.
+        for (;;) {
+            writeReady(lock);
+            if (failure_ || added_ - written_ < kInTheWorks)
+                break;
+            changed_.wait(lock);
+        }
         if (failure_)
-            throw AppError(*failure_);
-        queue_.push_back({frame.convertToFormat(QImage::Format_RGB32), delayMs});
+            throw AppError(fileMessage("Unable to write to file", path_) + ": " + *failure_);
+        job.number = added_++;
+        jobs_.push_back(std::move(job));
         changed_.notify_all();
     }
 
     void finish() override
     {
-        stopWorker();
-        if (failure_)
-            throw AppError(*failure_);
-        if (!started_)
+        if (previous_.isNull())
             throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
-        int error = 0;
-        const int closed = EGifCloseFile(gif_, &error);
-        gif_ = nullptr;
-        if (closed == GIF_ERROR)
-            throw AppError(errorText(error));
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] {
+                return static_cast<long long>(ready_.size()) + written_ == added_ || failure_;
+            });
+            writeReady(lock);
+            if (failure_)
+                throw AppError(fileMessage("Unable to write to file", path_) + ": " + *failure_);
+        }
+        stopWorkers();
+        write(";", 1); // the trailer
         if (!file_.commit())
             throw AppError(fileMessage("Unable to write to file", path_) + ": " +
                            file_.errorString().toStdString());
     }
 
 private:
-    static constexpr std::size_t kWaiting = 3;
+    static constexpr long long kInTheWorks = 6;
 
-    struct Frame {
-        QImage image;
-        int delayMs;
+    struct Job {
+        long long number = 0;    ///< frames come out in this order
+        QRect box;               ///< where the frame's pixels go
+        GifFrameColours colours; ///< its palette and pixels
+        int delayMs = 0;
     };
 
-    void stopWorker()
+    /// "GIF89a", the screen, and the loop for ever (as an animation on a web page or a slide
+    /// is expected to).
+    void writeHeader()
+    {
+        std::string header;
+        const auto toMemory = [](GifFileType* gif, const GifByteType* data, int length) {
+            static_cast<std::string*>(gif->UserData)
+                ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+            return length;
+        };
+        int error = 0;
+        GifFileType* gif = EGifOpen(&header, toMemory, &error);
+        if (!gif)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": the GIF encoder failed");
+        static const unsigned char netscape[] = "NETSCAPE2.0";
+        static const unsigned char loop[] = {1, 0, 0};
+        EGifSetGifVersion(gif, true);
+        const bool ok = EGifPutScreenDesc(gif, width_, height_, 8, 0, nullptr) != GIF_ERROR &&
+                        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+                        EGifPutExtensionBlock(gif, 11, netscape) != GIF_ERROR &&
+                        EGifPutExtensionBlock(gif, 3, loop) != GIF_ERROR &&
+                        EGifPutExtensionTrailer(gif) != GIF_ERROR;
+        EGifCloseFile(gif, &error);
+        if (!ok)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": the GIF encoder failed");
+        write(header.data(), header.size() - 1); // without the trailer
+    }
+
+    void write(const char* data, std::size_t size)
+    {
+        if (file_.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
+            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                           file_.errorString().toStdString());
+    }
+
+    /// Writes the compressed frames that are next in order (caller's thread, lock held).
+    void writeReady(std::unique_lock<std::mutex>& lock)
+    {
+        for (auto next = ready_.find(written_); next != ready_.end(); next = ready_.find(written_)) {
+            std::string bytes = std::move(next->second);
+            ready_.erase(next);
+            ++written_;
+            lock.unlock();
+            write(bytes.data(), bytes.size());
+            lock.lock();
+        }
+        changed_.notify_all();
+    }
+
+    void compressFrames()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !jobs_.empty() || ending_; });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            std::string bytes;
+            std::optional<std::string> failure;
+            try {
+                bytes = EncodeGifFrame(width_, height_, job.box, job.colours, job.delayMs);
+            } catch (const AppError& error) {
+                failure = error.what();
+            }
+            std::lock_guard lock(mutex_);
+            if (failure)
+                failure_ = failure;
+            else
+                ready_.emplace(job.number, std::move(bytes));
+            changed_.notify_all();
+        }
+    }
+
+    void stopWorkers()
     {
         {
             std::lock_guard lock(mutex_);
             ending_ = true;
+            jobs_.clear();
         }
         changed_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-    void encodeFrames()
-    {
-        for (;;) {
-            Frame frame;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !queue_.empty() || ending_; });
-                if (queue_.empty())
-                    return;
-                frame = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            changed_.notify_all();
-            try {
-                encode(frame.image, frame.delayMs);
-            } catch (const AppError& error) {
-                std::lock_guard lock(mutex_);
-                failure_ = error.what();
-                queue_.clear();
-                changed_.notify_all();
-                return;
-            }
-        }
+        for (std::thread& worker : workers_)
+            if (worker.joinable())
+                worker.join();
     }
 
     /// The box of pixels that differ from the previous frame (a pixel when none does, so
@@ -234,102 +376,35 @@ private:
         return QRect(QPoint(left, top), QPoint(right, bottom));
     }
 
-    void encode(const QImage& image, int delayMs)
+    /// What a viewer shows once the frame of `box` with `colours` is drawn.
+    void remember(const QImage& image, const QRect& box, const GifFrameColours& colours)
     {
-        if (!started_) {
-            width_ = image.width();
-            height_ = image.height();
-            EGifSetGifVersion(gif_, true);
-            if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR)
-                throw AppError(errorText(gif_->Error));
-            // Loops for ever, as an animation on a web page or a slide is expected to.
-            static const unsigned char netscape[] = "NETSCAPE2.0";
-            static const unsigned char loop[] = {1, 0, 0};
-            if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-                EGifPutExtensionBlock(gif_, 11, netscape) == GIF_ERROR ||
-                EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
-                EGifPutExtensionTrailer(gif_) == GIF_ERROR)
-                throw AppError(errorText(gif_->Error));
-            started_ = true;
-        }
-        if (image.width() != width_ || image.height() != height_)
-            throw AppError(fileMessage("Unable to write to file", path_) +
-                           ": the frames changed size");
-        const QRect box = changedBox(image);
-        const GifFrameColours colours = GifColoursOf(image, box);
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_DO_NOT; // the pixels outside the box stay
-        control.UserInputFlag = false;
-        control.DelayTime = GifDelayOf(delayMs);
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR)
-            throw AppError(errorText(gif_->Error));
-        // A colour table of a power of two entries, at least 2.
-        int size = 2;
-        while (size < static_cast<int>(colours.palette.size()))
-            size *= 2;
-        std::vector<GifColorType> table(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
-        for (std::size_t i = 0; i < colours.palette.size(); ++i)
-            table[i] = {static_cast<GifByteType>(qRed(colours.palette[i])),
-                        static_cast<GifByteType>(qGreen(colours.palette[i])),
-                        static_cast<GifByteType>(qBlue(colours.palette[i]))};
-        ColorMapObject* map = GifMakeMapObject(size, table.data());
-        if (!map)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": out of memory");
-        const int put =
-            EGifPutImageDesc(gif_, box.left(), box.top(), box.width(), box.height(), false, map);
-        GifFreeMapObject(map);
-        if (put == GIF_ERROR)
-            throw AppError(errorText(gif_->Error));
-        std::vector<GifPixelType> line(static_cast<std::size_t>(box.width()));
-        for (int y = 0; y < box.height(); ++y) {
-            std::memcpy(line.data(),
-                        colours.indices.data() +
-                            static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width()),
-                        line.size());
-            if (EGifPutLine(gif_, line.data(), box.width()) == GIF_ERROR)
-                throw AppError(errorText(gif_->Error));
-        }
-        // What the viewer now shows: the frame, with the colours it was given.
         if (colours.exact) {
             previous_ = image;
-        } else {
-            previous_ = previous_.isNull() ? image.copy() : previous_;
-            for (int y = 0; y < box.height(); ++y) {
-                auto* shown = reinterpret_cast<QRgb*>(previous_.scanLine(box.top() + y));
-                for (int x = 0; x < box.width(); ++x)
-                    shown[box.left() + x] =
-                        colours.palette[colours.indices[static_cast<std::size_t>(y) *
-                                                            static_cast<std::size_t>(box.width()) +
-                                                        static_cast<std::size_t>(x)]];
-            }
+            return;
         }
-    }
-
-    static int write(GifFileType* gif, const GifByteType* bytes, int length)
-    {
-        auto* self = static_cast<GifSink*>(gif->UserData);
-        return static_cast<int>(self->file_.write(reinterpret_cast<const char*>(bytes), length));
-    }
-    std::string errorText(int error) const
-    {
-        const char* text = GifErrorString(error);
-        return fileMessage("Unable to write to file", path_) + ": " +
-               (text ? text : "the GIF encoder failed");
+        if (previous_.isNull())
+            previous_ = image.copy();
+        for (int y = 0; y < box.height(); ++y) {
+            auto* shown = reinterpret_cast<QRgb*>(previous_.scanLine(box.top() + y));
+            for (int x = 0; x < box.width(); ++x)
+                shown[box.left() + x] =
+                    colours.palette[colours.indices[static_cast<std::size_t>(y) *
+                                                        static_cast<std::size_t>(box.width()) +
+                                                    static_cast<std::size_t>(x)]];
+        }
     }
 
     std::string path_;
     QSaveFile file_;
-    GifFileType* gif_ = nullptr;
-    bool started_ = false;
     int width_ = 0, height_ = 0;
     QImage previous_; ///< the picture the frames so far leave
-    std::thread worker_;
+    std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Frame> queue_;
+    std::deque<Job> jobs_;                  ///< frames to compress
+    std::map<long long, std::string> ready_; ///< compressed frames not yet written
+    long long added_ = 0, written_ = 0;
     bool ending_ = false;
     std::optional<std::string> failure_;
 };

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -48,7 +49,10 @@ int main(int argc, char** argv)
     benchFile(1, 10000, 200);
     benchFile(2, 10000, 200);
     QApplication app(argc, argv);
-    const bool ffmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    // --gif-only leaves the MP4 out (for profiling the GIF export alone).
+    const bool gifOnly = argc > 1 && std::string_view(argv[1]) == "--gif-only";
+    const bool ffmpeg =
+        !gifOnly && !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "vosterim-bench-export";
     std::filesystem::create_directories(out);
     double play = 1e300, gif = 1e300, mp4 = 1e300;
