@@ -426,6 +426,15 @@ private:
             }
             if (view_.stopRequested())
                 return false;
+            // Steps asked for in the same pass as the key that resumed are taken too: the
+            // playback goes on from the last of them, and none is left for a later pause.
+            for (AnimationView::Seek seek = view_.takeSeek();
+                 seek.to != AnimationView::Seek::To::Nowhere; seek = view_.takeSeek()) {
+                shown = row = seekTarget(seek, shown);
+                showAt(row);
+                pending = 0;
+                endedEarlyAt = 0;
+            }
             view_.showFrame();
             view_.setProgress(progressAt(s_, static_cast<int>(row)));
             pump_.wait(s_.DelayStep);

@@ -24,7 +24,11 @@ constexpr int kDottedUpTo = 2000;
 
 void styleGraph(QCPGraph* graph, int points)
 {
-    graph->setPen(QPen(QColor(20, 60, 160), 1.2));
+    // A cosmetic pen of one pixel: a wide pen makes a long series of jumping values slow to
+    // draw.
+    QPen pen(QColor(20, 60, 160), 1);
+    pen.setCosmetic(true);
+    graph->setPen(pen);
     graph->setLineStyle(QCPGraph::lsLine);
     graph->setScatterStyle(points <= kDottedUpTo
                                ? QCPScatterStyle(QCPScatterStyle::ssDisc, 3)
@@ -106,10 +110,19 @@ CellPlotWindow::CellPlotWindow(Dialogs& dialogs,
     historyGraph_ = history->addGraph();
     profileGraph_ = profile->addGraph(profile->yAxis, profile->xAxis);
     profile->yAxis->setRangeReversed(true);
+    // The marks on a layer of their own: moving them redraws only them, not the series.
+    for (QCustomPlot* plot : {history, profile}) {
+        plot->addLayer(QStringLiteral("marks"), plot->layer(QStringLiteral("main")),
+                       QCustomPlot::limAbove);
+        plot->layer(QStringLiteral("marks"))->setMode(QCPLayer::lmBuffered);
+        plot->setCurrentLayer(QStringLiteral("marks"));
+    }
     yearLine_ = markLine(history, QColor(200, 30, 30), Qt::SolidLine);
     depthLine_ = markLine(profile, QColor(200, 30, 30), Qt::SolidLine);
     historyDot_ = markDot(history);
     profileDot_ = markDot(profile);
+    for (QCustomPlot* plot : {history, profile})
+        plot->setCurrentLayer(QStringLiteral("main"));
     historyTitle_ = title(history);
     profileTitle_ = title(profile);
     for (QCPItemTracer* dot : {historyDot_, profileDot_})
@@ -150,7 +163,14 @@ void CellPlotWindow::start(Work work, bool whole, long long row)
                 },
                 Qt::QueuedConnection);
         };
-        CellSeries result = work(*cancel, progress);
+        CellSeries result;
+        try {
+            result = work(*cancel, progress);
+        } catch (const std::exception& error) {
+            // Out of memory, or anything else: said in the window, the program goes on.
+            result = CellSeries{};
+            result.message = std::string("The values could not be read: ") + error.what();
+        }
         QMetaObject::invokeMethod(
             this,
             [this, generation, whole, row, result = std::move(result)]() mutable {
@@ -218,9 +238,17 @@ void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole
     if (whole)
         drawHistory();
     drawProfile();
-    placeMarks();
-    if (whole)
+    if (whole) {
         resetView();
+    } else {
+        // Another year's values may lie elsewhere: the value axis follows them.
+        profile->xAxis->rescale();
+        const QCPRange range = profile->xAxis->range();
+        const double room = range.size() > 0 ? range.size() * 0.03 : 1.0;
+        profile->xAxis->setRange(range.lower - room, range.upper + room);
+        profile->replot();
+    }
+    placeMarks();
     emit readEnded();
     // The animation moved on while the history was read: its year's profile follows.
     if (whole && cell_.graph != 0 && row != cell_.request.row) {
@@ -335,8 +363,8 @@ void CellPlotWindow::placeMarks()
             std::to_string(col) + ": " + valueText(inHistory) +
             (units.empty() || std::isnan(inHistory) ? std::string() : " " + units)));
     }
-    history->replot();
-    profile->replot();
+    history->layer(QStringLiteral("marks"))->replot();
+    profile->layer(QStringLiteral("marks"))->replot();
 }
 
 void CellPlotWindow::resetView()

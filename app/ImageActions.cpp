@@ -83,7 +83,7 @@ std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
     std::error_code ec;
     for (const std::string& input :
          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
-          LegendFileName(state_.TDDN1), state_.ClimFileName,
+          LegendFileName(state_.TDDN1), state_.LegFileName, state_.ClimFileName,
           BatchPath(kBatchFileName, WorkingFolder())}) {
         if (!input.empty() && std::filesystem::equivalent(input, path, ec) && !ec)
             return fileMessage("Unable to write to file", path) +
@@ -101,10 +101,16 @@ void TfrmTDGraph::openCellPlot(ImageControl* image, const QPoint& at)
         cellPlot_ = new CellPlotWindow(
             *dialogs_, [this](const std::string& path) { return whyNotWrite(path); }, this);
         // The year shown by the animation: each graph stands at its last row past it.
+        // The year a paused animation is stepped to, when it plays the file of the cell.
         connect(this, &TfrmTDGraph::profileShown, cellPlot_, [this](int row) {
             const int g = cellPlot_->cell().graph;
-            if (g >= 1 && g <= MAXGRAPHS && row > 0)
-                cellPlot_->showRow(g, std::min(row, animationSetup_.nr[static_cast<std::size_t>(g)]));
+            if (!paused_ || g < 1 || g > animationSetup_.graphs || row <= 0)
+                return;
+            const auto k = static_cast<std::size_t>(g);
+            if (state_.TDDN(g) != cellPlot_->cell().request.path ||
+                !(animationSetup_.stamps[k] == cellPlot_->cell().request.stamp))
+                return;
+            cellPlot_->showRow(g, std::min(row, animationSetup_.nr[k]));
         });
     }
     cellPlot_->showCell(*cell);

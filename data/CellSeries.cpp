@@ -274,11 +274,17 @@ std::unique_ptr<TextFile> openPastHeader(const CellRequest& req, CellSeries& ser
     return file;
 }
 
-/// The rows the file can hold at most, and so the values: every value takes a character and
-/// a separator (one more may be read as 0 from the blanks at the end).
-long long mostRowsOf(const FileStamp& stamp)
+/// The values the file can hold at most: every value takes a character and a separator (one
+/// more may be read as 0 from the blanks at the end).
+long long mostValuesOf(const FileStamp& stamp)
 {
     return std::max<std::int64_t>(stamp.size, 0) / 2 + 1;
+}
+
+/// The rows of `cols` values the file can hold at most.
+long long mostRowsOf(const FileStamp& stamp, long long cols)
+{
+    return std::max<std::int64_t>(stamp.size, 0) / (2 * std::max(cols, 1LL)) + 1;
 }
 
 /// The noted row start at or before the byte `middle`, among rows 2..rows; null when none.
@@ -334,7 +340,8 @@ CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cance
     if (!file)
         return series;
 
-    const long long most = mostRowsOf(req.stamp);
+    const long long most = mostValuesOf(req.stamp);
+    const long long mostRows = mostRowsOf(req.stamp, series.cols);
     Plan plan;
     plan.cols = series.cols;
     plan.column = req.column;
@@ -343,8 +350,8 @@ CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cance
     plan.stamp = req.stamp;
     plan.cancel = &cancel;
     // Past what the file can hold every row is missing: no room is taken for it.
-    const long long rows =
-        plan.toEnd ? std::numeric_limits<long long>::max() : std::min<long long>(series.rows, most);
+    const long long rows = plan.toEnd ? std::numeric_limits<long long>::max()
+                                      : std::min<long long>(series.rows, mostRows);
     plan.profileRow = req.row >= 1 && req.row <= rows ? req.row : 0;
     if (plan.toEnd)
         series.rows = 0;
@@ -453,14 +460,15 @@ CellSeries ReadRowProfile(const CellRequest& req, const std::atomic<bool>& cance
     const std::unique_ptr<TextFile> file = openPastHeader(req, series);
     if (!file)
         return series;
-    const long long most = mostRowsOf(req.stamp);
+    const long long most = mostValuesOf(req.stamp);
+    const long long mostRows = mostRowsOf(req.stamp, series.cols);
     Plan plan;
     plan.cols = series.cols;
     plan.toEnd = series.rows < 0;
     plan.stamp = req.stamp;
     plan.cancel = &cancel;
     const long long rows =
-        plan.toEnd ? std::numeric_limits<long long>::max() : std::min<long long>(series.rows, most);
+        plan.toEnd ? std::numeric_limits<long long>::max() : std::min<long long>(series.rows, mostRows);
     series.profile.assign(static_cast<std::size_t>(std::clamp(series.cols, 0LL, most)), kNaN);
     if (series.cols <= 0 || req.row < 1 || req.row > rows) {
         series.decimals = 0;

@@ -655,6 +655,8 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
     std::size_t next = 0;
     view.pause = true;
     view.onSeek = [&]() -> AnimationView::Seek {
+        if (next > std::size(steps))
+            return {}; // playing on
         if (next > 0)
             seen.push_back({panelPixels(view, graphs), view.progress.back()});
         if (next == std::size(steps)) {
