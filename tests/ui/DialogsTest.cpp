@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 /// Runs `answer` on the modal dialog once it is up.
@@ -62,6 +64,25 @@ TEST(QtDialogs, SaveDialogOwnsTheSuffix)
                                   QStringLiteral("png")));
     EXPECT_EQ(suffix, "png");
     EXPECT_TRUE(confirms);
+
+    // Another type chosen: a bare name gets its suffix.
+    std::vector<QString> suffixes;
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        for (const QString& type : {QStringLiteral("PDF document (*.pdf)"),
+                                    QStringLiteral("SVG image (*.svg)"),
+                                    QStringLiteral("PNG image (*.png)")}) {
+            dialog->selectNameFilter(type);
+            emit dialog->filterSelected(type); // as the type box does when the user picks one
+            suffixes.push_back(dialog->defaultSuffix());
+        }
+        dialog->reject();
+    });
+    dialogs.saveFile(nullptr, QStringLiteral("Save image"),
+                     QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)"),
+                     QDir::tempPath(), QStringLiteral("png"));
+    EXPECT_EQ(suffixes, (std::vector<QString>{"pdf", "svg", "png"}));
 }
 
 } // namespace
