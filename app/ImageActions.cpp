@@ -210,6 +210,10 @@ void TfrmTDGraph::writeVector(const std::string& path,
     QPainter painter;
     if (!painter.begin(device))
         throw AppError(fileMessage("Unable to write to file", path));
+    // Every group of an SVG file names the painter's font: the CSS name of the family.
+    QFont font = QtCanvas::defaultFont();
+    font.setFamily(QStringLiteral("sans-serif"));
+    painter.setFont(font);
     painter.fillRect(QRect(QPoint(0, 0), page.size()), Qt::white);
 
     // Each part drawn again, at its place on the page, on a canvas that keeps lines and texts

@@ -175,14 +175,21 @@ public:
 } // namespace
 
 bool TfrmTDGraph::exportAnimation(const std::string& path,
-                                  const std::function<bool(int)>& progress)
+                                  const std::function<bool(int)>& progress,
+                                  std::optional<bool> asMp4)
 {
     if (playing_)
         throw AppError("The animation cannot be saved while it plays: stop it first (Esc).");
+    if (exporting_)
+        return false;
+    // While it is exported, nothing loads files, draws or runs the batch: the export reads
+    // the files and the state as they are.
+    exporting_ = true;
+    const auto done = qScopeGuard([this] { exporting_ = false; });
     if (const std::string why = whyNotWrite(path); !why.empty())
         throw AppError(why);
     const QString name = QString::fromStdString(path);
-    const bool mp4 = name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive);
+    const bool mp4 = asMp4 ? *asMp4 : name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive);
     const std::unique_ptr<FrameSink> sink =
         mp4 ? MakeMp4Sink(path, state_.DelayStep) : MakeGifSink(path);
     const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
@@ -209,8 +216,9 @@ void TfrmTDGraph::saveAnimation()
         return;
     QProgressDialog dialog(QStringLiteral("Writing %1").arg(QString::fromStdString(BareFileName(*path))),
                            QStringLiteral("Cancel"), 0, 100, this);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(300);
+    // Shown at once and holding every window: nothing else starts meanwhile.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
     guarded([&] {
         exportAnimation(*path, [&dialog](int percent) {
             dialog.setValue(percent);
@@ -221,8 +229,8 @@ void TfrmTDGraph::saveAnimation()
 
 void TfrmTDGraph::Do_bttnShowAnimClick()
 {
-    if (playing_)
-        return; // the commands that start it are disabled while it plays
+    if (playing_ || exporting_)
+        return; // the commands that start it are disabled while it plays or is exported
     // Graph N is in use when at least N graphs are chosen; graph 1 always.
     const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
     ClearImages();

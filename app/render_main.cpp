@@ -292,20 +292,30 @@ int main(int argc, char* argv[])
                             fileIn(output, panel->objectName() + QStringLiteral(".png")));
             // The animation again, off the screen, into a video file; the percentage done on
             // a terminal.
-            for (const std::string& file : {gifFile, mp4File}) {
+            if (parser.isSet(pdf) || parser.isSet(svg))
+                throw AppError("--pdf and --svg write the static graphs, but the batch file of \"" +
+                               batchFolder + "\" plays the animation");
+            for (const auto& [file, asMp4] : {std::pair{gifFile, false}, std::pair{mp4File, true}}) {
                 if (file.empty())
                     continue;
                 const bool terminal = isatty(STDERR_FILENO) != 0;
-                window.exportAnimation(file, [&](int percent) {
-                    if (terminal)
-                        std::fprintf(stderr, "\rWriting %s: %3d%%", file.c_str(), percent);
-                    return true;
-                });
+                // The option decides the format, whatever the name ends in.
+                window.exportAnimation(
+                    file,
+                    [&, name = file](int percent) {
+                        if (terminal)
+                            std::fprintf(stderr, "\rWriting %s: %3d%%", name.c_str(), percent);
+                        return true;
+                    },
+                    asMp4);
                 if (terminal)
                     std::fprintf(stderr, "\n");
                 written.push_back(file);
             }
         } else {
+            if (!gifFile.empty() || !mp4File.empty())
+                throw AppError("--gif and --mp4 write the animation, but the batch file of \"" +
+                               batchFolder + "\" draws the static graphs");
             std::vector<std::pair<QImage, std::string>> images;
             for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})
                 if (image->isVisibleTo(&window))

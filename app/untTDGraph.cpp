@@ -222,9 +222,9 @@ void TfrmTDGraph::FormActivate()
 {
     // The window's background is white (its palette); paint it afresh.
     update();
-    // A batch run would rescan the files under the running playback: it waits for the first
-    // activation after it.
-    if (playing_)
+    // A batch run would rescan the files under the running playback or export: it waits for
+    // the first activation after it.
+    if (playing_ || exporting_)
         return;
     std::error_code ec;
     state_.BatchMode = std::filesystem::is_regular_file(
@@ -304,6 +304,8 @@ void TfrmTDGraph::Do_rdgrpNoGraphsClick()
 
 void TfrmTDGraph::Do_bttnSelectFilesClick()
 {
+    if (exporting_)
+        return;
     selectFiles([this](int k) {
         return dialogs_->openFile(this, fileDialogTitle(k), kFileFilter, dialogFolder_);
     });
@@ -311,7 +313,7 @@ void TfrmTDGraph::Do_bttnSelectFilesClick()
 
 void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
 {
-    if (playing_ || batchRunning_)
+    if (playing_ || exporting_ || batchRunning_)
         return; // the commands that change the files do nothing then
     const auto n = static_cast<int>(paths.size());
     if (n < 1 || n > MAXGRAPHS)
@@ -350,7 +352,7 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
 void TfrmTDGraph::dragEnterEvent(QDragEnterEvent* event)
 {
     const std::size_t n = droppedFiles(event->mimeData()).size();
-    if (n >= 1 && n <= MAXGRAPHS && !playing_ && !batchRunning_)
+    if (n >= 1 && n <= MAXGRAPHS && !playing_ && !exporting_ && !batchRunning_)
         event->acceptProposedAction();
 }
 
@@ -470,6 +472,8 @@ void TfrmTDGraph::Do_bttnClassLegClick()
 
 void TfrmTDGraph::Do_bttnShowGraphsClick()
 {
+    if (exporting_)
+        return; // the export reads the files and the state as they are
     ClearImages();
     for (QWidget* w :
          std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, ProgressBar1, imgANIM1,

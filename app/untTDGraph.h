@@ -135,10 +135,12 @@ public:
                      const std::vector<std::pair<ImageControl*, QPoint>>& parts,
                      QRect page = {});
     /// Plays the animation of the loaded files off the screen into `path`: an animated GIF, or
-    /// an MP4 for a name ending in ".mp4". `progress` hears the percentage done and ends the
-    /// export when it answers false. False when cancelled; AppError when it cannot be written.
-    /// Nothing is left at `path` unless the file was written whole.
-    bool exportAnimation(const std::string& path, const std::function<bool(int)>& progress);
+    /// an MP4 for a name ending in ".mp4" (or as `asMp4` says). `progress` hears the
+    /// percentage done and ends the export when it answers false. False when cancelled;
+    /// AppError when it cannot be written. Nothing is left at `path` unless the file was
+    /// written whole. Meanwhile the commands that load files or draw do nothing.
+    bool exportAnimation(const std::string& path, const std::function<bool(int)>& progress,
+                         std::optional<bool> asMp4 = std::nullopt);
     /// Asks for a file and exports the animation into it, with a progress dialog.
     void saveAnimation();
     /// Why `path` must not be written (a file this run reads), or empty.
@@ -234,6 +236,7 @@ private:
     bool closing_ = false; ///< the window was closed during the playback: end it
     bool stopKey_ = false; ///< Esc during the playback: end it
     bool paused_ = false;  ///< Space during the playback: hold it
+    bool exporting_ = false; ///< the animation is being exported
     bool looping_ = false; ///< L during the playback: start again after the last row
     std::deque<AnimationView::Seek> seeks_; ///< steps asked for while paused, not yet taken
     ImageControl* pointerImage_ = nullptr;  ///< the image the pointer moved over last

@@ -14,6 +14,9 @@ VectorCanvas::VectorCanvas(QPainter& painter, int width, int height, QPoint orig
     , origin_(origin)
     , font_(QtCanvas::defaultFont())
 {
+    // The CSS name of the same family: an SVG file names it for viewers without fontconfig's
+    // aliases (fontconfig maps it to the same font, so the texts measure the same).
+    font_.setFamily(QStringLiteral("sans-serif"));
 }
 
 void VectorCanvas::setPenColor(TColor color)

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QProcess>
 
+#include <fstream>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,6 +117,48 @@ TEST(Render, ErrorsGoToStandardErrorWithAFailingExit)
     run = render({QStringLiteral("only-one")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("Usage:"), std::string::npos) << run.errors;
+}
+
+std::string headOf(const fs::path& file, std::size_t n)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string s(n, '\0');
+    in.read(s.data(), static_cast<std::streamsize>(n));
+    return s;
+}
+
+// What vosterim-render is asked to write is written in the format asked for, or the run fails.
+TEST(RenderExport, TheOptionDecidesTheFormatAndAnOptionThatCannotActFails)
+{
+    TempFolder folder;
+    const std::string animation = copyOf(folder, "animation");
+    const std::string graphs = copyOf(folder, "graphs");
+    const fs::path out = folder.path() / "out";
+    const fs::path gifNamedMp4 = folder.path() / "anim.mp4";
+    const fs::path mp4NamedGif = folder.path() / "anim.gif";
+    RenderRun run = render({"--last", "--gif", QString::fromStdString(gifNamedMp4.string()),
+                            QString::fromStdString(animation), QString::fromStdString(out.string())});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(headOf(gifNamedMp4, 6), "GIF89a"); // --gif writes a GIF, whatever the name
+
+    const struct {
+        const char* name;
+        QStringList options;
+        std::string batch;
+    } cases[] = {
+        {"a video of static graphs", {"--gif", "x.gif"}, graphs},
+        {"a video of static graphs", {"--mp4", "x.mp4"}, graphs},
+        {"a vector drawing of an animation", {"--pdf"}, animation},
+        {"a vector drawing of an animation", {"--svg"}, animation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList args = c.options;
+        args << QString::fromStdString(c.batch) << QString::fromStdString((folder.path() / "o2").string());
+        run = render(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.errors.empty());
+    }
 }
 
 } // namespace

@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -190,6 +192,35 @@ TEST(RenderVector, DrawingPdfAndSvgBesideThePng)
         }
     EXPECT_GT(compared, 10000);
     EXPECT_EQ(differing, 0) << "of " << compared;
+}
+
+// Every text of an SVG drawing names a CSS generic family (alone or as the last fallback), so
+// that a viewer without fontconfig's aliases does not fall back to a serif font.
+TEST(RenderVector, SvgNamesFontsAViewerKnows)
+{
+    TempFolder folder;
+    const std::filesystem::path batch = folder.path() / "graphs";
+    std::filesystem::copy(std::filesystem::path(EXAMPLES) / "batch" / "graphs", batch,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path out = folder.path() / "out";
+    QProcess process;
+    process.start(QStringLiteral(VOSTERIM_RENDER),
+                  {QStringLiteral("--svg"), QStringLiteral("--quiet"),
+                   QString::fromStdString(batch.string()), QString::fromStdString(out.string())});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0);
+    std::ifstream in(out / "drawing.svg");
+    const QString svg = QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::set<QString> generic{"serif", "sans-serif", "monospace"};
+    std::set<QString> named;
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    for (auto m = family.globalMatch(svg); m.hasNext();)
+        named.insert(m.next().captured(1));
+    ASSERT_FALSE(named.empty());
+    for (const QString& name : named) {
+        const QString last = name.section(QLatin1Char(','), -1).trimmed().remove(QLatin1Char('\''));
+        EXPECT_TRUE(generic.count(last)) << name.toStdString();
+    }
 }
 
 } // namespace

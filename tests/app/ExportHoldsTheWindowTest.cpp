@@ -1,0 +1,111 @@
+// While an animation is exported, the window takes no command that
+// changes the files or starts another drawing, as while it plays. Each case acts at the third
+// frame of the export, as a drop, a click or the window's activation would.
+#include "app/FakeDialogs.h"
+#include "app/untTDGraph.h"
+#include "data/DataFiles.h"
+#include "DataFileText.h"
+#include "FakePump.h"
+#include "TempFolder.h"
+#include "ui/RadioGroup.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QEvent>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class ExportHoldsTheWindow : public testing::Test {
+protected:
+    ExportHoldsTheWindow()
+    {
+        auto fake = std::make_unique<FakeDialogs>();
+        auto fakePump = std::make_unique<FakePump>();
+        dialogs = fake.get();
+        pump = fakePump.get();
+        window = std::make_unique<TfrmTDGraph>(std::move(fake), std::move(fakePump));
+        for (const char* name : {"corg40.asg", "clay30.asg"})
+            std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name, folder.path() / name);
+        other = folder.write("other.asg", dataFileText(3, 10, 50, [](int r, int c) {
+                                 return std::to_string(r + c);
+                             }));
+        load();
+    }
+    /// The two examples, grayscale, 10 frames.
+    void load()
+    {
+        SharedState& s = window->state();
+        window->rdgrpNoGraphs->setItemIndex(1);
+        s.TDDN1 = (folder.path() / "corg40.asg").string();
+        s.TDDN2 = (folder.path() / "clay30.asg").string();
+        ScanDataFiles(s, 2, true);
+        s.ContLeg = true;
+        s.YearStep = 250;
+        s.DelayStep = 40;
+    }
+
+    TempFolder folder;
+    FakeDialogs* dialogs;
+    FakePump* pump;
+    std::unique_ptr<TfrmTDGraph> window;
+    std::string other;
+};
+
+TEST_F(ExportHoldsTheWindow, NoFilesLoadedNoPlaybackNoBatchRun)
+{
+    // A batch file in the working folder that would load another file.
+    folder.write("TDGraphBatch.txt", "1\nother.asg\ngrey\nimages\n");
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"files given", [&] { window->loadFiles({other}); }},
+        {"files dropped",
+         [&] {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                                   Qt::NoModifier);
+             QApplication::sendEvent(window.get(), &enter);
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                             Qt::NoModifier);
+             QApplication::sendEvent(window.get(), &drop);
+         }},
+        {"window activated with a batch file",
+         [&] {
+             QEvent activate(QEvent::WindowActivate);
+             QApplication::sendEvent(window.get(), &activate);
+         }},
+        {"Show animation", [&] { window->Do_bttnShowAnimClick(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        const std::string before1 = window->state().TDDN1;
+        int frames = 0, framesInside = 0;
+        const bool done = window->exportAnimation((folder.path() / "anim.gif").string(), [&](int) {
+            if (++frames == 3) {
+                const int pumped = pump->frames;
+                c.act();
+                framesInside = pump->frames - pumped;
+            }
+            return true;
+        });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(window->state().TDDN1, before1);
+        EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), 1);
+        EXPECT_EQ(framesInside, 0) << "a playback ran inside the export";
+    }
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+} // namespace
