@@ -445,8 +445,6 @@ public:
         const int w = frame.width() + frame.width() % 2;
         const int h = frame.height() + frame.height() % 2;
         if (process_.state() == QProcess::NotRunning) {
-            width_ = w;
-            height_ = h;
             process_.setProcessChannelMode(QProcess::SeparateChannels);
             process_.start(program_,
                            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
@@ -517,7 +515,6 @@ private:
     QString program_;
     QTemporaryFile temporary_;
     QProcess process_;
-    int width_ = 0, height_ = 0;
 };
 
 } // namespace
