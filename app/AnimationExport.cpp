@@ -15,6 +15,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <QProcess>
+#include <unistd.h>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -446,6 +447,9 @@ public:
         const int h = frame.height() + frame.height() % 2;
         if (process_.state() == QProcess::NotRunning) {
             process_.setProcessChannelMode(QProcess::SeparateChannels);
+            // A session of its own: a Ctrl-C on the terminal reaches this program, which
+            // cancels and removes the unfinished file, not ffmpeg, which would finish it.
+            process_.setChildProcessModifier([] { ::setsid(); });
             process_.start(program_,
                            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                             QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -56,6 +57,36 @@ public:
 
 /// The files written, in order, for the report on standard output.
 std::vector<std::string> written;
+
+/// Ctrl-C or a SIGTERM during an export of the animation: it is cancelled, and its unfinished
+/// file removed, before the program ends.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+/// Catches SIGINT and SIGTERM while it lives.
+class InterruptCatcher {
+public:
+    InterruptCatcher()
+    {
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &int_);
+        sigaction(SIGTERM, &action, &term_);
+    }
+    ~InterruptCatcher()
+    {
+        sigaction(SIGINT, &int_, nullptr);
+        sigaction(SIGTERM, &term_, nullptr);
+    }
+
+private:
+    struct sigaction int_ {}, term_ {};
+};
 
 void writePng(const QImage& image, const std::string& path);
 
@@ -299,15 +330,21 @@ int main(int argc, char* argv[])
                 if (file.empty())
                     continue;
                 const bool terminal = isatty(STDERR_FILENO) != 0;
+                const InterruptCatcher catcher;
                 // The option decides the format, whatever the name ends in.
-                window.exportAnimation(
+                const bool done = window.exportAnimation(
                     file,
                     [&, name = file](int percent) {
                         if (terminal)
                             std::fprintf(stderr, "\rWriting %s: %3d%%", name.c_str(), percent);
-                        return true;
+                        return interrupted == 0;
                     },
                     asMp4);
+                if (!done) {
+                    std::fprintf(stderr, "%svosterim-render: interrupted; \"%s\" is not written\n",
+                                 terminal ? "\n" : "", file.c_str());
+                    return 130;
+                }
                 if (terminal)
                     std::fprintf(stderr, "\n");
                 written.push_back(file);

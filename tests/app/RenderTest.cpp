@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QProcess>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -159,6 +162,42 @@ TEST(RenderExport, TheOptionDecidesTheFormatAndAnOptionThatCannotActFails)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_FALSE(run.errors.empty());
     }
+}
+
+// An export interrupted by Ctrl-C leaves no file, hidden or not: a stand-in for ffmpeg copies
+// its input slowly into the file it is given, and says when it has begun.
+TEST(RenderExport, AnInterruptedMp4LeavesNothing)
+{
+    TempFolder folder;
+    const fs::path bin = folder.path() / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "ffmpeg");
+        script << "#!/bin/sh\nfor out; do :; done\n: > \"$out\"\ntouch \""
+               << (folder.path() / "started").string()
+               << "\"\nwhile [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; "
+                  "sleep 0.01; done\n";
+    }
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const std::string animation = copyOf(folder, "animation");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), QString::fromStdString(bin.string()) + ":/usr/bin:/bin");
+    process.setProcessEnvironment(env);
+    const fs::path target = folder.path() / "video" / "anim.mp4";
+    fs::create_directories(target.parent_path());
+    process.start(QStringLiteral(VOSTERIM_RENDER),
+                  {QStringLiteral("--last"), QStringLiteral("--mp4"),
+                   QString::fromStdString(target.string()), QString::fromStdString(animation),
+                   QString::fromStdString((folder.path() / "out").string())});
+    while (!fs::exists(folder.path() / "started") && process.state() != QProcess::NotRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(folder.path() / "started")) << "the export never began";
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT); // Ctrl-C
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_NE(process.readAllStandardError().indexOf("interrupted"), -1);
+    EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
 }
 
 } // namespace
