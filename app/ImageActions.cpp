@@ -129,32 +129,19 @@ std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& a
                                cell.classBounds.end());
     }
     int dataSet = 0;
-    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= MAXGRAPHS; ++g) {
-        if (image != panels[g - 1])
-            continue;
-        const AnimationView::Profile& p = shownProfile_;
-        if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
-            return std::nullopt;
+    if (const int g = panelGraph(image); g > 0) {
+        const std::optional<std::size_t> i = bandAt(g, at);
         const auto k = static_cast<std::size_t>(g);
-        // Where bands meet, the later one was drawn over the earlier.
-        for (std::size_t i = p.bands.size(); i-- > 0;) {
-            const AnimationView::Band& band = p.bands[i];
-            if (at.y() < band.top || at.y() >= band.bottom)
-                continue;
-            if (band.col < 1 || band.col > animationSetup_.nc[k])
-                return std::nullopt;
-            cell.request.path = state_.TDDN(g);
-            cell.request.stamp = animationSetup_.stamps[k];
-            cell.request.column = band.col;
-            cell.request.row = std::min(p.row, animationSetup_.nr[k]);
-            cell.totalRows = state_.TotalRows;
-            cell.graph = g;
-            dataSet = g;
-            break;
-        }
-        if (dataSet == 0)
+        if (!i || shownProfile_.bands[*i].col < 1 ||
+            shownProfile_.bands[*i].col > animationSetup_.nc[k])
             return std::nullopt;
+        cell.request.path = state_.TDDN(g);
+        cell.request.stamp = animationSetup_.stamps[k];
+        cell.request.column = shownProfile_.bands[*i].col;
+        cell.request.row = std::min(shownProfile_.row, animationSetup_.nr[k]);
+        cell.totalRows = state_.TotalRows;
+        cell.graph = g;
+        dataSet = g;
     }
     if (dataSet == 0) {
         const CellMap::Cell* c = image->cells.at(at.x(), at.y());
@@ -272,27 +259,39 @@ void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
         lblReadout->setText(QString::fromStdString(text));
 }
 
-std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
+int TfrmTDGraph::panelGraph(ImageControl* image) const
 {
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= MAXGRAPHS; ++g) {
-        if (image != panels[g - 1])
-            continue;
-        const AnimationView::Profile& p = shownProfile_;
-        if (p.row == 0 || g > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
+    for (int g = 1; g <= MAXGRAPHS; ++g)
+        if (image == panels[g - 1])
+            return g;
+    return 0;
+}
+
+std::optional<std::size_t> TfrmTDGraph::bandAt(int graph, const QPoint& at) const
+{
+    const AnimationView::Profile& p = shownProfile_;
+    if (p.row == 0 || graph > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
+        return std::nullopt;
+    // Where bands meet, the later one was drawn over the earlier.
+    const auto k = static_cast<std::size_t>(graph);
+    for (std::size_t i = std::min(p.bands.size(), p.values[k].size()); i-- > 0;)
+        if (at.y() >= p.bands[i].top && at.y() < p.bands[i].bottom)
+            return i;
+    return std::nullopt;
+}
+
+std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
+{
+    if (const int g = panelGraph(image); g > 0) {
+        const std::optional<std::size_t> i = bandAt(g, at);
+        if (!i)
             return {};
         const auto k = static_cast<std::size_t>(g);
-        // Where bands meet, the later one was drawn over the earlier.
-        for (std::size_t i = std::min(p.bands.size(), p.values[k].size()); i-- > 0;) {
-            const AnimationView::Band& band = p.bands[i];
-            if (at.y() < band.top || at.y() >= band.bottom)
-                continue;
-            const int row = std::min(p.row, animationSetup_.nr[k]);
-            return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
-                               band.col, animationSetup_.thickness[k], p.values[k][i],
-                               state_.Eenheden(g));
-        }
-        return {};
+        const int row = std::min(shownProfile_.row, animationSetup_.nr[k]);
+        return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
+                           shownProfile_.bands[*i].col, animationSetup_.thickness[k],
+                           shownProfile_.values[k][*i], state_.Eenheden(g));
     }
     const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
     if (!cell)

@@ -149,6 +149,10 @@ public:
     void openCellPlot(ImageControl* image, const QPoint& at);
     /// The cell drawn at `at` of `image`, as the history window reads it.
     std::optional<PlotCell> cellAt(ImageControl* image, const QPoint& at) const;
+    /// The graph (1..5) of animation panel `image`, or 0 when it is no panel.
+    int panelGraph(ImageControl* image) const;
+    /// The band of the profile shown on panel `graph` drawn last at `at`, if any.
+    std::optional<std::size_t> bandAt(int graph, const QPoint& at) const;
     /// The history window, once a cell was clicked; null before.
     CellPlotWindow* cellPlot() const { return cellPlot_; }
     /// Puts the image as drawn on the clipboard.
