@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/untTDGraph.h"
 #include "specs/untTDSpecs.h"
 #include "ui/RadioGroup.h"
@@ -54,11 +55,12 @@ int main(int argc, char* argv[])
         parser.process(core); // answers and ends the program
         return 0;
     }
-    QApplication app(argc, argv);
+    CommandLine line(argc, argv);
+    QApplication app(line.qtArgc(), argv);
     name();
     QCommandLineParser parser;
     describe(parser);
-    parser.process(app); // an unknown option is told on standard error and ends the program
+    parser.process(line.arguments()); // an unknown option is told on standard error and ends
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
     PrefetchBatchFiles();
@@ -70,10 +72,7 @@ int main(int argc, char* argv[])
     // The files of the command line load before the window is shown: a batch file in the
     // working folder, which runs when the window first becomes active, does what it always does.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
-        std::vector<std::string> paths;
-        for (const QString& file : files)
-            paths.push_back(file.toStdString());
-        frmTDGraph.guarded([&] { frmTDGraph.loadFiles(paths); });
+        frmTDGraph.guarded([&] { frmTDGraph.loadFiles(line.raw(files)); });
     }
     frmTDGraph.show();
     return app.exec();

@@ -2,6 +2,7 @@
 // as PNG files.
 
 #include "animation/Pump.h"
+#include "app/CommandLine.h"
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
@@ -129,16 +130,6 @@ std::string fileIn(const std::string& folder, const QString& name)
     return folder + "/" + name.toStdString();
 }
 
-/// The command-line argument as the user's bytes: Qt's parser hands it over as a QString,
-/// which cannot hold a name that is not UTF-8.
-std::string rawArgument(const QString& argument, int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (QString::fromLocal8Bit(argv[i]) == argument)
-            return argv[i];
-    return argument.toStdString();
-}
-
 /// Says what was written, one line per file; every frame of a panel in one line.
 void reportWritten(bool everyFrame)
 {
@@ -231,7 +222,8 @@ int main(int argc, char* argv[])
         if (::stat(runtime.c_str(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
     }
-    QApplication app(argc, argv);
+    CommandLine line(argc, argv);
+    QApplication app(line.qtArgc(), argv);
     QApplication::setApplicationName(QStringLiteral("vosterim-render"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
 
@@ -268,7 +260,7 @@ int main(int argc, char* argv[])
                                                 "(needs the program ffmpeg)."),
                                  QStringLiteral("FILE"));
     parser.addOption(mp4);
-    parser.process(app);
+    parser.process(line.arguments());
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
         std::fprintf(stderr,
@@ -279,12 +271,13 @@ int main(int argc, char* argv[])
 
     try {
         namespace fs = std::filesystem;
-        const std::string output = fs::absolute(rawArgument(args[1], argc, argv)).string();
-        const std::string batchFolder = fs::absolute(rawArgument(args[0], argc, argv)).string();
+        const std::vector<std::string> folders = line.raw(args);
+        const std::string output = fs::absolute(folders[1]).string();
+        const std::string batchFolder = fs::absolute(folders[0]).string();
         // Named from the working folder the program was started in.
         const auto videoFile = [&](const QCommandLineOption& option) {
             return parser.isSet(option)
-                       ? fs::absolute(rawArgument(parser.value(option), argc, argv)).string()
+                       ? fs::absolute(line.raw(parser.value(option))).string()
                        : std::string();
         };
         const std::string gifFile = videoFile(gif);

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/FakeDialogs.h"
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
@@ -144,6 +146,46 @@ TEST(ProgramCommandLine, HelpAndVersionNeedNoScreen)
         EXPECT_TRUE(out.contains(std::string(option) == "--version" ? "vosterim 0." : "[FILE ...]"))
             << out.toStdString();
     }
+}
+
+// Names reach the program as the bytes given, whatever the locale's encoding makes of them,
+// and Qt's own options are looked for only before "--".
+TEST(ProgramCommandLine, NamesAsGivenAndQtOptionsOnlyBeforeTwoDashes)
+{
+    struct Case {
+        std::vector<std::string> argv;
+        int qtArgc;                          ///< what QApplication may look at
+        std::vector<std::string> positionals; ///< as the parser finds them, in bytes
+    };
+    const std::string latin1 = "caf\xE9.asg"; // not UTF-8: decodes to "caf\uFFFD.asg"
+    const std::string other = "caf\xE8.asg";  // decodes to the same text
+    const Case cases[] = {
+        {{"vosterim", "a.asg", latin1}, 3, {"a.asg", latin1}},
+        {{"vosterim", latin1, other, latin1}, 4, {latin1, other, latin1}},
+        {{"vosterim", "a.asg", "--", "-reverse", other}, 2, {"a.asg", "-reverse", other}},
+        {{"vosterim", "--", "--", "-"}, 1, {"--", "-"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        std::vector<std::string> copies = c.argv;
+        for (std::string& arg : copies)
+            argv.push_back(arg.data());
+        CommandLine line(int(argv.size()), argv.data());
+        EXPECT_EQ(line.qtArgc(), c.qtArgc) << c.argv[1];
+        QCommandLineParser parser;
+        parser.addPositionalArgument(QStringLiteral("FILE"), QString());
+        ASSERT_TRUE(parser.parse(line.arguments())) << parser.errorText().toStdString();
+        EXPECT_EQ(line.raw(parser.positionalArguments()), c.positionals) << c.argv[1];
+    }
+    // An option's value too.
+    std::string program = "render", option = "--gif", gif = "out-\xFF.gif";
+    char* argv[] = {program.data(), option.data(), gif.data()};
+    CommandLine line(3, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption gifOption(QStringLiteral("gif"), QString(), QStringLiteral("FILE"));
+    parser.addOption(gifOption);
+    ASSERT_TRUE(parser.parse(line.arguments()));
+    EXPECT_EQ(line.raw(parser.value(gifOption)), gif);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -120,6 +123,31 @@ TEST(Render, ErrorsGoToStandardErrorWithAFailingExit)
     run = render({QStringLiteral("only-one")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("Usage:"), std::string::npos) << run.errors;
+}
+
+// Folder names as given: one that is not UTF-8, one named like a Qt option after "--".
+TEST(Render, FolderNamesAsGiven)
+{
+    TempFolder folder;
+    const fs::path batch = folder.path() / "caf\xE9";
+    fs::rename(copyOf(folder, "graphs"), batch);
+    // QProcess passes only text; the bytes go through exec.
+    std::vector<std::string> args = {VOSTERIM_RENDER, "--quiet", "--", batch.string(), "-reverse"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::chdir(folder.path().c_str()) == 0)
+            ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "-reverse" / "drawing.png"));
 }
 
 std::string headOf(const fs::path& file, std::size_t n)
