@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -181,7 +181,9 @@ public:
         : path_(path)
         , file_(QString::fromStdString(path))
     {
-        if (!file_.open(QIODevice::WriteOnly))
+        // Unbuffered: the frames are written in large pieces anyway, and a full disk is then
+        // told at the write that failed, with its cause (a buffered QSaveFile loses it).
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw AppError(fileMessage("Unable to create file", path) + ": " +
                            file_.errorString().toStdString());
         const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
@@ -287,9 +289,16 @@ private:
 
     void write(const char* data, std::size_t size)
     {
-        if (file_.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
-            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           file_.errorString().toStdString());
+        // A write that stops short (a disk filling up) is tried again for the rest, which
+        // then fails with its cause.
+        while (size > 0) {
+            const qint64 written = file_.write(data, static_cast<qint64>(size));
+            if (written <= 0)
+                throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                               file_.errorString().toStdString());
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
     }
 
     /// Writes the compressed frames that are next in order (caller's thread, lock held).
@@ -421,16 +430,16 @@ public:
             throw AppError("An MP4 file needs the program ffmpeg, which is not installed (on "
                            "Debian: apt install ffmpeg). \"" +
                            path + "\" is not written.");
-        // ffmpeg writes a temporary file beside the target, put in its place when complete.
+        // ffmpeg writes into a folder of this program's own beside the target (no one else
+        // can put a file or a link at that name meanwhile); the file is moved in place of the
+        // target when complete, and the folder goes with the sink.
         const QFileInfo target(QString::fromStdString(path));
-        temporary_.setFileTemplate(target.absolutePath() + QStringLiteral("/.") +
-                                   target.fileName() + QStringLiteral(".XXXXXX.mp4"));
-        if (!temporary_.open())
+        folder_.emplace(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+        if (!folder_->isValid())
             throw AppError(fileMessage("Unable to create file", path) + ": " +
-                           temporary_.errorString().toStdString());
-        temporary_.close();
-        // The name stays reserved; ffmpeg makes the file anew, with the usual permissions.
-        QFile::remove(temporary_.fileName());
+                           folder_->errorString().toStdString());
+        temporary_ = folder_->filePath(QStringLiteral("video.mp4"));
     }
     ~Mp4Sink() override
     {
@@ -460,7 +469,7 @@ public:
                             QStringLiteral("-"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
                             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                             QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-                            QStringLiteral("-f"), QStringLiteral("mp4"), temporary_.fileName()});
+                            QStringLiteral("-f"), QStringLiteral("mp4"), temporary_});
             if (!process_.waitForStarted(10000))
                 throw AppError("The program ffmpeg could not be started: " +
                                process_.errorString().toStdString());
@@ -481,16 +490,23 @@ public:
             throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
         process_.closeWriteChannel();
         process_.waitForFinished(-1);
-        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg failed: " +
-                           QString::fromLocal8Bit(process_.readAllStandardError())
-                               .trimmed()
-                               .toStdString());
+        // ffmpeg says its errors on standard error (it is asked to say nothing else), and may
+        // end with 0 after one, as when the disk is full at the end: either is a failure.
+        const std::string said =
+            QString::fromLocal8Bit(process_.readAllStandardError()).trimmed().toStdString();
+        if (process_.exitStatus() != QProcess::NormalExit)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg crashed" +
+                           (said.empty() ? "" : ": " + said));
+        if (process_.exitCode() != 0 || !said.empty())
+            throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg failed" +
+                           (process_.exitCode() != 0
+                                ? " (exit code " + std::to_string(process_.exitCode()) + ")"
+                                : "") +
+                           (said.empty() ? "" : ": " + said));
         // In place of the target, in one step.
-        if (std::rename(temporary_.fileName().toLocal8Bit().constData(), path_.c_str()) != 0)
+        if (std::rename(QFile::encodeName(temporary_).constData(), path_.c_str()) != 0)
             throw AppError(fileMessage("Unable to write to file", path_) + ": " +
                            std::strerror(errno));
-        temporary_.setAutoRemove(false);
     }
 
 private:
@@ -500,24 +516,34 @@ private:
         while (size > 0) {
             const qint64 written = process_.write(data, size);
             if (written < 0 || process_.state() == QProcess::NotRunning)
-                throw AppError(fileMessage("Unable to write to file", path_) +
-                               ": ffmpeg ended early: " +
-                               QString::fromLocal8Bit(process_.readAllStandardError())
-                                   .trimmed()
-                                   .toStdString());
+                endedEarly();
             data += written;
             size -= written;
             while (process_.bytesToWrite() > (1 << 22))
-                if (!process_.waitForBytesWritten(60000))
+                if (!process_.waitForBytesWritten(60000)) {
+                    if (process_.state() == QProcess::NotRunning)
+                        endedEarly();
                     throw AppError(fileMessage("Unable to write to file", path_) +
                                    ": ffmpeg takes no more frames");
+                }
         }
+    }
+
+    /// ffmpeg ended before it had every frame: what it said is the cause.
+    [[noreturn]] void endedEarly()
+    {
+        process_.waitForFinished(5000);
+        const std::string said =
+            QString::fromLocal8Bit(process_.readAllStandardError()).trimmed().toStdString();
+        throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg ended early" +
+                       (said.empty() ? "" : ": " + said));
     }
 
     std::string path_;
     int delayMs_;
     QString program_;
-    QTemporaryFile temporary_;
+    std::optional<QTemporaryDir> folder_;
+    QString temporary_; ///< the file ffmpeg writes, in folder_
     QProcess process_;
 };
 

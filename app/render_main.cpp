@@ -130,6 +130,15 @@ std::string fileIn(const std::string& folder, const QString& name)
     return folder + "/" + name.toStdString();
 }
 
+/// The GIF, MP4, PDF and SVG writers take names as text, which cannot hold a name that is not
+/// UTF-8 (it would be written under another name): such a name is refused before the run.
+void requireUtf8Name(const std::string& name)
+{
+    if (QString::fromUtf8(name).toUtf8().toStdString() != name)
+        throw AppError(fileMessage("Unable to create file", name) +
+                       ": the name is not valid UTF-8, which GIF, MP4, PDF and SVG files need");
+}
+
 /// Says what was written, one line per file; every frame of a panel in one line.
 void reportWritten(bool everyFrame)
 {
@@ -282,6 +291,10 @@ int main(int argc, char* argv[])
         };
         const std::string gifFile = videoFile(gif);
         const std::string mp4File = videoFile(mp4);
+        for (const std::string& file : {gifFile, mp4File})
+            requireUtf8Name(file);
+        if (parser.isSet(pdf) || parser.isSet(svg))
+            requireUtf8Name(output);
         // The batch file must be a file: a folder, a device or a pipe is said so.
         const std::string batchFile = batchFolder + "/" + kBatchFileName;
         const OpenedFile opened = OpenRegularFile(batchFile);

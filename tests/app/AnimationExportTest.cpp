@@ -13,9 +13,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -223,6 +227,64 @@ TEST_F(AnimationExport, CancelledOrFailedLeavesNothingBehind)
     // Never over a file the run reads.
     EXPECT_THROW(window->exportAnimation(window->state().TDDN1, {}), AppError);
     EXPECT_EQ(filesIn(), before);
+}
+
+/// The message of the export to `name`, or "" when it succeeds.
+std::string failureOf(TfrmTDGraph& window, const std::string& name)
+{
+    try {
+        window.exportAnimation(name, {});
+    } catch (const AppError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A failed export says why, and is never taken for a success.
+TEST_F(AnimationExport, AFailureSaysItsCause)
+{
+    const std::vector<std::string> before = filesIn();
+    // A disk filling up: writes stop short, then fail (here through the file size limit).
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 3000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const std::string said = failureOf(*window, (folder.path() / "anim.gif").string());
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_NE(said.find(std::strerror(EFBIG)), std::string::npos) << said;
+        EXPECT_EQ(filesIn(), before);
+    }
+    // ffmpeg stands in for one that fails: one ending with 0 after saying an error (as ffmpeg
+    // 5 does on a full disk at the end), one ending with 3 silently, one killed.
+    const TempFolder bin;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+    const struct {
+        const char* script;
+        const char* expected;
+    } fakes[] = {
+        {"cat >/dev/null; eval last=\\${$#}; head -c 100 /dev/zero >\"$last\"; "
+         "echo 'Error writing trailer: No space left on device' >&2; exit 0",
+         "ffmpeg failed: Error writing trailer: No space left on device"},
+        {"cat >/dev/null; exit 3", "ffmpeg failed (exit code 3)"},
+        {"cat >/dev/null; kill -9 $$", "ffmpeg crashed"},
+    };
+    for (const auto& fake : fakes) {
+        SCOPED_TRACE(fake.script);
+        {
+            std::ofstream script(bin.path() / "ffmpeg");
+            script << "#!/bin/sh\n" << fake.script << "\n";
+        }
+        std::filesystem::permissions(bin.path() / "ffmpeg", std::filesystem::perms::owner_all);
+        const std::string said = failureOf(*window, (folder.path() / "anim.mp4").string());
+        EXPECT_NE(said.find(fake.expected), std::string::npos) << said;
+        EXPECT_EQ(filesIn(), before);
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 } // namespace

@@ -125,29 +125,46 @@ TEST(Render, ErrorsGoToStandardErrorWithAFailingExit)
     EXPECT_NE(run.errors.find("Usage:"), std::string::npos) << run.errors;
 }
 
-// Folder names as given: one that is not UTF-8, one named like a Qt option after "--".
-TEST(Render, FolderNamesAsGiven)
+/// Runs vosterim-render in `folder` with `args` passed as bytes (QProcess passes only text);
+/// its exit code, or -1 when it did not end by itself.
+int renderBytes(const fs::path& folder, std::vector<std::string> args)
 {
-    TempFolder folder;
-    const fs::path batch = folder.path() / "caf\xE9";
-    fs::rename(copyOf(folder, "graphs"), batch);
-    // QProcess passes only text; the bytes go through exec.
-    std::vector<std::string> args = {VOSTERIM_RENDER, "--quiet", "--", batch.string(), "-reverse"};
+    args.insert(args.begin(), VOSTERIM_RENDER);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return -1;
     if (child == 0) {
-        if (::chdir(folder.path().c_str()) == 0)
+        if (::chdir(folder.c_str()) == 0)
             ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Folder names as given: one that is not UTF-8, one named like a Qt option after "--". A GIF
+// named in bytes that are not UTF-8 is refused before the run, not written under another name.
+TEST(Render, NamesAsGiven)
+{
+    TempFolder folder;
+    const fs::path batch = folder.path() / "caf\xE9";
+    fs::rename(copyOf(folder, "graphs"), batch);
+    EXPECT_EQ(renderBytes(folder.path(), {"--quiet", "--", batch.string(), "-reverse"}), 0);
     EXPECT_TRUE(fs::is_regular_file(folder.path() / "-reverse" / "drawing.png"));
+
+    const fs::path animation = folder.path() / "anim";
+    fs::rename(copyOf(folder, "animation"), animation);
+    EXPECT_EQ(renderBytes(folder.path(), {"--quiet", "--last", "--gif", "caf\xE9.gif",
+                                          animation.string(), "out"}),
+              1);
+    EXPECT_FALSE(fs::exists(folder.path() / "out"));
+    EXPECT_FALSE(fs::exists(folder.path() / "caf\xE9.gif"));
 }
 
 std::string headOf(const fs::path& file, std::size_t n)
