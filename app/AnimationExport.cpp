@@ -102,7 +102,7 @@ GifFrameColours GifColoursOf(const QImage& image, const QRect& area)
 
 int GifDelayOf(int delayMs)
 {
-    return std::max(2, (std::max(delayMs, 0) + 5) / 10);
+    return std::max(kLeastFrameMs / 10, (std::max(delayMs, 0) + 5) / 10);
 }
 
 namespace {
@@ -423,7 +423,7 @@ class Mp4Sink final : public FrameSink {
 public:
     Mp4Sink(const std::string& path, int delayMs)
         : path_(path)
-        , delayMs_(std::max(delayMs, 1))
+        , delayMs_(std::max(delayMs, kLeastFrameMs))
     {
         program_ = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         if (program_.isEmpty())

@@ -34,8 +34,11 @@ public:
 /// An animated GIF (giflib), looping, written beside `path` and put in its place by finish().
 std::unique_ptr<FrameSink> MakeGifSink(const std::string& path);
 /// An MP4 (H.264) file made by the ffmpeg program from the frames piped to it; throws AppError
-/// naming the program when it is not installed. `delayMs`, the time of every frame.
+/// naming the program when it is not installed. `delayMs`, the time of every frame (at least
+/// kLeastFrameMs).
 std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs);
-/// The delay a GIF frame gets for `delayMs`: hundredths of a second, at least 2 (the least
-/// that viewers honour).
+/// The least time an exported frame is shown, ms: the least that GIF viewers honour, and 50
+/// frames a second, which every video player keeps up with.
+constexpr int kLeastFrameMs = 20;
+/// The delay a GIF frame gets for `delayMs`: hundredths of a second, at least kLeastFrameMs.
 int GifDelayOf(int delayMs);

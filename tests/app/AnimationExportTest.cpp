@@ -198,6 +198,16 @@ TEST_F(AnimationExport, Mp4OfEvenSizeAtThePaceSet)
     EXPECT_NE(probe.find("height=424"), std::string::npos) << probe;
     EXPECT_NE(probe.find("r_frame_rate=25/1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
+
+    // A pace faster than 20 ms a frame is slowed to it, as in a GIF: 50 frames a second.
+    window->state().DelayStep = 1;
+    ASSERT_TRUE(window->exportAnimation(mp4, {}));
+    const std::string fast = outputOf(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+         QStringLiteral("default=noprint_wrappers=1"), QString::fromStdString(mp4)});
+    EXPECT_NE(fast.find("r_frame_rate=50/1"), std::string::npos) << fast;
 }
 
 TEST_F(AnimationExport, CancelledOrFailedLeavesNothingBehind)
