@@ -30,8 +30,7 @@ std::string fixed52(double value)
 /// after its first "(" ("Corg(g per kg).asg" gives "g per kg", "profile.asg" gives "profil").
 std::string unitsText(const std::string& path)
 {
-    std::string name = BareFileName(path);
-    name.erase(name.size() - std::min<std::size_t>(5, name.size()));
+    const std::string name = WithoutLastCharacters(BareFileName(path), 5);
     const auto open = name.find('(');
     return open == std::string::npos ? name : name.substr(open + 1);
 }
@@ -40,8 +39,7 @@ std::string unitsText(const std::string& path)
 /// ("Corg(g per kg).asg" gives "Corg"; a name without "(" gives nothing).
 std::string titleText(const std::string& path)
 {
-    std::string name = BareFileName(path);
-    name.erase(name.size() - std::min<std::size_t>(4, name.size()));
+    const std::string name = WithoutLastCharacters(BareFileName(path), 4);
     const auto open = name.find('(');
     return open == std::string::npos ? std::string() : name.substr(0, open);
 }

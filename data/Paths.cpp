@@ -47,6 +47,15 @@ std::string ShortenedPath(const std::string& path)
     return path.substr(0, starts[3]) + "..." + path.substr(starts[starts.size() - 74]);
 }
 
+std::string WithoutLastCharacters(const std::string& text, std::size_t n)
+{
+    std::size_t end = text.size();
+    for (; n > 0 && end > 0; --n)
+        while (end > 0 && !startsCharacter(text[--end])) {
+        }
+    return text.substr(0, end);
+}
+
 std::string WorkingFolder()
 {
     std::error_code ec;

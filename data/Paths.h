@@ -16,5 +16,8 @@ std::string ClimateFileOf(const std::string& dataFile, const std::string& workin
 /// Characters are counted in UTF-8.
 std::string ShortenedPath(const std::string& path);
 
+/// `text` without its last `n` characters (counted in UTF-8, so none is cut in two).
+std::string WithoutLastCharacters(const std::string& text, std::size_t n);
+
 /// The working folder; "." when it cannot be told (removed under the program).
 std::string WorkingFolder();

@@ -134,8 +134,11 @@ TEST_F(Animation, TitleAndUnitsFromTheFileName)
     const std::string content = dataFileText(2, 3, 50, rowValue);
     s.TDDN1 = folder.write("Corg(g per kg).asg", content);
     s.TDDN2 = folder.write("profile.asg", content);
-    graphs = 2;
-    ScanDataFiles(s, 2, true);
+    // Characters, not bytes, are taken off: nothing is cut in two.
+    s.TDDN3 = folder.write("Tiefe(\u00B5m).d\u00E4t", content);
+    s.TDDN4 = folder.write("profil\u00E9.asg", content);
+    graphs = 4;
+    ScanDataFiles(s, 4, true);
     s.ContLeg = true;
     prepare();
     EXPECT_NE(view.rec(1).find("Corg"), nullptr);
@@ -143,6 +146,9 @@ TEST_F(Animation, TitleAndUnitsFromTheFileName)
     EXPECT_NE(view.rec(1).find("g per kg"), nullptr);
     EXPECT_EQ(view.rec(2).textsAt(100, 0), std::vector<std::string>{""}); // an empty title
     EXPECT_NE(view.rec(2).find("profil"), nullptr);
+    EXPECT_NE(view.rec(3).find("Tiefe"), nullptr);
+    EXPECT_NE(view.rec(3).find("\u00B5m"), nullptr);
+    EXPECT_NE(view.rec(4).find("profil"), nullptr);
     EXPECT_FALSE(view.rec(1).bold); // back to normal after the title
 }
 
