@@ -39,6 +39,34 @@ public:
     virtual void putPixels(const std::vector<TColor>& pixels, int w, int h);
 };
 
+/// What rectangle(x1, y1, x2, y2) paints, as boxes of one colour for a canvas that fills
+/// boxes: `fill(x, y, w, h, pen)` with the pen colour when `pen`, else the brush colour. The
+/// outline is one pixel wide inside the box; a box of at most two pixels across is all outline.
+template <class Fill>
+void RectangleAsBoxes(int x1, int y1, int x2, int y2, bool solid, bool oneColour, Fill&& fill)
+{
+    const int left = x1 < x2 ? x1 : x2;
+    const int top = y1 < y2 ? y1 : y2;
+    const int w = x1 < x2 ? x2 - x1 : x1 - x2;
+    const int h = y1 < y2 ? y2 - y1 : y1 - y2;
+    if (w == 0 || h == 0)
+        return;
+    if (solid && oneColour) {
+        fill(left, top, w, h, false);
+        return;
+    }
+    if (w <= 2 || h <= 2) {
+        fill(left, top, w, h, true);
+        return;
+    }
+    if (solid)
+        fill(left + 1, top + 1, w - 2, h - 2, false);
+    fill(left, top, w, 1, true);
+    fill(left, top + h - 1, w, 1, true);
+    fill(left, top + 1, 1, h - 2, true);
+    fill(left + w - 1, top + 1, 1, h - 2, true);
+}
+
 /// The outline of a plot area: from the plot's top left corner (XOFFSETL, YOFFSETT) to
 /// (right, bottom), in black, leaving the brush white for the labels that follow.
 void DrawPlotOutline(Canvas& canvas, int right, int bottom);

@@ -52,27 +52,10 @@ void VectorCanvas::lineTo(int x, int y)
 
 void VectorCanvas::rectangle(int x1, int y1, int x2, int y2)
 {
-    const int left = std::min(x1, x2);
-    const int top = std::min(y1, y2);
-    const int w = std::abs(x2 - x1);
-    const int h = std::abs(y2 - y1);
-    if (w == 0 || h == 0)
-        return;
-    const bool solid = brushStyle_ == BrushStyle::Solid;
-    if (solid && penColor_ == brushColor_) {
-        fill(left, top, w, h, brushColor_);
-        return;
-    }
-    if (w <= 2 || h <= 2) {
-        fill(left, top, w, h, penColor_);
-        return;
-    }
-    if (solid)
-        fill(left + 1, top + 1, w - 2, h - 2, brushColor_);
-    fill(left, top, w, 1, penColor_);
-    fill(left, top + h - 1, w, 1, penColor_);
-    fill(left, top + 1, 1, h - 2, penColor_);
-    fill(left + w - 1, top + 1, 1, h - 2, penColor_);
+    RectangleAsBoxes(x1, y1, x2, y2, brushStyle_ == BrushStyle::Solid, penColor_ == brushColor_,
+                     [this](int x, int y, int w, int h, bool pen) {
+                         fill(x, y, w, h, pen ? penColor_ : brushColor_);
+                     });
 }
 
 void VectorCanvas::textOut(int x, int y, const std::string& text)
