@@ -324,7 +324,8 @@ void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
     std::vector<std::string> full;
     for (const std::string& path : paths) {
         TextFile check(path);
-        full.push_back(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+        // In bytes: a name need not be UTF-8.
+        full.push_back(std::filesystem::absolute(path).lexically_normal().string());
     }
     rdgrpNoGraphs->setItemIndex(n - 1);
     Do_rdgrpNoGraphsClick();
@@ -342,7 +343,11 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile())
             return {};
-        paths.push_back(url.toLocalFile().toStdString());
+        // The name's bytes as the file manager encoded them: a name need not be UTF-8.
+        paths.push_back(url.host().isEmpty()
+                            ? QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                                  .toStdString()
+                            : url.toLocalFile().toStdString());
     }
     return paths;
 }

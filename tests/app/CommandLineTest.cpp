@@ -131,6 +131,26 @@ TEST_F(FilesGiven, DroppedOnTheWindow)
     expectLoaded({files[0], files[1]});
 }
 
+// A name that is not UTF-8 (a Latin-1 "é" here) loads from the command line and from a drop,
+// by its own bytes.
+TEST_F(FilesGiven, ByTheBytesOfTheirNames)
+{
+    const std::string latin1 = folder.write("caf\xE9.asg", dataFileText(3, 40, 50, [](int r, int) {
+                                                return std::to_string(r);
+                                            }));
+    const auto loaded = [&] {
+        EXPECT_EQ(window->state().TDDN1, latin1);
+        EXPECT_EQ(window->state().TotalRows, 40);
+        EXPECT_TRUE(dialogs->errors.empty());
+    };
+    window->loadFiles({latin1});
+    loaded();
+    window->loadFiles({files[0]});
+    const QString folderUrl = QUrl::fromLocalFile(QString::fromStdString(folder.path().string())).toString();
+    EXPECT_TRUE(drop({QUrl(folderUrl + QStringLiteral("/caf%E9.asg"))}));
+    loaded();
+}
+
 TEST(ProgramCommandLine, HelpAndVersionNeedNoScreen)
 {
     QProcess process;
