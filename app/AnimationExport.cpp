@@ -1,6 +1,7 @@
 #include "app/AnimationExport.h"
 
 #include "core/AppError.h"
+#include "ui/WholeFile.h"
 #include "data/Paths.h"
 
 #include <gif_lib.h>
@@ -16,7 +17,6 @@
 #include <unordered_map>
 #include <QProcess>
 #include <unistd.h>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QFile>
@@ -179,22 +179,15 @@ class GifSink final : public FrameSink {
 public:
     explicit GifSink(const std::string& path)
         : path_(path)
-        , file_(QString::fromStdString(path))
+        , file_(path)
     {
-        // Unbuffered: the frames are written in large pieces anyway, and a full disk is then
-        // told at the write that failed, with its cause (a buffered QSaveFile loses it).
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw AppError(fileMessage("Unable to create file", path) + ": " +
-                           file_.errorString().toStdString());
         const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
         for (unsigned i = 0; i < cores; ++i)
             workers_.emplace_back([this] { compressFrames(); });
     }
     ~GifSink() override
     {
-        stopWorkers();
-        // Without finish() the file is never put in place.
-        file_.cancelWriting();
+        stopWorkers(); // without finish() the file is never put in place
     }
 
     void add(const QImage& frame, int delayMs) override
@@ -244,9 +237,7 @@ public:
         }
         stopWorkers();
         write(";", 1); // the trailer
-        if (!file_.commit())
-            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           file_.errorString().toStdString());
+        file_.commit();
     }
 
 private:
@@ -287,19 +278,7 @@ private:
         write(header.data(), header.size() - 1); // without the trailer
     }
 
-    void write(const char* data, std::size_t size)
-    {
-        // A write that stops short (a disk filling up) is tried again for the rest, which
-        // then fails with its cause.
-        while (size > 0) {
-            const qint64 written = file_.write(data, static_cast<qint64>(size));
-            if (written <= 0)
-                throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                               file_.errorString().toStdString());
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-    }
+    void write(const char* data, std::size_t size) { file_.write(data, size); }
 
     /// Writes the compressed frames that are next in order (caller's thread, lock held).
     void writeReady(std::unique_lock<std::mutex>& lock)
@@ -406,7 +385,7 @@ private:
     }
 
     std::string path_;
-    QSaveFile file_;
+    WholeFile file_;
     int width_ = 0, height_ = 0;
     QImage previous_; ///< the picture the frames so far leave
     std::vector<std::thread> workers_;
@@ -423,19 +402,19 @@ class Mp4Sink final : public FrameSink {
 public:
     Mp4Sink(const std::string& path, int delayMs)
         : path_(path)
+        , target_((RequireFfmpeg(path), path))
         , delayMs_(std::max(delayMs, kLeastFrameMs))
+        , program_(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
     {
-        program_ = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (program_.isEmpty())
-            throw AppError("An MP4 file needs the program ffmpeg, which is not installed (on "
-                           "Debian: apt install ffmpeg). \"" +
-                           path + "\" is not written.");
-        // ffmpeg writes into a folder of this program's own beside the target (no one else
-        // can put a file or a link at that name meanwhile); the file is moved in place of the
-        // target when complete, and the folder goes with the sink.
+        // ffmpeg writes into a folder of this program's own (no one else can put a file or a
+        // link at its name meanwhile) beside the file the target names; that file is copied
+        // into the target when complete, so that a link, permissions and a file that may not
+        // be written are taken as for every other file written. The folder goes with the sink.
         const QFileInfo target(QString::fromStdString(path));
-        folder_.emplace(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
+        const QString real = target.canonicalFilePath();
+        const QString beside =
+            real.isEmpty() ? target.absolutePath() : QFileInfo(real).absolutePath();
+        folder_.emplace(beside + QStringLiteral("/.vosterim-XXXXXX"));
         if (!folder_->isValid())
             throw AppError(fileMessage("Unable to create file", path) + ": " +
                            folder_->errorString().toStdString());
@@ -503,10 +482,16 @@ public:
                                 ? " (exit code " + std::to_string(process_.exitCode()) + ")"
                                 : "") +
                            (said.empty() ? "" : ": " + said));
-        // In place of the target, in one step.
-        if (std::rename(QFile::encodeName(temporary_).constData(), path_.c_str()) != 0)
+        QFile video(temporary_);
+        if (!video.open(QIODevice::ReadOnly))
             throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           std::strerror(errno));
+                           video.errorString().toStdString());
+        for (QByteArray piece = video.read(1 << 20); !piece.isEmpty(); piece = video.read(1 << 20))
+            target_.write(piece);
+        if (video.error() != QFileDevice::NoError)
+            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
+                           video.errorString().toStdString());
+        target_.commit();
     }
 
 private:
@@ -540,6 +525,7 @@ private:
     }
 
     std::string path_;
+    WholeFile target_;
     int delayMs_;
     QString program_;
     std::optional<QTemporaryDir> folder_;
@@ -548,6 +534,14 @@ private:
 };
 
 } // namespace
+
+void RequireFfmpeg(const std::string& path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        throw AppError("An MP4 file needs the program ffmpeg, which is not installed (on "
+                       "Debian: apt install ffmpeg). \"" +
+                       path + "\" is not written.");
+}
 
 std::unique_ptr<FrameSink> MakeGifSink(const std::string& path)
 {

@@ -37,6 +37,9 @@ std::unique_ptr<FrameSink> MakeGifSink(const std::string& path);
 /// naming the program when it is not installed. `delayMs`, the time of every frame (at least
 /// kLeastFrameMs).
 std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs);
+/// Throws AppError when the program ffmpeg, which writes MP4 files, is not installed: an MP4
+/// file at `path` cannot be written.
+void RequireFfmpeg(const std::string& path);
 /// The least time an exported frame is shown, ms: the least that GIF viewers honour, and 50
 /// frames a second, which every video player keeps up with.
 constexpr int kLeastFrameMs = 20;

@@ -1,19 +1,21 @@
 #include "app/CellPlot.h"
 
+#include "core/AppError.h"
 #include "core/NumberText.h"
 #include "data/Paths.h"
 #include "ui/Dialogs.h"
+#include "ui/WholeFile.h"
 
 #include <qcustomplot.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -398,10 +400,9 @@ std::string CellPlotWindow::saveTo(const std::string& path)
     if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
         return why;
     const QString name = QString::fromStdString(path);
-    // Written beside the target and put in its place only when whole.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return "Unable to write to file \"" + path + "\": " + file.errorString().toStdString();
+    // Drawn into memory, then written whole or not at all.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     bool written = false;
     if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         // Lines and texts as vectors, both plots side by side on one page of their size.
@@ -425,9 +426,14 @@ std::string CellPlotWindow::saveTo(const std::string& path)
     } else {
         written = plots_->grab().toImage().save(&file, "PNG");
     }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        return "Unable to write to file \"" + path + "\"";
+    if (!written)
+        return fileMessage("Unable to write to file", path);
+    try {
+        WholeFile target(path);
+        target.write(file.data());
+        target.commit();
+    } catch (const AppError& e) {
+        return e.what();
     }
     return {};
 }

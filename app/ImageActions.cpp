@@ -11,6 +11,7 @@
 #include "graphs/StaticGraphs.h"
 #include "ui/QtCanvas.h"
 #include "ui/VectorCanvas.h"
+#include "ui/WholeFile.h"
 #include "ui/ImageControl.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <map>
@@ -72,9 +73,15 @@ void TfrmTDGraph::saveImage(ImageControl* image)
         guarded([&] { throw AppError(why); });
         return;
     }
-    if (!image->image().save(file, "PNG"))
-        guarded(
-            [&] { throw AppError(fileMessage("Unable to write to file", file.toStdString())); });
+    guarded([&] {
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        if (!image->image().save(&png, "PNG"))
+            throw AppError(fileMessage("Unable to write to file", *path));
+        WholeFile target(*path);
+        target.write(png.data());
+        target.commit();
+    });
 }
 
 std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
@@ -169,11 +176,10 @@ void TfrmTDGraph::writeVector(const std::string& path,
         for (const auto& [image, at] : parts)
             page |= QRect(at, image->size());
     const QString name = QString::fromStdString(path);
-    // Written beside the target and put in its place only when whole.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(fileMessage("Unable to write to file", path) + ": " +
-                       file.errorString().toStdString());
+    // Drawn into memory, then written whole or not at all.
+    WholeFile target(path);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     std::optional<QPdfWriter> pdf;
     std::optional<QSvgGenerator> svg;
     QPaintDevice* device = nullptr;
@@ -236,8 +242,12 @@ void TfrmTDGraph::writeVector(const std::string& path,
             DrawClimateStrip(state_, *canvasOf(Image4), HDist);
     }
     canvases.clear();
-    if (!painter.end() || !file.commit())
+    if (!painter.end())
         throw AppError(fileMessage("Unable to write to file", path));
+    pdf.reset(); // a PDF is complete once its writer is gone
+    svg.reset();
+    target.write(file.data());
+    target.commit();
 }
 
 void TfrmTDGraph::copyImage(ImageControl* image)

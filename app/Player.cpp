@@ -219,6 +219,11 @@ void TfrmTDGraph::saveAnimation()
     // Shown at once and holding every window: nothing else starts meanwhile.
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);
+    // Cancel takes no keyboard focus: Space, the player's pause key, must not cancel an
+    // export by the way; a click and Esc (the dialog's shortcut) do.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    dialog.setCancelButton(cancel);
     guarded([&] {
         exportAnimation(*path, [&dialog](int percent) {
             dialog.setValue(percent);

@@ -23,18 +23,19 @@ void describe(QCommandLineParser& parser)
                                  QStringLiteral("[FILE ...]"));
 }
 
-/// --help and --version are answered without a screen.
-bool asksForHelpOrVersion(int argc, char* argv[])
+/// The first --help or --version (in any of their spellings) before "--", or nothing: they
+/// are answered without a screen, whatever Qt options stand beside them.
+const char* asksForHelpOrVersion(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--")
-            return false;
+            return nullptr;
         if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
             a == "--version")
-            return true;
+            return argv[i];
     }
-    return false;
+    return nullptr;
 }
 
 void name()
@@ -47,12 +48,14 @@ void name()
 
 int main(int argc, char* argv[])
 {
-    if (asksForHelpOrVersion(argc, argv)) {
+    if (const char* asked = asksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
         name();
         QCommandLineParser parser;
         describe(parser);
-        parser.process(core); // answers and ends the program
+        // Only the question: the Qt options beside it are a screen's, unknown here.
+        parser.process(QStringList{QCoreApplication::arguments().value(0),
+                                   QString::fromLatin1(asked)}); // answers and ends the program
         return 0;
     }
     CommandLine line(argc, argv);

@@ -2,6 +2,7 @@
 // as PNG files.
 
 #include "animation/Pump.h"
+#include "app/AnimationExport.h"
 #include "app/CommandLine.h"
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
@@ -293,6 +294,8 @@ int main(int argc, char* argv[])
         const std::string mp4File = videoFile(mp4);
         for (const std::string& file : {gifFile, mp4File})
             requireUtf8Name(file);
+        if (!mp4File.empty())
+            RequireFfmpeg(mp4File); // before the run, not after it
         if (parser.isSet(pdf) || parser.isSet(svg))
             requireUtf8Name(output);
         // The batch file must be a file: a folder, a device or a pipe is said so.

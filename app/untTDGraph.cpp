@@ -324,8 +324,13 @@ void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
     std::vector<std::string> full;
     for (const std::string& path : paths) {
         TextFile check(path);
-        // In bytes: a name need not be UTF-8.
-        full.push_back(std::filesystem::absolute(path).lexically_normal().string());
+        // In bytes (a name need not be UTF-8), without "." steps; a ".." stays, since after a
+        // link it leads elsewhere than the text before it suggests.
+        std::filesystem::path named;
+        for (const auto& step : std::filesystem::absolute(path))
+            if (step != ".")
+                named /= step;
+        full.push_back(named.string());
     }
     rdgrpNoGraphs->setItemIndex(n - 1);
     Do_rdgrpNoGraphsClick();

@@ -20,6 +20,8 @@
 #include <fstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -295,6 +297,60 @@ TEST_F(AnimationExport, AFailureSaysItsCause)
         EXPECT_EQ(filesIn(), before);
     }
     setenv("PATH", path.c_str(), 1);
+}
+
+// The target of an export is put in place the same way whatever the format: a pipe (or a
+// device, as /dev/null is to root) is never replaced by a plain file, a link is written
+// through with the linked file keeping its permissions, a write-protected file is refused,
+// and a name as long as a folder takes is written.
+TEST_F(AnimationExport, EveryFormatTreatsItsTargetAlike)
+{
+    namespace fs = std::filesystem;
+    const bool ffmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    for (const std::string suffix : {".gif", ".mp4"}) {
+        if (suffix == ".mp4" && !ffmpeg)
+            continue;
+        SCOPED_TRACE(suffix);
+        // A pipe.
+        const fs::path pipe = folder.path() / ("pipe" + suffix);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+        EXPECT_THROW(window->exportAnimation(pipe.string(), {}), AppError);
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+        fs::remove(pipe);
+
+        // A link to a file: the file gets the animation and keeps its permissions.
+        const fs::path real = folder.path() / ("real" + suffix);
+        const fs::path link = folder.path() / ("link" + suffix);
+        std::ofstream(real) << "old";
+        fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write |
+                                  fs::perms::others_read);
+        fs::create_symlink(real.filename(), link);
+        ASSERT_TRUE(window->exportAnimation(link.string(), {}));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_GT(fs::file_size(real), 100u);
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::group_write | fs::perms::others_read);
+
+        // A write-protected file (root may write anyway).
+        if (::geteuid() != 0) {
+            const fs::path kept = folder.path() / ("kept" + suffix);
+            std::ofstream(kept) << "precious";
+            fs::permissions(kept, fs::perms::owner_read);
+            EXPECT_THROW(window->exportAnimation(kept.string(), {}), AppError);
+            EXPECT_EQ(fs::file_size(kept), 8u);
+        }
+
+        // A name of 255 bytes, the most a folder entry holds.
+        const fs::path longest = folder.path() / (std::string(255 - suffix.size(), 'x') + suffix);
+        try {
+            EXPECT_TRUE(window->exportAnimation(longest.string(), {}));
+        } catch (const AppError& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_TRUE(fs::is_regular_file(longest));
+    }
 }
 
 } // namespace

@@ -168,6 +168,61 @@ TEST(ProgramCommandLine, HelpAndVersionNeedNoScreen)
     }
 }
 
+// A name through a link to a folder and ".." names the file the system opens for it (beside
+// the link's target), never a file of the same name beside the link.
+TEST_F(FilesGiven, ANameThroughALinkAndDotDotLoadsTheFileItNames)
+{
+    namespace fs = std::filesystem;
+    // here/x.asg has 3 layers of 10 rows; there/x.asg, which here/link/../x.asg names, 40 rows.
+    fs::create_directories(folder.path() / "here");
+    fs::create_directories(folder.path() / "there" / "inner");
+    const std::string decoy = folder.write("here/x.asg", dataFileText(3, 10, 50, [](int r, int) {
+                                               return std::to_string(r);
+                                           }));
+    const std::string named = folder.write("there/x.asg", dataFileText(3, 40, 50, [](int r, int) {
+                                               return std::to_string(r);
+                                           }));
+    fs::create_directory_symlink(folder.path() / "there" / "inner", folder.path() / "here" / "link");
+    const std::string given = (folder.path() / "here" / "link" / ".." / "x.asg").string();
+    window->loadFiles({given});
+    EXPECT_TRUE(dialogs->errors.empty());
+    EXPECT_TRUE(fs::equivalent(window->state().TDDN1, named)) << window->state().TDDN1;
+    EXPECT_EQ(window->state().TotalRows, 40);
+}
+
+// Without a screen, Qt's own options beside --version or --help are taken as they are with a
+// screen, and an unknown option is told with exit status 1 (as the manual page says).
+TEST(ProgramCommandLine, QtOptionsAndUnknownOptionsWithoutAScreen)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const struct {
+        QStringList args;
+        int status;
+        const char* said; ///< on standard output or error
+    } cases[] = {
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
+         0, "vosterim 0."},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--help")}, 0,
+         "[FILE ...]"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
+         1, "bogus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VOSTERIM_PROGRAM), c.args);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        const QString said = QString::fromLocal8Bit(process.readAllStandardOutput() +
+                                                    process.readAllStandardError());
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
+    }
+}
+
 // Names reach the program as the bytes given, whatever the locale's encoding makes of them,
 // and Qt's own options are looked for only before "--".
 TEST(ProgramCommandLine, NamesAsGivenAndQtOptionsOnlyBeforeTwoDashes)

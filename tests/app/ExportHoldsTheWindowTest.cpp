@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QDropEvent>
 #include <QUrl>
 
@@ -105,6 +109,42 @@ TEST_F(ExportHoldsTheWindow, NoFilesLoadedNoPlaybackNoBatchRun)
         EXPECT_EQ(framesInside, 0) << "a playback ran inside the export";
     }
     std::filesystem::current_path(here);
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+// Space, the player's pause key, pressed while the progress dialog is up leaves the export
+// going; a click on Cancel cancels it and leaves no file.
+TEST_F(ExportHoldsTheWindow, SpaceInTheProgressDialogDoesNotCancel)
+{
+    for (const bool space : {true, false}) {
+        SCOPED_TRACE(space ? "Space" : "a click on Cancel");
+        const std::filesystem::path gif = folder.path() / "anim.gif";
+        std::filesystem::remove(gif);
+        dialogs->saves.push_back(gif.string());
+        bool acted = false;
+        QTimer actor;
+        QObject::connect(&actor, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (acted || !dialog || dialog->value() < 20)
+                return;
+            acted = true;
+            if (!space) {
+                dialog->findChild<QPushButton*>()->click();
+                return;
+            }
+            // Where the keyboard is: the focused control, or the dialog itself.
+            QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                QApplication::sendEvent(target, &event);
+            }
+        });
+        actor.start(0);
+        window->saveAnimation();
+        actor.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(std::filesystem::exists(gif), space);
+    }
     EXPECT_TRUE(dialogs->errors.empty());
 }
 

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace {
 
 /// Text of a file.
@@ -220,6 +222,22 @@ TEST(RenderVector, SvgNamesFontsAViewerKnows)
     for (const QString& name : named) {
         const QString last = name.section(QLatin1Char(','), -1).trimmed().remove(QLatin1Char('\''));
         EXPECT_TRUE(generic.count(last)) << name.toStdString();
+    }
+}
+
+// A pipe (or a device, as /dev/null is to root) named as the target of a saved image is
+// refused and stays what it is: it is never replaced by a plain file.
+TEST_F(VectorExport, APipeIsNeverReplaced)
+{
+    for (const char* name : {"pipe.pdf", "pipe.svg", "pipe.png"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path pipe = folder.path() / name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+        dialogs->saves.push_back(pipe.string());
+        const std::size_t errors = dialogs->errors.size();
+        window->saveImage(window->Image1);
+        EXPECT_EQ(dialogs->errors.size(), errors + 1);
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(pipe)));
     }
 }
 
