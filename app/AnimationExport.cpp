@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <unistd.h>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -222,7 +221,7 @@ public:
         changed_.notify_all();
     }
 
-    void finish() override
+    bool finish(const std::function<bool()>&) override
     {
         if (previous_.isNull())
             throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
@@ -238,6 +237,7 @@ public:
         stopWorkers();
         write(";", 1); // the trailer
         file_.commit();
+        return true;
     }
 
 private:
@@ -406,19 +406,8 @@ public:
         , delayMs_(std::max(delayMs, kLeastFrameMs))
         , program_(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
     {
-        // ffmpeg writes into a folder of this program's own (no one else can put a file or a
-        // link at its name meanwhile) beside the file the target names; that file is copied
-        // into the target when complete, so that a link, permissions and a file that may not
-        // be written are taken as for every other file written. The folder goes with the sink.
-        const QFileInfo target(QString::fromStdString(path));
-        const QString real = target.canonicalFilePath();
-        const QString beside =
-            real.isEmpty() ? target.absolutePath() : QFileInfo(real).absolutePath();
-        folder_.emplace(beside + QStringLiteral("/.vosterim-XXXXXX"));
-        if (!folder_->isValid())
-            throw AppError(fileMessage("Unable to create file", path) + ": " +
-                           folder_->errorString().toStdString());
-        temporary_ = folder_->filePath(QStringLiteral("video.mp4"));
+        // ffmpeg writes the target's temporary file by its name, from the target's folder
+        // (a name in bytes, which an argument in text could not carry).
     }
     ~Mp4Sink() override
     {
@@ -437,7 +426,11 @@ public:
             process_.setProcessChannelMode(QProcess::SeparateChannels);
             // A session of its own: a Ctrl-C on the terminal reaches this program, which
             // cancels and removes the unfinished file, not ffmpeg, which would finish it.
-            process_.setChildProcessModifier([] { ::setsid(); });
+            process_.setChildProcessModifier([folder = target_.folder()] {
+                ::setsid();
+                if (::chdir(folder.c_str()) != 0)
+                    ::_exit(126);
+            });
             process_.start(program_,
                            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                             QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -448,7 +441,8 @@ public:
                             QStringLiteral("-"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
                             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                             QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-                            QStringLiteral("-f"), QStringLiteral("mp4"), temporary_});
+                            QStringLiteral("-f"), QStringLiteral("mp4"),
+                            QString::fromStdString(target_.temporaryName())});
             if (!process_.waitForStarted(10000))
                 throw AppError("The program ffmpeg could not be started: " +
                                process_.errorString().toStdString());
@@ -463,12 +457,15 @@ public:
             write(reinterpret_cast<const char*>(image.constScanLine(y)), 3 * w);
     }
 
-    void finish() override
+    bool finish(const std::function<bool()>& keepGoing) override
     {
         if (process_.state() == QProcess::NotRunning)
             throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
         process_.closeWriteChannel();
-        process_.waitForFinished(-1);
+        // ffmpeg may take a while over the last frames; a cancel meanwhile is taken.
+        while (process_.state() != QProcess::NotRunning && !process_.waitForFinished(100))
+            if (keepGoing && !keepGoing())
+                return false;
         // ffmpeg says its errors on standard error (it is asked to say nothing else), and may
         // end with 0 after one, as when the disk is full at the end: either is a failure.
         const std::string said =
@@ -482,16 +479,8 @@ public:
                                 ? " (exit code " + std::to_string(process_.exitCode()) + ")"
                                 : "") +
                            (said.empty() ? "" : ": " + said));
-        QFile video(temporary_);
-        if (!video.open(QIODevice::ReadOnly))
-            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           video.errorString().toStdString());
-        for (QByteArray piece = video.read(1 << 20); !piece.isEmpty(); piece = video.read(1 << 20))
-            target_.write(piece);
-        if (video.error() != QFileDevice::NoError)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           video.errorString().toStdString());
         target_.commit();
+        return true;
     }
 
 private:
@@ -528,8 +517,6 @@ private:
     WholeFile target_;
     int delayMs_;
     QString program_;
-    std::optional<QTemporaryDir> folder_;
-    QString temporary_; ///< the file ffmpeg writes, in folder_
     QProcess process_;
 };
 

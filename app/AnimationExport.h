@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +28,10 @@ public:
     virtual ~FrameSink() = default;
     /// Adds a frame shown for `delayMs` ms; throws AppError when it cannot be written.
     virtual void add(const QImage& frame, int delayMs) = 0;
-    /// Completes the file at the target; throws AppError when it cannot.
-    virtual void finish() = 0;
+    /// Completes the file at the target; throws AppError when it cannot. While it waits
+    /// (an encoder finishing) it asks `keepGoing` now and then: false cancels, leaving nothing,
+    /// and finish() returns false.
+    virtual bool finish(const std::function<bool()>& keepGoing) = 0;
 };
 
 /// An animated GIF (giflib), looping, written beside `path` and put in its place by finish().

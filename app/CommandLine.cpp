@@ -52,8 +52,13 @@ std::vector<std::string> CommandLine::raw(const QStringList& positionals) const
 
 std::string CommandLine::raw(const QString& value) const
 {
-    for (const std::string& arg : left())
+    // Given apart ("--gif NAME") or joined ("--gif=NAME").
+    for (const std::string& arg : left()) {
         if (QString::fromLocal8Bit(arg) == value)
             return arg;
+        if (const auto equals = arg.find('='); arg.starts_with('-') && equals != std::string::npos)
+            if (const std::string after = arg.substr(equals + 1); QString::fromLocal8Bit(after) == value)
+                return after;
+    }
     return value.toStdString();
 }

@@ -202,8 +202,8 @@ bool TfrmTDGraph::exportAnimation(const std::string& path,
     if (view.stopRequested())
         return false; // cancelled: the sink leaves nothing behind
     view.finish();
-    sink->finish();
-    return true;
+    // The last percent is said while the file is completed, so that a cancel is still taken.
+    return sink->finish([&] { return !progress || progress(100); });
 }
 
 void TfrmTDGraph::saveAnimation()
@@ -219,6 +219,8 @@ void TfrmTDGraph::saveAnimation()
     // Shown at once and holding every window: nothing else starts meanwhile.
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);
+    dialog.setAutoReset(false); // at 100% the file is still being completed
+    dialog.setAutoClose(false);
     // Cancel takes no keyboard focus: Space, the player's pause key, must not cancel an
     // export by the way; a click and Esc (the dialog's shortcut) do.
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
@@ -227,6 +229,7 @@ void TfrmTDGraph::saveAnimation()
     guarded([&] {
         exportAnimation(*path, [&dialog](int percent) {
             dialog.setValue(percent);
+            QCoreApplication::processEvents(); // also when the percent stays, at the end
             return !dialog.wasCanceled();
         });
     });

@@ -8,6 +8,7 @@
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "data/OpenFile.h"
+#include "ui/WholeFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
 
@@ -21,6 +22,7 @@
 #include <future>
 #include <optional>
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -104,40 +106,24 @@ void writePng(const std::pair<QImage, std::string>& file)
 }
 
 /// Writes `image` as a PNG file at `path`, taken byte for byte (a folder name need not be
-/// UTF-8); may run on any thread.
+/// UTF-8), whole or not at all; may run on any thread.
 void writePng(const QImage& image, const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw AppError(fileMessage("Unable to write to file", path) + ": " + std::strerror(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw AppError(fileMessage("Unable to write to file", path));
-    }
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
     // Quality 80 asks for fast compression: the images are written in about half the time (the
     // files come out about as large, up to a quarter larger for small animation panels), which
     // matters when batch folders are rendered by the hundred.
-    if (!image.save(&file, "PNG", 80) || !file.flush()) {
-        file.close();
-        ::unlink(path.c_str());
+    if (!image.save(&png, "PNG", 80))
         throw AppError(fileMessage("Unable to write to file", path));
-    }
-    file.close();
+    WholeFile file(path);
+    file.write(png.data());
+    file.commit();
 }
 
 std::string fileIn(const std::string& folder, const QString& name)
 {
     return folder + "/" + name.toStdString();
-}
-
-/// The GIF, MP4, PDF and SVG writers take names as text, which cannot hold a name that is not
-/// UTF-8 (it would be written under another name): such a name is refused before the run.
-void requireUtf8Name(const std::string& name)
-{
-    if (QString::fromUtf8(name).toUtf8().toStdString() != name)
-        throw AppError(fileMessage("Unable to create file", name) +
-                       ": the name is not valid UTF-8, which GIF, MP4, PDF and SVG files need");
 }
 
 /// Says what was written, one line per file; every frame of a panel in one line.
@@ -282,22 +268,24 @@ int main(int argc, char* argv[])
     try {
         namespace fs = std::filesystem;
         const std::vector<std::string> folders = line.raw(args);
-        const std::string output = fs::absolute(folders[1]).string();
-        const std::string batchFolder = fs::absolute(folders[0]).string();
+        // Named from the working folder the program was started in; an empty name is none.
+        const auto absolute = [](const std::string& name, const char* what) {
+            if (name.empty())
+                throw AppError(std::string("The ") + what + " has an empty name.");
+            return fs::absolute(name).string();
+        };
+        const std::string output = absolute(folders[1], "output folder");
+        const std::string batchFolder = absolute(folders[0], "batch folder");
         // Named from the working folder the program was started in.
         const auto videoFile = [&](const QCommandLineOption& option) {
             return parser.isSet(option)
-                       ? fs::absolute(line.raw(parser.value(option))).string()
+                       ? absolute(line.raw(parser.value(option)), "file to write")
                        : std::string();
         };
         const std::string gifFile = videoFile(gif);
         const std::string mp4File = videoFile(mp4);
-        for (const std::string& file : {gifFile, mp4File})
-            requireUtf8Name(file);
         if (!mp4File.empty())
             RequireFfmpeg(mp4File); // before the run, not after it
-        if (parser.isSet(pdf) || parser.isSet(svg))
-            requireUtf8Name(output);
         // The batch file must be a file: a folder, a device or a pipe is said so.
         const std::string batchFile = batchFolder + "/" + kBatchFileName;
         const OpenedFile opened = OpenRegularFile(batchFile);

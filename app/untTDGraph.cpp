@@ -349,7 +349,8 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
         if (!url.isLocalFile())
             return {};
         // The name's bytes as the file manager encoded them: a name need not be UTF-8.
-        paths.push_back(url.host().isEmpty()
+        const bool here = url.host().isEmpty() || url.host() == QStringLiteral("localhost");
+        paths.push_back(here
                             ? QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
                                   .toStdString()
                             : url.toLocalFile().toStdString());

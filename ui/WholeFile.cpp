@@ -2,38 +2,102 @@
 
 #include "core/AppError.h"
 
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// What `path` names once its links are followed (a link may lead to a file not made yet).
+/// Empty, with errno set, when the links go round in a loop or cannot be read.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string to(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        if (n < 0)
+            return {};
+        to.resize(static_cast<std::size_t>(n));
+        path = to.starts_with('/') ? to : folderOf(path) + "/" + to;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+} // namespace
 
 WholeFile::WholeFile(const std::string& path)
     : path_(path)
-    , file_(QString::fromStdString(path))
 {
+    target_ = followLinks(path);
+    if (target_.empty())
+        fail(std::strerror(errno));
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw AppError(fileMessage("Unable to write to file", path) +
-                       ": it is not a file (a folder, a device or a pipe); choose a file name");
-    // Unbuffered: the pieces written are large, and a failed write (a full disk) is then told
-    // where it happens, with its cause.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw AppError(fileMessage("Unable to write to file", path) + ": " +
-                       file_.errorString().toStdString());
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        fail("it is not a file (a folder, a device or a pipe); choose a file name");
+    if (exists && ::access(target_.c_str(), W_OK) != 0)
+        fail("it may not be written (" + std::string(std::strerror(errno)) + ")");
+    folder_ = folderOf(target_);
+    // A name of our own in the target's folder, made only if no file has it: no one can have
+    // put a link there. Made with the usual permissions (the umask applies); an existing file's
+    // are kept.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporary_ = ".vosterim-";
+        for (int i = 0; i < 8; ++i)
+            temporary_ += kLetters[random() % (sizeof kLetters - 1)];
+        fd_ = ::open((folder_ + "/" + temporary_).c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0)
+        fail("no file can be made in its folder (" + std::string(std::strerror(errno)) + ")");
+    if (exists)
+        ::fchmod(fd_, st.st_mode & 07777);
 }
 
 WholeFile::~WholeFile()
 {
-    if (file_.isOpen())
-        file_.cancelWriting();
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_ && !temporary_.empty())
+        ::unlink((folder_ + "/" + temporary_).c_str());
+}
+
+void WholeFile::fail(const std::string& why) const
+{
+    throw AppError(fileMessage("Unable to write to file", path_) + ": " + why);
 }
 
 void WholeFile::write(const char* data, std::size_t size)
 {
-    // A write that stops short (a disk filling up) is tried again for the rest, which then
-    // fails with its cause.
+    // A write that stops short (a disk filling up) goes on with the rest, which then fails
+    // with its cause.
     while (size > 0) {
-        const qint64 written = file_.write(data, static_cast<qint64>(size));
+        const ssize_t written = ::write(fd_, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written <= 0)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                           file_.errorString().toStdString());
+            fail(std::strerror(written < 0 ? errno : ENOSPC));
         data += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -41,7 +105,12 @@ void WholeFile::write(const char* data, std::size_t size)
 
 void WholeFile::commit()
 {
-    if (!file_.commit())
-        throw AppError(fileMessage("Unable to write to file", path_) + ": " +
-                       file_.errorString().toStdString());
+    // A network file system may tell a failed write only at the close.
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(std::strerror(errno));
+    if (::rename((folder_ + "/" + temporary_).c_str(), target_.c_str()) != 0)
+        fail(std::strerror(errno));
+    committed_ = true;
 }

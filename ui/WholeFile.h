@@ -1,27 +1,40 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 
 #include <string>
 
 /// A file the program writes (an image, a drawing, an animation) that appears whole or not at
-/// all: the bytes go to a temporary file beside the target and take its place at commit().
-/// Through a link the file it names is written, keeping its permissions; a file that may not
-/// be written is refused, as is anything but a file (a folder, a device, a pipe), which would
-/// otherwise be replaced by one. Every failure throws AppError naming the file and its cause.
+/// all: the bytes go to a temporary file in the target's folder, which takes the target's
+/// place at commit(). Through a link the file it names is written, keeping its permissions; a
+/// file that may not be written is refused, as is anything but a file (a folder, a device, a
+/// pipe), which would otherwise be replaced by one. Names are bytes: a name need not be UTF-8.
+/// Every failure throws AppError naming the file and its cause.
 class WholeFile {
 public:
     explicit WholeFile(const std::string& path);
     /// Without commit(), nothing is left.
     ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
 
     void write(const char* data, std::size_t size);
     void write(const QByteArray& bytes) { write(bytes.constData(), std::size_t(bytes.size())); }
     /// Puts the file in place of the target.
     void commit();
 
+    /// The folder the file is made in, and the temporary file's name there (short, ASCII), for
+    /// a program that writes the file by its name instead (ffmpeg).
+    const std::string& folder() const { return folder_; }
+    const std::string& temporaryName() const { return temporary_; }
+
 private:
-    std::string path_;
-    QSaveFile file_;
+    [[noreturn]] void fail(const std::string& why) const;
+
+    std::string path_;   ///< as given, for the messages
+    std::string target_; ///< the file written: the path, or what its links lead to
+    std::string folder_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
 };

@@ -119,6 +119,12 @@ TEST_F(FilesGiven, DroppedOnTheWindow)
     };
     EXPECT_TRUE(drop(urls(2)));
     expectLoaded({files[0], files[1]});
+    // The host "localhost" is this machine.
+    window->loadFiles({files[2]});
+    EXPECT_TRUE(drop({QUrl(QStringLiteral("file://localhost") +
+                           QString::fromStdString(files[0])),
+                      QUrl::fromLocalFile(QString::fromStdString(files[1]))}));
+    expectLoaded({files[0], files[1]});
     EXPECT_FALSE(drop(urls(6)));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/f1.asg"))}));
     expectLoaded({files[0], files[1]});
@@ -261,6 +267,31 @@ TEST(ProgramCommandLine, NamesAsGivenAndQtOptionsOnlyBeforeTwoDashes)
     parser.addOption(gifOption);
     ASSERT_TRUE(parser.parse(line.arguments()));
     EXPECT_EQ(line.raw(parser.value(gifOption)), gif);
+}
+
+// An option's value keeps its bytes in every spelling the parser takes: "--gif NAME" and
+// "--gif=NAME" name the same file.
+TEST(ProgramCommandLine, AnOptionValueAsGivenInEverySpelling)
+{
+    const std::string gif = "out-\xFF.gif"; // not UTF-8
+    const std::vector<std::vector<std::string>> spellings = {
+        {"render", "--gif", gif},
+        {"render", "--gif=" + gif},
+        {"render", "-g", gif},
+    };
+    for (std::vector<std::string> args : spellings) {
+        SCOPED_TRACE(args[1]);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        CommandLine line(int(argv.size()), argv.data());
+        QCommandLineParser parser;
+        const QCommandLineOption gifOption({QStringLiteral("g"), QStringLiteral("gif")}, QString(),
+                                           QStringLiteral("FILE"));
+        parser.addOption(gifOption);
+        ASSERT_TRUE(parser.parse(line.arguments())) << parser.errorText().toStdString();
+        EXPECT_EQ(line.raw(parser.value(gifOption)), gif);
+    }
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +127,11 @@ TEST(Render, ErrorsGoToStandardErrorWithAFailingExit)
     run = render({QStringLiteral("only-one")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("Usage:"), std::string::npos) << run.errors;
+
+    run = render({QString(), QString::fromStdString((folder.path() / "out").string())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("The batch folder has an empty name."), std::string::npos)
+        << run.errors;
 }
 
 /// Runs vosterim-render in `folder` with `args` passed as bytes (QProcess passes only text);
@@ -148,8 +157,9 @@ int renderBytes(const fs::path& folder, std::vector<std::string> args)
     return WEXITSTATUS(status);
 }
 
-// Folder names as given: one that is not UTF-8, one named like a Qt option after "--". A GIF
-// named in bytes that are not UTF-8 is refused before the run, not written under another name.
+// Names as given: folders, one that is not UTF-8, one named like a Qt option after "--"; a
+// GIF, an MP4 and an output folder for an SVG whose names are not UTF-8 are written under
+// exactly those names.
 TEST(Render, NamesAsGiven)
 {
     TempFolder folder;
@@ -160,11 +170,20 @@ TEST(Render, NamesAsGiven)
 
     const fs::path animation = folder.path() / "anim";
     fs::rename(copyOf(folder, "animation"), animation);
-    EXPECT_EQ(renderBytes(folder.path(), {"--quiet", "--last", "--gif", "caf\xE9.gif",
-                                          animation.string(), "out"}),
-              1);
-    EXPECT_FALSE(fs::exists(folder.path() / "out"));
-    EXPECT_FALSE(fs::exists(folder.path() / "caf\xE9.gif"));
+    for (const char* name : {"caf\xE9.gif", "caf\xE9.mp4", "caf\xE9.svg"}) {
+        SCOPED_TRACE(name);
+        const std::string suffix = fs::path(name).extension().string();
+        if (suffix == ".mp4" && QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            continue;
+        const fs::path out = folder.path() / name;
+        if (suffix == ".svg") // into an output folder so named, beside the PNG files
+            EXPECT_EQ(renderBytes(folder.path(), {"--quiet", "--svg", batch.string(), name}), 0);
+        else
+            EXPECT_EQ(renderBytes(folder.path(), {"--quiet", "--last", "--" + suffix.substr(1),
+                                                  name, animation.string(), "out"}),
+                      0);
+        EXPECT_TRUE(fs::exists(suffix == ".svg" ? out / "drawing.svg" : out));
+    }
 }
 
 std::string headOf(const fs::path& file, std::size_t n)
@@ -242,6 +261,115 @@ TEST(RenderExport, AnInterruptedMp4LeavesNothing)
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_NE(process.readAllStandardError().indexOf("interrupted"), -1);
+    EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
+}
+
+
+/// Runs vosterim-render with `args` in a child whose written files may be at most
+/// `fileSizeLimit` bytes (0: no limit); its exit code, or -1 when it had not ended by itself
+/// within 30 s (it is then killed).
+int renderLimited(std::vector<std::string> args, rlim_t fileSizeLimit = 0)
+{
+    args.insert(args.begin(), VOSTERIM_RENDER);
+    args.insert(args.begin() + 1, "--quiet");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
+            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
+// The PNG files vosterim-render writes are put in place as every other saved file: a pipe or
+// a device under the name of one is refused (not written into, not waited on), a link to one
+// is left as it is, and a file that was there stays when the new one cannot be written whole.
+TEST(RenderTargets, APngTargetIsTakenAsEveryOtherSavedFile)
+{
+    TempFolder folder;
+    const std::string graphs = copyOf(folder, "graphs");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& key)> make; ///< makes what stands at key.png
+        std::function<bool(const fs::path& key)> kept; ///< whether it is still there afterwards
+    } cases[] = {
+        {"a pipe",
+         [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0644), 0); },
+         [](const fs::path& key) { return fs::is_fifo(fs::symlink_status(key)); }},
+        {"a link to a device",
+         [](const fs::path& key) { fs::create_symlink("/dev/full", key); },
+         [](const fs::path& key) { return fs::is_symlink(fs::symlink_status(key)); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = folder.path() / ("out" + std::to_string(++n));
+        fs::create_directories(out);
+        c.make(out / "key.png");
+        EXPECT_EQ(renderLimited({graphs, out.string()}), 1) << "-1: it never ended";
+        EXPECT_TRUE(c.kept(out / "key.png"));
+    }
+
+    // A disk filling up (here a file size limit): the drawing of an earlier run stays.
+    const fs::path out = folder.path() / "full";
+    fs::create_directories(out);
+    const std::string earlier(5000, 'x');
+    folder.write("full/drawing.png", earlier);
+    EXPECT_EQ(renderLimited({graphs, out.string()}, 8000), 1);
+    ASSERT_TRUE(fs::exists(out / "drawing.png"));
+    EXPECT_EQ(fs::file_size(out / "drawing.png"), earlier.size());
+}
+
+// Ctrl-C while ffmpeg finishes the video (or while it is copied into place) cancels the export
+// as at any other moment: status 130 and no file. The stand-in for ffmpeg takes every frame,
+// says it is finishing, then takes a while to write the file.
+TEST(RenderExport, CtrlCWhileTheVideoIsFinishedCancelsIt)
+{
+    TempFolder folder;
+    const fs::path bin = folder.path() / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "ffmpeg");
+        script << "#!/bin/sh\nfor out; do :; done\ncat > /dev/null\ntouch \""
+               << (folder.path() / "finishing").string()
+               << "\"\nsleep 2\nhead -c 100000 /dev/zero > \"$out\"\n";
+    }
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const std::string animation = copyOf(folder, "animation");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), QString::fromStdString(bin.string()) + ":/usr/bin:/bin");
+    process.setProcessEnvironment(env);
+    const fs::path target = folder.path() / "video" / "anim.mp4";
+    fs::create_directories(target.parent_path());
+    process.start(QStringLiteral(VOSTERIM_RENDER),
+                  {QStringLiteral("--last"), QStringLiteral("--mp4"),
+                   QString::fromStdString(target.string()), QString::fromStdString(animation),
+                   QString::fromStdString((folder.path() / "out").string())});
+    while (!fs::exists(folder.path() / "finishing") && process.state() != QProcess::NotRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(folder.path() / "finishing")) << "the export never reached its end";
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT); // Ctrl-C
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 130);
     EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
 }
 
