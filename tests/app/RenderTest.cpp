@@ -134,9 +134,10 @@ TEST(Render, ErrorsGoToStandardErrorWithAFailingExit)
         << run.errors;
 }
 
-/// Runs vosterim-render in `folder` with `args` passed as bytes (QProcess passes only text);
-/// its exit code, or -1 when it did not end by itself.
-int renderBytes(const fs::path& folder, std::vector<std::string> args)
+/// Runs vosterim-render in `folder` with `args` passed as bytes (QProcess passes only text),
+/// its written files at most `fileSizeLimit` bytes (0: no limit); its exit code, or -1 when it
+/// had not ended by itself within 60 s (it is then killed).
+int renderBytes(const fs::path& folder, std::vector<std::string> args, rlim_t fileSizeLimit = 0)
 {
     args.insert(args.begin(), VOSTERIM_RENDER);
     std::vector<char*> argv;
@@ -147,14 +148,24 @@ int renderBytes(const fs::path& folder, std::vector<std::string> args)
     if (child < 0)
         return -1;
     if (child == 0) {
+        if (fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
+            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (::chdir(folder.c_str()) == 0)
             ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    for (int i = 0; i < 6000; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
 }
 
 // Names as given: folders, one that is not UTF-8, one named like a Qt option after "--"; a
@@ -228,76 +239,7 @@ TEST(RenderExport, TheOptionDecidesTheFormatAndAnOptionThatCannotActFails)
     }
 }
 
-// An export interrupted by Ctrl-C leaves no file, hidden or not: a stand-in for ffmpeg copies
-// its input slowly into the file it is given, and says when it has begun.
-TEST(RenderExport, AnInterruptedMp4LeavesNothing)
-{
-    TempFolder folder;
-    const fs::path bin = folder.path() / "bin";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "ffmpeg");
-        script << "#!/bin/sh\nfor out; do :; done\n: > \"$out\"\ntouch \""
-               << (folder.path() / "started").string()
-               << "\"\nwhile [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; "
-                  "sleep 0.01; done\n";
-    }
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const std::string animation = copyOf(folder, "animation");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), QString::fromStdString(bin.string()) + ":/usr/bin:/bin");
-    process.setProcessEnvironment(env);
-    const fs::path target = folder.path() / "video" / "anim.mp4";
-    fs::create_directories(target.parent_path());
-    process.start(QStringLiteral(VOSTERIM_RENDER),
-                  {QStringLiteral("--last"), QStringLiteral("--mp4"),
-                   QString::fromStdString(target.string()), QString::fromStdString(animation),
-                   QString::fromStdString((folder.path() / "out").string())});
-    while (!fs::exists(folder.path() / "started") && process.state() != QProcess::NotRunning)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(folder.path() / "started")) << "the export never began";
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT); // Ctrl-C
-    ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_NE(process.readAllStandardError().indexOf("interrupted"), -1);
-    EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
-}
 
-
-/// Runs vosterim-render with `args` in a child whose written files may be at most
-/// `fileSizeLimit` bytes (0: no limit); its exit code, or -1 when it had not ended by itself
-/// within 30 s (it is then killed).
-int renderLimited(std::vector<std::string> args, rlim_t fileSizeLimit = 0)
-{
-    args.insert(args.begin(), VOSTERIM_RENDER);
-    args.insert(args.begin() + 1, "--quiet");
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (fileSizeLimit > 0) {
-            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
-            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
-}
 
 // The PNG files vosterim-render writes are put in place as every other saved file: a pipe or
 // a device under the name of one is refused (not written into, not waited on), a link to one
@@ -324,7 +266,8 @@ TEST(RenderTargets, APngTargetIsTakenAsEveryOtherSavedFile)
         const fs::path out = folder.path() / ("out" + std::to_string(++n));
         fs::create_directories(out);
         c.make(out / "key.png");
-        EXPECT_EQ(renderLimited({graphs, out.string()}), 1) << "-1: it never ended";
+        EXPECT_EQ(renderBytes(folder.path(), {"--quiet", graphs, out.string()}), 1)
+            << "-1: it never ended";
         EXPECT_TRUE(c.kept(out / "key.png"));
     }
 
@@ -333,44 +276,57 @@ TEST(RenderTargets, APngTargetIsTakenAsEveryOtherSavedFile)
     fs::create_directories(out);
     const std::string earlier(5000, 'x');
     folder.write("full/drawing.png", earlier);
-    EXPECT_EQ(renderLimited({graphs, out.string()}, 8000), 1);
+    EXPECT_EQ(renderBytes(folder.path(), {"--quiet", graphs, out.string()}, 8000), 1);
     ASSERT_TRUE(fs::exists(out / "drawing.png"));
     EXPECT_EQ(fs::file_size(out / "drawing.png"), earlier.size());
 }
 
-// Ctrl-C while ffmpeg finishes the video (or while it is copied into place) cancels the export
-// as at any other moment: status 130 and no file. The stand-in for ffmpeg takes every frame,
-// says it is finishing, then takes a while to write the file.
-TEST(RenderExport, CtrlCWhileTheVideoIsFinishedCancelsIt)
+// An MP4 export interrupted by Ctrl-C leaves no file, hidden or not, and ends with 130: while
+// frames go to ffmpeg, and while ffmpeg finishes the video after the last one. Stand-ins for
+// ffmpeg copy their input slowly into the file they are given, or take it all and then a
+// while to write the file, and say when the moment has come.
+TEST(RenderExport, AnInterruptedMp4LeavesNothing)
 {
-    TempFolder folder;
-    const fs::path bin = folder.path() / "bin";
-    fs::create_directories(bin);
-    {
-        std::ofstream script(bin / "ffmpeg");
-        script << "#!/bin/sh\nfor out; do :; done\ncat > /dev/null\ntouch \""
-               << (folder.path() / "finishing").string()
-               << "\"\nsleep 2\nhead -c 100000 /dev/zero > \"$out\"\n";
+    const struct {
+        const char* moment;
+        const char* ffmpeg; ///< after "out" is set to the file to write and "$MARK" to the mark
+    } cases[] = {
+        {"while frames go to it",
+         ": > \"$out\"\ntouch \"$MARK\"\n"
+         "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; sleep 0.01; done\n"},
+        {"while it finishes",
+         "cat > /dev/null\ntouch \"$MARK\"\nsleep 2\nhead -c 100000 /dev/zero > \"$out\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        TempFolder folder;
+        const fs::path bin = folder.path() / "bin";
+        const fs::path mark = folder.path() / "mark";
+        fs::create_directories(bin);
+        std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nfor out; do :; done\n" << c.ffmpeg;
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+        const std::string animation = copyOf(folder, "animation");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"),
+                   QString::fromStdString(bin.string()) + QStringLiteral(":/usr/bin:/bin"));
+        env.insert(QStringLiteral("MARK"), QString::fromStdString(mark.string()));
+        process.setProcessEnvironment(env);
+        const fs::path target = folder.path() / "video" / "anim.mp4";
+        fs::create_directories(target.parent_path());
+        process.start(QStringLiteral(VOSTERIM_RENDER),
+                      {QStringLiteral("--last"), QStringLiteral("--mp4"),
+                       QString::fromStdString(target.string()), QString::fromStdString(animation),
+                       QString::fromStdString((folder.path() / "out").string())});
+        while (!fs::exists(mark) && process.state() != QProcess::NotRunning)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(mark)) << "the moment never came";
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT); // Ctrl-C
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 130);
+        EXPECT_NE(process.readAllStandardError().indexOf("interrupted"), -1);
+        EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
     }
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const std::string animation = copyOf(folder, "animation");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), QString::fromStdString(bin.string()) + ":/usr/bin:/bin");
-    process.setProcessEnvironment(env);
-    const fs::path target = folder.path() / "video" / "anim.mp4";
-    fs::create_directories(target.parent_path());
-    process.start(QStringLiteral(VOSTERIM_RENDER),
-                  {QStringLiteral("--last"), QStringLiteral("--mp4"),
-                   QString::fromStdString(target.string()), QString::fromStdString(animation),
-                   QString::fromStdString((folder.path() / "out").string())});
-    while (!fs::exists(folder.path() / "finishing") && process.state() != QProcess::NotRunning)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(folder.path() / "finishing")) << "the export never reached its end";
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT); // Ctrl-C
-    ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
 }
 
 } // namespace

@@ -152,19 +152,30 @@ TEST_F(VectorExport, NeverOverAFileTheRunReadsNorHalfWritten)
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "strip.png"));
 }
 
-TEST(RenderVector, DrawingPdfAndSvgBesideThePng)
+/// vosterim-render with `options` over a copy of the example batch of static graphs, in
+/// `folder`; the output folder, or an empty path when the run failed.
+std::filesystem::path renderGraphs(const TempFolder& folder, const QStringList& options)
 {
-    TempFolder folder;
     const std::filesystem::path batch = folder.path() / "graphs";
     std::filesystem::copy(std::filesystem::path(EXAMPLES) / "batch" / "graphs", batch,
                           std::filesystem::copy_options::recursive);
     const std::filesystem::path out = folder.path() / "out";
     QProcess process;
     process.start(QStringLiteral(VOSTERIM_RENDER),
-                  {QStringLiteral("--pdf"), QStringLiteral("--svg"), QStringLiteral("--quiet"),
-                   QString::fromStdString(batch.string()), QString::fromStdString(out.string())});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+                  options + QStringList{QStringLiteral("--quiet"),
+                                        QString::fromStdString(batch.string()),
+                                        QString::fromStdString(out.string())});
+    const bool ended = process.waitForFinished(120000);
+    EXPECT_TRUE(ended && process.exitCode() == 0) << process.readAllStandardError().toStdString();
+    return ended && process.exitCode() == 0 ? out : std::filesystem::path();
+}
+
+TEST(RenderVector, DrawingPdfAndSvgBesideThePng)
+{
+    TempFolder folder;
+    const std::filesystem::path out =
+        renderGraphs(folder, {QStringLiteral("--pdf"), QStringLiteral("--svg")});
+    ASSERT_FALSE(out.empty());
     EXPECT_EQ(contentOf((out / "drawing.pdf").string()).rfind("%PDF-", 0), 0u);
     // The SVG page is the PNG drawing's area, and shows what it shows: every pixel that
     // stands amid pixels of its own colour (away from the edges of texts and cells, where a
@@ -201,16 +212,8 @@ TEST(RenderVector, DrawingPdfAndSvgBesideThePng)
 TEST(RenderVector, SvgNamesFontsAViewerKnows)
 {
     TempFolder folder;
-    const std::filesystem::path batch = folder.path() / "graphs";
-    std::filesystem::copy(std::filesystem::path(EXAMPLES) / "batch" / "graphs", batch,
-                          std::filesystem::copy_options::recursive);
-    const std::filesystem::path out = folder.path() / "out";
-    QProcess process;
-    process.start(QStringLiteral(VOSTERIM_RENDER),
-                  {QStringLiteral("--svg"), QStringLiteral("--quiet"),
-                   QString::fromStdString(batch.string()), QString::fromStdString(out.string())});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0);
+    const std::filesystem::path out = renderGraphs(folder, {QStringLiteral("--svg")});
+    ASSERT_FALSE(out.empty());
     std::ifstream in(out / "drawing.svg");
     const QString svg = QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
     const std::set<QString> generic{"serif", "sans-serif", "monospace"};
