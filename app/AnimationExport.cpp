@@ -17,6 +17,9 @@
 #include <unordered_map>
 #include <QProcess>
 #include <unistd.h>
+#include <sys/prctl.h>
+#include <csignal>
+#include <system_error>
 #include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
@@ -181,8 +184,14 @@ public:
         , file_(path)
     {
         const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
-        for (unsigned i = 0; i < cores; ++i)
-            workers_.emplace_back([this] { compressFrames(); });
+        try {
+            for (unsigned i = 0; i < cores; ++i)
+                workers_.emplace_back([this] { compressFrames(); });
+        } catch (const std::system_error& e) {
+            // No more threads for this user: those started end, the file is not made.
+            stopWorkers();
+            throw AppError(fileMessage("Unable to write to file", path) + ": " + e.what());
+        }
     }
     ~GifSink() override
     {
@@ -428,6 +437,8 @@ public:
             // cancels and removes the unfinished file, not ffmpeg, which would finish it.
             process_.setChildProcessModifier([folder = target_.folder()] {
                 ::setsid();
+                // Ended with this program, however it ends: it never finishes a file alone.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (::chdir(folder.c_str()) != 0)
                     ::_exit(126);
             });

@@ -71,25 +71,27 @@ extern "C" void onInterrupt(int)
     interrupted = 1;
 }
 
-/// Catches SIGINT and SIGTERM while it lives.
+/// Catches SIGINT, SIGTERM and SIGHUP (a terminal or a remote session gone) while it lives.
 class InterruptCatcher {
 public:
     InterruptCatcher()
     {
         struct sigaction action {};
         action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &int_);
-        sigaction(SIGTERM, &action, &term_);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &action, &before_[i]);
     }
     ~InterruptCatcher()
     {
-        sigaction(SIGINT, &int_, nullptr);
-        sigaction(SIGTERM, &term_, nullptr);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &before_[i], nullptr);
     }
 
 private:
-    struct sigaction int_ {}, term_ {};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction before_[std::size(kSignals)] {};
 };
 
 void writePng(const QImage& image, const std::string& path);

@@ -48,15 +48,16 @@ WholeFile::WholeFile(const std::string& path)
     if (target_.empty())
         fail(std::strerror(errno));
     struct stat st {};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
+    replacing_ = ::stat(target_.c_str(), &st) == 0;
+    if (replacing_ && !S_ISREG(st.st_mode))
         fail("it is not a file (a folder, a device or a pipe); choose a file name");
-    if (exists && ::access(target_.c_str(), W_OK) != 0)
-        fail("it may not be written (" + std::string(std::strerror(errno)) + ")");
+    // Write-protected is write-protected, also for root.
+    if (replacing_ && (::access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
+        fail("it is write-protected");
     folder_ = folderOf(target_);
     // A name of our own in the target's folder, made only if no file has it: no one can have
-    // put a link there. Made with the usual permissions (the umask applies); an existing file's
-    // are kept.
+    // put a link there. A new file gets the usual permissions (the umask applies); in place of
+    // an existing one, the temporary is private until it has that file's owner and permissions.
     std::random_device seed;
     std::mt19937 random(seed());
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -65,14 +66,34 @@ WholeFile::WholeFile(const std::string& path)
         for (int i = 0; i < 8; ++i)
             temporary_ += kLetters[random() % (sizeof kLetters - 1)];
         fd_ = ::open((folder_ + "/" + temporary_).c_str(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing_ ? 0600 : 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
-    if (fd_ < 0)
-        fail("no file can be made in its folder (" + std::string(std::strerror(errno)) + ")");
-    if (exists)
-        ::fchmod(fd_, st.st_mode & 07777);
+    if (fd_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        fail("no file can be made in its folder (" + std::string(std::strerror(error)) + ")");
+    }
+    if (!replacing_)
+        return;
+    // The file put in place keeps the owner of the one it replaces, or it is not put there:
+    // a colleague's file in a shared folder must not become ours.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd_, st.st_uid, st.st_gid) != 0)
+        abandon("it belongs to another user or group, and a file put in its place would not; "
+                "save it under another name");
+    if (::fchmod(fd_, st.st_mode & 07777) != 0)
+        abandon(std::strerror(errno));
+}
+
+void WholeFile::abandon(const std::string& why)
+{
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink((folder_ + "/" + temporary_).c_str());
+    temporary_.clear();
+    fail(why);
 }
 
 WholeFile::~WholeFile()
@@ -108,7 +129,15 @@ void WholeFile::commit()
     // A network file system may tell a failed write only at the close.
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0)
+    // In place of a file, the data is on the disk before the name is: after a power cut the
+    // old file or the new one is there, whole.
+    if (replacing_ && ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(std::strerror(error));
+    }
+    // The descriptor is gone after close() whatever it says; EINTR is no failure.
+    if (::close(fd) != 0 && errno != EINTR)
         fail(std::strerror(errno));
     if (::rename((folder_ + "/" + temporary_).c_str(), target_.c_str()) != 0)
         fail(std::strerror(errno));

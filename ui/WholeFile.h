@@ -6,9 +6,10 @@
 
 /// A file the program writes (an image, a drawing, an animation) that appears whole or not at
 /// all: the bytes go to a temporary file in the target's folder, which takes the target's
-/// place at commit(). Through a link the file it names is written, keeping its permissions; a
-/// file that may not be written is refused, as is anything but a file (a folder, a device, a
-/// pipe), which would otherwise be replaced by one. Names are bytes: a name need not be UTF-8.
+/// place at commit(). Through a link the file it names is written, keeping its owner and
+/// permissions (a file whose owner cannot be kept is refused); a write-protected file is
+/// refused, as is anything but a file (a folder, a device, a pipe), which would otherwise be
+/// replaced by one. Names are bytes: a name need not be UTF-8.
 /// Every failure throws AppError naming the file and its cause.
 class WholeFile {
 public:
@@ -30,11 +31,14 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& why) const;
+    /// Removes the temporary file and fails.
+    [[noreturn]] void abandon(const std::string& why);
 
     std::string path_;   ///< as given, for the messages
     std::string target_; ///< the file written: the path, or what its links lead to
     std::string folder_;
     std::string temporary_;
     int fd_ = -1;
+    bool replacing_ = false; ///< a file stands at the target
     bool committed_ = false;
 };

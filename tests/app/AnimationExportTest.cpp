@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +353,42 @@ TEST_F(AnimationExport, EveryFormatTreatsItsTargetAlike)
         }
         EXPECT_TRUE(fs::is_regular_file(longest));
     }
+}
+
+// When the GIF writer cannot start all its threads (a user at the limit of processes), the
+// export fails with an error the window can show, and leaves no hidden file; the program goes
+// on. Run as the user nobody, which root can limit (skipped otherwise).
+TEST(GifSinkStart, TooFewThreadsFailAsAnError)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as a limited user";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0777);
+    const std::string target = (folder.path() / "anim.gif").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const struct rlimit limit {2, 2}; // this process and one thread
+        ::setrlimit(RLIMIT_NPROC, &limit);
+        try {
+            MakeGifSink(target);
+        } catch (const std::exception&) {
+            ::_exit(0);
+        }
+        ::_exit(3); // every thread started: the limit did not bite
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 } // namespace

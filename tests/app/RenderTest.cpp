@@ -329,4 +329,45 @@ TEST(RenderExport, AnInterruptedMp4LeavesNothing)
     }
 }
 
+// A terminal closed (SIGHUP) during an MP4 export, as when a long batch render runs over a
+// remote session that drops: the program ends, and neither a hidden file nor an ffmpeg that
+// goes on writing one is left. The stand-in for ffmpeg copies its input into the file it is
+// given until its input ends, as ffmpeg finishes a video when its input ends.
+TEST(RenderExport, AHangupDuringAnMp4ExportLeavesNothing)
+{
+    TempFolder folder;
+    const fs::path bin = folder.path() / "bin";
+    const fs::path mark = folder.path() / "mark";
+    const fs::path ended = folder.path() / "ended";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg")
+        << "#!/bin/sh\nfor out; do :; done\n: > \"$out\"\ntouch \"$MARK\"\n"
+           "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; sleep 0.01; done\n"
+           "touch \"$ENDED\"\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const std::string animation = copyOf(folder, "animation");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               QString::fromStdString(bin.string()) + QStringLiteral(":/usr/bin:/bin"));
+    env.insert(QStringLiteral("MARK"), QString::fromStdString(mark.string()));
+    env.insert(QStringLiteral("ENDED"), QString::fromStdString(ended.string()));
+    process.setProcessEnvironment(env);
+    const fs::path target = folder.path() / "video" / "anim.mp4";
+    fs::create_directories(target.parent_path());
+    process.start(QStringLiteral(VOSTERIM_RENDER),
+                  {QStringLiteral("--last"), QStringLiteral("--mp4"),
+                   QString::fromStdString(target.string()), QString::fromStdString(animation),
+                   QString::fromStdString((folder.path() / "out").string())});
+    while (!fs::exists(mark) && process.state() != QProcess::NotRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(mark)) << "the moment never came";
+    ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    // Time for a stand-in left running to see its input end and finish its file.
+    for (int i = 0; i < 300 && !fs::exists(ended); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
+}
+
 } // namespace
