@@ -327,37 +327,52 @@ void finish(CellSeries& series, const Outcome& outcome, const TextFile& file,
 
 } // namespace
 
+namespace {
+
+/// The start both reads share: nothing when the read is cancelled or the file cannot be read
+/// (`series` says why); otherwise the file open past its header, `plan` for its columns, the
+/// rows it can hold in `rows`, and room for the profile.
+std::unique_ptr<TextFile> startReading(const CellRequest& req, const std::atomic<bool>& cancel,
+                                       CellSeries& series, Plan& plan, long long& rows)
+{
+    if (cancel.load()) {
+        series.cancelled = true;
+        series.message = cancelledMessage(req.path);
+        return nullptr;
+    }
+    std::unique_ptr<TextFile> file = openPastHeader(req, series);
+    if (!file)
+        return nullptr;
+    plan.cols = series.cols;
+    plan.toEnd = series.rows < 0;
+    plan.stamp = req.stamp;
+    plan.cancel = &cancel;
+    // Past what the file can hold every row is missing: no room is taken for it.
+    rows = plan.toEnd ? std::numeric_limits<long long>::max()
+                      : std::min<long long>(series.rows, mostRowsOf(req.stamp, series.cols));
+    series.profile.assign(
+        static_cast<std::size_t>(std::clamp(series.cols, 0LL, mostValuesOf(req.stamp))), kNaN);
+    return file;
+}
+
+} // namespace
+
 CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cancel,
                           const std::function<void(double)>& progress, const CellSplit& split)
 {
     CellSeries series;
-    if (cancel.load()) {
-        series.cancelled = true;
-        series.message = cancelledMessage(req.path);
-        return series;
-    }
-    const std::unique_ptr<TextFile> file = openPastHeader(req, series);
+    Plan plan;
+    long long rows = 0;
+    const std::unique_ptr<TextFile> file = startReading(req, cancel, series, plan, rows);
     if (!file)
         return series;
-
-    const long long most = mostValuesOf(req.stamp);
-    const long long mostRows = mostRowsOf(req.stamp, series.cols);
-    Plan plan;
-    plan.cols = series.cols;
     plan.column = req.column;
-    plan.toEnd = series.rows < 0;
     plan.growHistory = plan.toEnd;
-    plan.stamp = req.stamp;
-    plan.cancel = &cancel;
-    // Past what the file can hold every row is missing: no room is taken for it.
-    const long long rows = plan.toEnd ? std::numeric_limits<long long>::max()
-                                      : std::min<long long>(series.rows, mostRows);
     plan.profileRow = req.row >= 1 && req.row <= rows ? req.row : 0;
     if (plan.toEnd)
         series.rows = 0;
     else
         series.history.assign(static_cast<std::size_t>(std::max(rows, 0LL)), kNaN);
-    series.profile.assign(static_cast<std::size_t>(std::clamp(series.cols, 0LL, most)), kNaN);
     if (series.cols <= 0 || rows <= 0) {
         series.decimals = 0;
         return series; // no value to read, however many rows are announced
@@ -452,24 +467,11 @@ CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cance
 CellSeries ReadRowProfile(const CellRequest& req, const std::atomic<bool>& cancel)
 {
     CellSeries series;
-    if (cancel.load()) {
-        series.cancelled = true;
-        series.message = cancelledMessage(req.path);
-        return series;
-    }
-    const std::unique_ptr<TextFile> file = openPastHeader(req, series);
+    Plan plan;
+    long long rows = 0;
+    const std::unique_ptr<TextFile> file = startReading(req, cancel, series, plan, rows);
     if (!file)
         return series;
-    const long long most = mostValuesOf(req.stamp);
-    const long long mostRows = mostRowsOf(req.stamp, series.cols);
-    Plan plan;
-    plan.cols = series.cols;
-    plan.toEnd = series.rows < 0;
-    plan.stamp = req.stamp;
-    plan.cancel = &cancel;
-    const long long rows =
-        plan.toEnd ? std::numeric_limits<long long>::max() : std::min<long long>(series.rows, mostRows);
-    series.profile.assign(static_cast<std::size_t>(std::clamp(series.cols, 0LL, most)), kNaN);
     if (series.cols <= 0 || req.row < 1 || req.row > rows) {
         series.decimals = 0;
         return series;
