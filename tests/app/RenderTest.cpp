@@ -281,29 +281,36 @@ TEST(RenderTargets, APngTargetIsTakenAsEveryOtherSavedFile)
     EXPECT_EQ(fs::file_size(out / "drawing.png"), earlier.size());
 }
 
-// An MP4 export interrupted by Ctrl-C leaves no file, hidden or not, and ends with 130: while
-// frames go to ffmpeg, and while ffmpeg finishes the video after the last one. Stand-ins for
-// ffmpeg copy their input slowly into the file they are given, or take it all and then a
-// while to write the file, and say when the moment has come.
+// An MP4 export interrupted by Ctrl-C, or by a hangup (a remote session that drops), leaves no
+// file, hidden or not, and no ffmpeg that goes on writing one: while frames go to ffmpeg, and
+// while ffmpeg finishes the video after the last one. Stand-ins for ffmpeg copy their input
+// slowly into the file they are given until it ends (as ffmpeg finishes a video when its input
+// ends), or take it all and then a while to write the file, and say when the moment has come.
 TEST(RenderExport, AnInterruptedMp4LeavesNothing)
 {
+    const char* const copying =
+        ": > \"$out\"\ntouch \"$MARK\"\n"
+        "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; sleep 0.01; done\n";
     const struct {
         const char* moment;
         const char* ffmpeg; ///< after "out" is set to the file to write and "$MARK" to the mark
+        int signal;
     } cases[] = {
-        {"while frames go to it",
-         ": > \"$out\"\ntouch \"$MARK\"\n"
-         "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; sleep 0.01; done\n"},
-        {"while it finishes",
-         "cat > /dev/null\ntouch \"$MARK\"\nsleep 2\nhead -c 100000 /dev/zero > \"$out\"\n"},
+        {"Ctrl-C while frames go to it", copying, SIGINT},
+        {"Ctrl-C while it finishes",
+         "cat > /dev/null\ntouch \"$MARK\"\nsleep 2\nhead -c 100000 /dev/zero > \"$out\"\n",
+         SIGINT},
+        {"a hangup while frames go to it", copying, SIGHUP},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);
         TempFolder folder;
         const fs::path bin = folder.path() / "bin";
         const fs::path mark = folder.path() / "mark";
+        const fs::path ended = folder.path() / "ended";
         fs::create_directories(bin);
-        std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nfor out; do :; done\n" << c.ffmpeg;
+        std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nfor out; do :; done\n"
+                                      << c.ffmpeg << "touch \"$ENDED\"\n";
         fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
         const std::string animation = copyOf(folder, "animation");
         QProcess process;
@@ -311,6 +318,7 @@ TEST(RenderExport, AnInterruptedMp4LeavesNothing)
         env.insert(QStringLiteral("PATH"),
                    QString::fromStdString(bin.string()) + QStringLiteral(":/usr/bin:/bin"));
         env.insert(QStringLiteral("MARK"), QString::fromStdString(mark.string()));
+        env.insert(QStringLiteral("ENDED"), QString::fromStdString(ended.string()));
         process.setProcessEnvironment(env);
         const fs::path target = folder.path() / "video" / "anim.mp4";
         fs::create_directories(target.parent_path());
@@ -321,53 +329,16 @@ TEST(RenderExport, AnInterruptedMp4LeavesNothing)
         while (!fs::exists(mark) && process.state() != QProcess::NotRunning)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(fs::exists(mark)) << "the moment never came";
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT); // Ctrl-C
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
         ASSERT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 130);
         EXPECT_NE(process.readAllStandardError().indexOf("interrupted"), -1);
+        // Time for a stand-in left running to see its input end and finish its file.
+        if (c.signal == SIGHUP)
+            for (int i = 0; i < 300 && !fs::exists(ended); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
     }
-}
-
-// A terminal closed (SIGHUP) during an MP4 export, as when a long batch render runs over a
-// remote session that drops: the program ends, and neither a hidden file nor an ffmpeg that
-// goes on writing one is left. The stand-in for ffmpeg copies its input into the file it is
-// given until its input ends, as ffmpeg finishes a video when its input ends.
-TEST(RenderExport, AHangupDuringAnMp4ExportLeavesNothing)
-{
-    TempFolder folder;
-    const fs::path bin = folder.path() / "bin";
-    const fs::path mark = folder.path() / "mark";
-    const fs::path ended = folder.path() / "ended";
-    fs::create_directories(bin);
-    std::ofstream(bin / "ffmpeg")
-        << "#!/bin/sh\nfor out; do :; done\n: > \"$out\"\ntouch \"$MARK\"\n"
-           "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do echo . >> \"$out\"; sleep 0.01; done\n"
-           "touch \"$ENDED\"\n";
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const std::string animation = copyOf(folder, "animation");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"),
-               QString::fromStdString(bin.string()) + QStringLiteral(":/usr/bin:/bin"));
-    env.insert(QStringLiteral("MARK"), QString::fromStdString(mark.string()));
-    env.insert(QStringLiteral("ENDED"), QString::fromStdString(ended.string()));
-    process.setProcessEnvironment(env);
-    const fs::path target = folder.path() / "video" / "anim.mp4";
-    fs::create_directories(target.parent_path());
-    process.start(QStringLiteral(VOSTERIM_RENDER),
-                  {QStringLiteral("--last"), QStringLiteral("--mp4"),
-                   QString::fromStdString(target.string()), QString::fromStdString(animation),
-                   QString::fromStdString((folder.path() / "out").string())});
-    while (!fs::exists(mark) && process.state() != QProcess::NotRunning)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(mark)) << "the moment never came";
-    ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    // Time for a stand-in left running to see its input end and finish its file.
-    for (int i = 0; i < 300 && !fs::exists(ended); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(filesIn(target.parent_path()), std::vector<std::string>{});
 }
 
 } // namespace
