@@ -4,7 +4,7 @@
 #include "core/NumberText.h"
 #include "data/Paths.h"
 #include "ui/Dialogs.h"
-#include "ui/WholeFile.h"
+#include "data/WholeFile.h"
 
 #include <qcustomplot.h>
 

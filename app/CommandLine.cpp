@@ -29,36 +29,61 @@ QStringList CommandLine::arguments() const
     return decoded;
 }
 
-std::vector<std::string> CommandLine::raw(const QStringList& positionals) const
+CommandLine::Parsed CommandLine::parse(const std::vector<QCommandLineOption>& valued) const
 {
-    // The positionals come in the order given; each is the next argument that decodes to it,
-    // so that two names differing only in bytes that do not decode keep their own bytes.
+    // The option that takes a value under `name` (without dashes), or null.
+    const auto valuedNamed = [&](const std::string& name) -> const QCommandLineOption* {
+        for (const QCommandLineOption& option : valued)
+            for (const QString& n : option.names())
+                if (n.toStdString() == name)
+                    return &option;
+        return nullptr;
+    };
+    const auto key = [](const QCommandLineOption& option) {
+        return option.names().value(0).toStdString();
+    };
     const std::vector<std::string> args = left();
-    std::vector<std::string> bytes;
-    std::size_t next = 1;
-    for (const QString& positional : positionals) {
-        std::size_t i = next;
-        while (i < args.size() && QString::fromLocal8Bit(args[i]) != positional)
-            ++i;
-        if (i < args.size()) {
-            bytes.push_back(args[i]);
-            next = i + 1;
+    Parsed parsed;
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            parsed.positionals.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg.starts_with("--")) {
+            const auto equals = arg.find('=');
+            const QCommandLineOption* option = valuedNamed(arg.substr(2, equals - 2));
+            if (!option)
+                continue;
+            if (equals != std::string::npos)
+                parsed.values[key(*option)] = arg.substr(equals + 1);
+            else if (i + 1 < args.size())
+                parsed.values[key(*option)] = args[++i];
         } else {
-            bytes.push_back(positional.toStdString());
+            // Short options, one letter each, run together ("-qg NAME", "-gNAME", "-g=NAME").
+            for (std::size_t at = 1; at < arg.size(); ++at) {
+                const QCommandLineOption* option = valuedNamed(arg.substr(at, 1));
+                if (!option) {
+                    if (at + 1 < arg.size() && arg[at + 1] == '=')
+                        break;
+                    continue;
+                }
+                if (at + 1 < arg.size())
+                    parsed.values[key(*option)] = arg.substr(arg[at + 1] == '=' ? at + 2 : at + 1);
+                else if (i + 1 < args.size())
+                    parsed.values[key(*option)] = args[++i];
+                break;
+            }
         }
     }
-    return bytes;
+    return parsed;
 }
 
-std::string CommandLine::raw(const QString& value) const
+std::optional<std::string> CommandLine::Parsed::value(const QCommandLineOption& option) const
 {
-    // Given apart ("--gif NAME") or joined ("--gif=NAME").
-    for (const std::string& arg : left()) {
-        if (QString::fromLocal8Bit(arg) == value)
-            return arg;
-        if (const auto equals = arg.find('='); arg.starts_with('-') && equals != std::string::npos)
-            if (const std::string after = arg.substr(equals + 1); QString::fromLocal8Bit(after) == value)
-                return after;
-    }
-    return value.toStdString();
+    const auto found = values.find(option.names().value(0).toStdString());
+    if (found == values.end())
+        return std::nullopt;
+    return found->second;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QStringList>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +23,19 @@ public:
     /// Once the application is made: the arguments Qt left, decoded for QCommandLineParser.
     QStringList arguments() const;
 
-    /// The bytes given for each of `positionals` (as the parser returned them, in order).
-    std::vector<std::string> raw(const QStringList& positionals) const;
-
-    /// The bytes given for an option's value.
-    std::string raw(const QString& value) const;
+    /// The arguments Qt left, read as QCommandLineParser reads them (options with a value
+    /// given apart, "--name VALUE", or joined, "--name=VALUE", "-nVALUE", "-n=VALUE"; every
+    /// argument after "--" a positional one) but in bytes, each taken from its own argument:
+    /// two names that decode to the same text stay apart. `valued`: the program's options that
+    /// take a value.
+    struct Parsed {
+        std::vector<std::string> positionals;
+        /// The last value given for each valued option, by the option's first name.
+        std::map<std::string, std::string> values;
+        /// The bytes given for `option`'s value, if it was given.
+        std::optional<std::string> value(const QCommandLineOption& option) const;
+    };
+    Parsed parse(const std::vector<QCommandLineOption>& valued = {}) const;
 
 private:
     /// The arguments Qt left, as given.

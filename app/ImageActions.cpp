@@ -11,7 +11,7 @@
 #include "graphs/StaticGraphs.h"
 #include "ui/QtCanvas.h"
 #include "ui/VectorCanvas.h"
-#include "ui/WholeFile.h"
+#include "data/WholeFile.h"
 #include "ui/ImageControl.h"
 
 #include <algorithm>

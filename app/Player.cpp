@@ -1,6 +1,6 @@
 #include "app/untTDGraph.h"
 
-#include "app/AnimationExport.h"
+#include "ui/FrameSink.h"
 #include "core/AppError.h"
 #include "data/Paths.h"
 #include "ui/QtCanvas.h"
@@ -144,7 +144,10 @@ private:
                              barHeight, QColor(31, 98, 200));
         }
         painter.end();
-        sink_.add(frame, window_.state().DelayStep);
+        // A cancel is taken while an encoder that is behind holds the frame back.
+        if (!sink_.add(frame, window_.state().DelayStep,
+                       [this] { return !stopped_ && (!progress_ || progress_(position_)); }))
+            stopped_ = true;
         ++frames_;
     }
 
@@ -199,9 +202,9 @@ bool TfrmTDGraph::exportAnimation(const std::string& path,
         ExportPump pump;
         PlayAnimation(state_, setup, view, pump);
     }
+    view.finish();
     if (view.stopRequested())
         return false; // cancelled: the sink leaves nothing behind
-    view.finish();
     // The last percent is said while the file is completed, so that a cancel is still taken.
     return sink->finish([&] { return !progress || progress(100); });
 }

@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
     // The files of the command line load before the window is shown: a batch file in the
     // working folder, which runs when the window first becomes active, does what it always does.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
-        frmTDGraph.guarded([&] { frmTDGraph.loadFiles(line.raw(files)); });
+        frmTDGraph.guarded([&] { frmTDGraph.loadFiles(line.parse().positionals); });
     }
     frmTDGraph.show();
     return app.exec();

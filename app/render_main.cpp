@@ -2,13 +2,13 @@
 // as PNG files.
 
 #include "animation/Pump.h"
-#include "app/AnimationExport.h"
+#include "ui/FrameSink.h"
 #include "app/CommandLine.h"
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "data/OpenFile.h"
-#include "ui/WholeFile.h"
+#include "data/WholeFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
 
@@ -269,7 +269,11 @@ int main(int argc, char* argv[])
 
     try {
         namespace fs = std::filesystem;
-        const std::vector<std::string> folders = line.raw(args);
+        // In bytes, each from its own argument (two names that decode alike stay apart).
+        const CommandLine::Parsed given = line.parse({gif, mp4});
+        if (given.positionals.size() != 2)
+            throw AppError("A batch folder and an output folder are needed.");
+        const std::vector<std::string>& folders = given.positionals;
         // Named from the working folder the program was started in; an empty name is none.
         const auto absolute = [](const std::string& name, const char* what) {
             if (name.empty())
@@ -280,9 +284,8 @@ int main(int argc, char* argv[])
         const std::string batchFolder = absolute(folders[0], "batch folder");
         // Named from the working folder the program was started in.
         const auto videoFile = [&](const QCommandLineOption& option) {
-            return parser.isSet(option)
-                       ? absolute(line.raw(parser.value(option)), "file to write")
-                       : std::string();
+            const std::optional<std::string> name = given.value(option);
+            return name ? absolute(*name, "file to write") : std::string();
         };
         const std::string gifFile = videoFile(gif);
         const std::string mp4File = videoFile(mp4);

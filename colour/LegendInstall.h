@@ -5,9 +5,9 @@
 
 /// Installs `source` as the legend file `target` (the one beside data file 1). Nothing is
 /// written when both name the same file, however spelled (a relative path, "..", a link). The
-/// copy goes to a temporary file beside the file the target names (through its links) that is
-/// then renamed over it, so a failed copy leaves the old legend whole; an existing target keeps
-/// its permissions and a link stays a link. `inputs` are the files the run reads (its data
+/// copy is written as every saved file is (WholeFile): whole or not at all, through a link only
+/// where the system would follow it, an existing legend keeping its owner and permissions or
+/// refused, a write-protected one refused, a link staying a link. `inputs` are the files the run reads (its data
 /// files, the batch file, the climate file): a target that is one of them is refused, and
 /// nothing is written. The source is read as a legend first:
 /// a legend with an error is reported against the source and its line, nothing written.

@@ -1,4 +1,4 @@
-#include "app/AnimationExport.h"
+#include "ui/FrameSink.h"
 #include "app/FakeDialogs.h"
 #include "app/untTDGraph.h"
 #include "core/AppError.h"

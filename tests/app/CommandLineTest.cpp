@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST(ProgramCommandLine, NamesAsGivenAndQtOptionsOnlyBeforeTwoDashes)
         QCommandLineParser parser;
         parser.addPositionalArgument(QStringLiteral("FILE"), QString());
         ASSERT_TRUE(parser.parse(line.arguments())) << parser.errorText().toStdString();
-        EXPECT_EQ(line.raw(parser.positionalArguments()), c.positionals) << c.argv[1];
+        EXPECT_EQ(line.parse().positionals, c.positionals) << c.argv[1];
     }
     // An option's value too.
     std::string program = "render", option = "--gif", gif = "out-\xFF.gif";
@@ -266,31 +267,54 @@ TEST(ProgramCommandLine, NamesAsGivenAndQtOptionsOnlyBeforeTwoDashes)
     const QCommandLineOption gifOption(QStringLiteral("gif"), QString(), QStringLiteral("FILE"));
     parser.addOption(gifOption);
     ASSERT_TRUE(parser.parse(line.arguments()));
-    EXPECT_EQ(line.raw(parser.value(gifOption)), gif);
+    EXPECT_EQ(line.parse({gifOption}).value(gifOption), gif);
 }
 
-// An option's value keeps its bytes in every spelling the parser takes: "--gif NAME" and
-// "--gif=NAME" name the same file.
-TEST(ProgramCommandLine, AnOptionValueAsGivenInEverySpelling)
+// Each option's value and each positional keep the bytes of their own argument in every
+// spelling the parser takes, also when two of them decode to the same text: "--gif=x\xE9.v
+// --mp4=x\xE8.v" must not write the MP4 over the GIF.
+TEST(ProgramCommandLine, EachValueFromItsOwnArgument)
 {
-    const std::string gif = "out-\xFF.gif"; // not UTF-8
-    const std::vector<std::vector<std::string>> spellings = {
-        {"render", "--gif", gif},
-        {"render", "--gif=" + gif},
-        {"render", "-g", gif},
+    const std::string e9 = "x\xE9.v", e8 = "x\xE8.v", ff = "out-\xFF.gif"; // not UTF-8
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> gif, mp4;
+        std::vector<std::string> positionals;
+    } cases[] = {
+        {{"render", "--gif", ff}, ff, {}, {}},
+        {{"render", "--gif=" + ff}, ff, {}, {}},
+        {{"render", "-g", ff}, ff, {}, {}},
+        {{"render", "-g" + ff}, ff, {}, {}},
+        {{"render", "-g=" + ff}, ff, {}, {}},
+        {{"render", "-qg", ff}, ff, {}, {}},
+        {{"render", "--gif=" + e9, "--mp4=" + e8}, e9, e8, {}},
+        {{"render", "--gif", e9, "--mp4", e8, e8, e9}, e9, e8, {e8, e9}},
+        {{"render", e8, "--mp4", e9, e9, "--gif", e8}, e8, e9, {e8, e9}},
+        {{"render", "--mp4", "--gif", "a"}, {}, "--gif", {"a"}},
+        {{"render", "--gif=a", "--gif=" + e8}, e8, {}, {}},
+        {{"render", "--", "--gif=" + e9, e8}, {}, {}, {"--gif=" + e9, e8}},
     };
-    for (std::vector<std::string> args : spellings) {
-        SCOPED_TRACE(args[1]);
+    for (auto c : cases) {
+        SCOPED_TRACE(c.args[1]);
         std::vector<char*> argv;
-        for (std::string& arg : args)
+        for (std::string& arg : c.args)
             argv.push_back(arg.data());
         CommandLine line(int(argv.size()), argv.data());
         QCommandLineParser parser;
         const QCommandLineOption gifOption({QStringLiteral("g"), QStringLiteral("gif")}, QString(),
                                            QStringLiteral("FILE"));
-        parser.addOption(gifOption);
+        const QCommandLineOption mp4Option(QStringLiteral("mp4"), QString(), QStringLiteral("FILE"));
+        const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, QString());
+        parser.addOptions({gifOption, mp4Option, quiet});
+        parser.addPositionalArgument(QStringLiteral("FILE"), QString());
         ASSERT_TRUE(parser.parse(line.arguments())) << parser.errorText().toStdString();
-        EXPECT_EQ(line.raw(parser.value(gifOption)), gif);
+        const CommandLine::Parsed given = line.parse({gifOption, mp4Option});
+        EXPECT_EQ(given.value(gifOption), c.gif);
+        EXPECT_EQ(given.value(mp4Option), c.mp4);
+        EXPECT_EQ(given.positionals, c.positionals);
+        // The parser agrees on what was given, in text.
+        EXPECT_EQ(parser.isSet(gifOption), c.gif.has_value());
+        EXPECT_EQ(int(parser.positionalArguments().size()), int(c.positionals.size()));
     }
 }
 

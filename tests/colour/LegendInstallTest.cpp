@@ -157,6 +157,45 @@ TEST_F(LegendInstall, SourcesThatAreNoFilesAreRefusedAtOnce)
     }
 }
 
+// The copy is written as every saved file is: a write-protected legend is refused (also for
+// root), a legend of another user keeps its owner and permissions, and a link another user
+// planted in a shared folder (/tmp) is not followed to the file it names. The last two need
+// root to make files of other users.
+TEST_F(LegendInstall, WrittenAsEverySavedFile)
+{
+    const std::string locked = folder.write("locked.leg", "old");
+    ::chmod(locked.c_str(), 0444);
+    std::string error = installError(source, locked);
+    EXPECT_EQ(error.rfind("Unable to create file \"" + locked + "\"", 0), 0u) << error;
+    EXPECT_NE(error.find("write-protected"), std::string::npos) << error;
+    EXPECT_EQ(read(locked), "old");
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users";
+    const std::string theirs = folder.write("theirs.leg", "old");
+    ::chown(theirs.c_str(), 4242, 4242);
+    ::chmod(theirs.c_str(), 0664);
+    EXPECT_EQ(installError(source, theirs), "");
+    EXPECT_EQ(read(theirs), read(source));
+    struct stat st {};
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4242u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+
+    // A batch folder in /tmp, where another user planted corg40.leg -> the user's thesis.
+    const fs::path shared = folder.path() / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string thesis = folder.write("thesis.txt", "thesis");
+    fs::create_symlink(thesis, shared / "corg40.leg");
+    ASSERT_EQ(::lchown((shared / "corg40.leg").c_str(), 4242, 4242), 0);
+    error = installError(source, (shared / "corg40.leg").string());
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_EQ(read(thesis), "thesis");
+    EXPECT_TRUE(leftovers(shared).empty());
+}
+
 // Root writes everywhere: these run as another user only.
 TEST_F(LegendInstall, TargetTheUserMayNotWrite)
 {

@@ -1,29 +1,20 @@
-#include "app/AnimationExport.h"
+#include "ui/FrameSink.h"
 
 #include "core/AppError.h"
-#include "ui/WholeFile.h"
-#include "data/Paths.h"
+#include "data/WholeFile.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <cstring>
-#include <unordered_map>
-#include <QProcess>
-#include <unistd.h>
-#include <sys/prctl.h>
-#include <csignal>
 #include <system_error>
-#include <QStandardPaths>
-#include <QFile>
-#include <QFileInfo>
-#include <QPainter>
+#include <thread>
+#include <unordered_map>
 
 GifFrameColours GifColoursOf(const QImage& image)
 {
@@ -198,7 +189,7 @@ public:
         stopWorkers(); // without finish() the file is never put in place
     }
 
-    void add(const QImage& frame, int delayMs) override
+    bool add(const QImage& frame, int delayMs, const std::function<bool()>&) override
     {
         const QImage image = frame.convertToFormat(QImage::Format_RGB32);
         if (previous_.isNull()) {
@@ -228,6 +219,7 @@ public:
         job.number = added_++;
         jobs_.push_back(std::move(job));
         changed_.notify_all();
+        return true;
     }
 
     bool finish(const std::function<bool()>&) override
@@ -407,146 +399,10 @@ private:
     std::optional<std::string> failure_;
 };
 
-class Mp4Sink final : public FrameSink {
-public:
-    Mp4Sink(const std::string& path, int delayMs)
-        : path_(path)
-        , target_((RequireFfmpeg(path), path))
-        , delayMs_(std::max(delayMs, kLeastFrameMs))
-        , program_(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
-    {
-        // ffmpeg writes the target's temporary file by its name, from the target's folder
-        // (a name in bytes, which an argument in text could not carry).
-    }
-    ~Mp4Sink() override
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    void add(const QImage& frame, int) override
-    {
-        // H.264 in the usual 4:2:0 needs even sizes: a white column or row is added.
-        const int w = frame.width() + frame.width() % 2;
-        const int h = frame.height() + frame.height() % 2;
-        if (process_.state() == QProcess::NotRunning) {
-            process_.setProcessChannelMode(QProcess::SeparateChannels);
-            // A session of its own: a Ctrl-C on the terminal reaches this program, which
-            // cancels and removes the unfinished file, not ffmpeg, which would finish it.
-            process_.setChildProcessModifier([folder = target_.folder()] {
-                ::setsid();
-                // Ended with this program, however it ends: it never finishes a file alone.
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (::chdir(folder.c_str()) != 0)
-                    ::_exit(126);
-            });
-            process_.start(program_,
-                           {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                            QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                            QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                            QStringLiteral("rgb24"), QStringLiteral("-s"),
-                            QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("-framerate"),
-                            QStringLiteral("1000/%1").arg(delayMs_), QStringLiteral("-i"),
-                            QStringLiteral("-"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                            QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-                            QStringLiteral("-f"), QStringLiteral("mp4"),
-                            QString::fromStdString(target_.temporaryName())});
-            if (!process_.waitForStarted(10000))
-                throw AppError("The program ffmpeg could not be started: " +
-                               process_.errorString().toStdString());
-        }
-        QImage image(w, h, QImage::Format_RGB888);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            painter.drawImage(0, 0, frame);
-        }
-        for (int y = 0; y < h; ++y)
-            write(reinterpret_cast<const char*>(image.constScanLine(y)), 3 * w);
-    }
-
-    bool finish(const std::function<bool()>& keepGoing) override
-    {
-        if (process_.state() == QProcess::NotRunning)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
-        process_.closeWriteChannel();
-        // ffmpeg may take a while over the last frames; a cancel meanwhile is taken.
-        while (process_.state() != QProcess::NotRunning && !process_.waitForFinished(100))
-            if (keepGoing && !keepGoing())
-                return false;
-        // ffmpeg says its errors on standard error (it is asked to say nothing else), and may
-        // end with 0 after one, as when the disk is full at the end: either is a failure.
-        const std::string said =
-            QString::fromLocal8Bit(process_.readAllStandardError()).trimmed().toStdString();
-        if (process_.exitStatus() != QProcess::NormalExit)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg crashed" +
-                           (said.empty() ? "" : ": " + said));
-        if (process_.exitCode() != 0 || !said.empty())
-            throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg failed" +
-                           (process_.exitCode() != 0
-                                ? " (exit code " + std::to_string(process_.exitCode()) + ")"
-                                : "") +
-                           (said.empty() ? "" : ": " + said));
-        target_.commit();
-        return true;
-    }
-
-private:
-    void write(const char* data, qint64 size)
-    {
-        // Waits while ffmpeg works through what it was given, so that frames do not pile up.
-        while (size > 0) {
-            const qint64 written = process_.write(data, size);
-            if (written < 0 || process_.state() == QProcess::NotRunning)
-                endedEarly();
-            data += written;
-            size -= written;
-            while (process_.bytesToWrite() > (1 << 22))
-                if (!process_.waitForBytesWritten(60000)) {
-                    if (process_.state() == QProcess::NotRunning)
-                        endedEarly();
-                    throw AppError(fileMessage("Unable to write to file", path_) +
-                                   ": ffmpeg takes no more frames");
-                }
-        }
-    }
-
-    /// ffmpeg ended before it had every frame: what it said is the cause.
-    [[noreturn]] void endedEarly()
-    {
-        process_.waitForFinished(5000);
-        const std::string said =
-            QString::fromLocal8Bit(process_.readAllStandardError()).trimmed().toStdString();
-        throw AppError(fileMessage("Unable to write to file", path_) + ": ffmpeg ended early" +
-                       (said.empty() ? "" : ": " + said));
-    }
-
-    std::string path_;
-    WholeFile target_;
-    int delayMs_;
-    QString program_;
-    QProcess process_;
-};
-
 } // namespace
-
-void RequireFfmpeg(const std::string& path)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        throw AppError("An MP4 file needs the program ffmpeg, which is not installed (on "
-                       "Debian: apt install ffmpeg). \"" +
-                       path + "\" is not written.");
-}
 
 std::unique_ptr<FrameSink> MakeGifSink(const std::string& path)
 {
     return std::make_unique<GifSink>(path);
 }
 
-std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs)
-{
-    return std::make_unique<Mp4Sink>(path, delayMs);
-}

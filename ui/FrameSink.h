@@ -26,8 +26,11 @@ GifFrameColours GifColoursOf(const QImage& image, const QRect& area);
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    /// Adds a frame shown for `delayMs` ms; throws AppError when it cannot be written.
-    virtual void add(const QImage& frame, int delayMs) = 0;
+    /// Adds a frame shown for `delayMs` ms; throws AppError when it cannot be written. While it
+    /// waits (an encoder behind) it asks `keepGoing` at least every 100 ms: false cancels, and
+    /// add() returns false.
+    virtual bool add(const QImage& frame, int delayMs,
+                     const std::function<bool()>& keepGoing = {}) = 0;
     /// Completes the file at the target; throws AppError when it cannot. While it waits
     /// (an encoder finishing) it asks `keepGoing` now and then: false cancels, leaving nothing,
     /// and finish() returns false.
@@ -37,7 +40,9 @@ public:
 /// An animated GIF (giflib), looping, written beside `path` and put in its place by finish().
 std::unique_ptr<FrameSink> MakeGifSink(const std::string& path);
 /// An MP4 (H.264) file made by the ffmpeg program from the frames piped to it; throws AppError
-/// naming the program when it is not installed. `delayMs`, the time of every frame (at least
+/// naming the program when it is not installed. ffmpeg runs in a process group of its own,
+/// ended whole with the sink; what it says on its error output is quoted in every failure; the
+/// file takes the target's place only when ffmpeg ended well and it starts as an MP4 does. `delayMs`, the time of every frame (at least
 /// kLeastFrameMs).
 std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs);
 /// Throws AppError when the program ffmpeg, which writes MP4 files, is not installed: an MP4

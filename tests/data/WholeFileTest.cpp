@@ -1,4 +1,4 @@
-#include "ui/WholeFile.h"
+#include "data/WholeFile.h"
 
 #include "core/AppError.h"
 
@@ -379,6 +379,93 @@ TEST(WholeFile, AnotherUsersFileStaysTheirs)
     EXPECT_EQ(st.st_uid, 4242u) << "the owner is locked out of their own file";
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+}
+
+/// Runs `work` as the user `uid` (root: in this process; another user: in a child process
+/// that takes that user's ids) and returns what it returns, or "(could not run)".
+std::string asUser(uid_t uid, const std::function<std::string()>& work)
+{
+    if (uid == ::geteuid())
+        return work();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "(could not run)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        const std::string said = work();
+        const ssize_t n = ::write(pipeFds[1], said.data(), said.size());
+        ::_exit(n == static_cast<ssize_t>(said.size()) ? 0 : 3);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "(could not run)";
+}
+
+// In a folder every user may write to and that is sticky (/tmp), a link is followed only when
+// it is the writer's own or the folder owner's, as the system's protected links have it: a
+// link another user planted there ("anim.gif -> ~bob/thesis.txt") must not make bob's save
+// replace his thesis. Elsewhere every link is followed. Tried as root and as nobody, each the
+// owner of the file the link names. Needs root to give links their owners.
+TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make links of other users";
+    constexpr uid_t kNobody = 65534, kMallory = 4243, kRoot = 0;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner, writer;
+        bool followed;
+    } cases[] = {
+        {"another user's link in /tmp, root writes", 01777, kRoot, kMallory, kRoot, false},
+        {"another user's link in /tmp, nobody writes", 01777, kRoot, kMallory, kNobody, false},
+        {"nobody's link in /tmp, root writes", 01777, kRoot, kNobody, kRoot, false},
+        {"nobody's own link in /tmp", 01777, kRoot, kNobody, kNobody, true},
+        {"the folder owner's link", 01777, kMallory, kMallory, kNobody, true},
+        {"root's link in root's shared folder", 01777, kRoot, kRoot, kNobody, true},
+        {"another user's link in a folder that is not sticky", 0777, kRoot, kMallory, kNobody,
+         true},
+        {"another user's link in a sticky folder only its owner writes", 01755, kMallory,
+         kMallory, kRoot, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ::chmod(folder.path().c_str(), 0755);
+        const fs::path home = folder.path() / "home", shared = folder.path() / "shared";
+        fs::create_directory(home);
+        ::chown(home.c_str(), c.writer, c.writer);
+        const fs::path thesis = home / "thesis.txt";
+        std::ofstream(thesis) << "thesis";
+        ::chown(thesis.c_str(), c.writer, c.writer);
+        fs::create_directory(shared);
+        ::chown(shared.c_str(), c.folderOwner, c.folderOwner);
+        ::chmod(shared.c_str(), c.folderMode);
+        const fs::path link = shared / "anim.gif";
+        fs::create_symlink(thesis, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string error = asUser(c.writer, [&] { return save(link.string(), "new"); });
+        if (c.followed) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(contentOf(thesis), "new");
+        } else {
+            EXPECT_NE(error.find("the symbolic link \"" + link.string() + "\""),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(contentOf(thesis), "thesis");
+        }
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+    }
 }
 
 } // namespace

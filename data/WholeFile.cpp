@@ -1,4 +1,4 @@
-#include "ui/WholeFile.h"
+#include "data/WholeFile.h"
 
 #include "core/AppError.h"
 
@@ -20,33 +20,51 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/// Whether the system follows the link `link` (lstat `linkStat`): in a folder that is sticky
+/// and writable by all, only a link of the user's own or of the folder's owner. Elsewhere every
+/// link. This is the rule of the kernel's protected symlinks, kept whether or not the machine
+/// turns it on, so that a link planted in /tmp never makes us write a file of the user's.
+bool systemFollows(const std::string& link, const struct stat& linkStat)
+{
+    struct stat folder {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
 /// What `path` names once its links are followed (a link may lead to a file not made yet).
-/// Empty, with errno set, when the links go round in a loop or cannot be read.
-std::string followLinks(std::string path)
+/// Throws through `fail` when the links go round in a loop, cannot be read, or one lies in a
+/// shared folder and belongs to another user.
+template <class Fail>
+std::string followLinks(std::string path, const Fail& fail)
 {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (!systemFollows(path, st))
+            fail(fileMessage("the symbolic link", path) +
+                 " lies in a folder that every user may write to and belongs to another user; "
+                 "the system would not follow it, and neither is it followed here");
         std::string to(4096, '\0');
         const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
         if (n < 0)
-            return {};
+            fail(std::strerror(errno));
         to.resize(static_cast<std::size_t>(n));
         path = to.starts_with('/') ? to : folderOf(path) + "/" + to;
     }
-    errno = ELOOP;
+    fail(std::strerror(ELOOP));
     return {};
 }
 
 } // namespace
 
-WholeFile::WholeFile(const std::string& path)
+WholeFile::WholeFile(const std::string& path, std::string words)
     : path_(path)
+    , words_(std::move(words))
 {
-    target_ = followLinks(path);
-    if (target_.empty())
-        fail(std::strerror(errno));
+    target_ = followLinks(path, [this](const std::string& why) { fail(why); });
     struct stat st {};
     replacing_ = ::stat(target_.c_str(), &st) == 0;
     if (replacing_ && !S_ISREG(st.st_mode))
@@ -106,7 +124,7 @@ WholeFile::~WholeFile()
 
 void WholeFile::fail(const std::string& why) const
 {
-    throw AppError(fileMessage("Unable to write to file", path_) + ": " + why);
+    throw AppError(fileMessage(words_, path_) + ": " + why);
 }
 
 void WholeFile::write(const char* data, std::size_t size)
