@@ -32,7 +32,7 @@ std::string unitsText(const std::string& path)
 {
     const std::string name = WithoutLastCharacters(BareFileName(path), 5);
     const auto open = name.find('(');
-    return open == std::string::npos ? name : name.substr(open + 1);
+    return VisibleText(open == std::string::npos ? name : name.substr(open + 1));
 }
 
 /// The title over a panel: the bare file name without its extension, up to its first "("
@@ -41,7 +41,7 @@ std::string titleText(const std::string& path)
 {
     const std::string name = WithoutLastCharacters(BareFileName(path), 4);
     const auto open = name.find('(');
-    return open == std::string::npos ? std::string() : name.substr(0, open);
+    return VisibleText(open == std::string::npos ? std::string() : name.substr(0, open));
 }
 
 void line(Canvas& c, int x1, int y1, int x2, int y2)

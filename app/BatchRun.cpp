@@ -136,8 +136,8 @@ void TfrmTDGraph::RunBatch()
     if (rdgrpNoGraphs->itemIndex() >= 0) {
         state_.ClimFileName = ClimateFileOf(state_.TDDN1, folder);
         Success = !state_.TDDN1.empty() && (batch.NrGraphs < 2 || !state_.TDDN2.empty());
-        Label1->setCaption(ShortenedPath(state_.TDDN1));
-        Label2->setCaption(ShortenedPath(state_.TDDN2));
+        Label1->setCaption(ShortenedPath(VisibleText(state_.TDDN1)));
+        Label2->setCaption(ShortenedPath(VisibleText(state_.TDDN2)));
         bttnContLeg->setEnabled(Success);
         bttnSpecs->setEnabled(Success);
         if (Success)

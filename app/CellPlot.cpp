@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfWriter>
@@ -133,6 +134,17 @@ CellPlotWindow::CellPlotWindow(Dialogs& dialogs,
 CellPlotWindow::~CellPlotWindow()
 {
     stopWorker();
+}
+
+void CellPlotWindow::closeEvent(QCloseEvent* event)
+{
+    // The worker sees the flag between rows and ends; its result, marked cancelled, changes
+    // nothing. A later click reads afresh.
+    if (reading_ && cancel_) {
+        cancel_->store(true);
+        status->setText(QStringLiteral("Reading %1: cancelled").arg(QString::fromStdString(fileName())));
+    }
+    QWidget::closeEvent(event);
 }
 
 void CellPlotWindow::stopWorker()
@@ -261,7 +273,7 @@ void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole
 
 std::string CellPlotWindow::fileName() const
 {
-    return BareFileName(cell_.request.path);
+    return VisibleText(BareFileName(cell_.request.path));
 }
 
 double CellPlotWindow::depthOf(long long column) const

@@ -70,6 +70,10 @@ signals:
     /// A read ended (done, failed or cancelled by a later one).
     void readEnded();
 
+protected:
+    /// Closing the window cancels a read under way (a history of a large file takes a while).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     using Work = std::function<CellSeries(const std::atomic<bool>&,
                                           const std::function<void(double)>&)>;

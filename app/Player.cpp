@@ -3,11 +3,13 @@
 #include "ui/FrameSink.h"
 #include "core/AppError.h"
 #include "data/Paths.h"
+#include "data/RowStream.h"
 #include "ui/QtCanvas.h"
 
 #include "ui/AutoLabel.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
+#include "ui/SignalCatcher.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -196,7 +198,11 @@ bool TfrmTDGraph::exportAnimation(const std::string& path,
     const std::unique_ptr<FrameSink> sink =
         mp4 ? MakeMp4Sink(path, state_.DelayStep) : MakeGifSink(path);
     const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
-    ExportView view(*this, graphs, *sink, progress);
+    // A signal that ends the program cancels the export too.
+    const auto goOn = [&](int percent) {
+        return endingSignal_ == 0 && (!progress || progress(percent));
+    };
+    ExportView view(*this, graphs, *sink, goOn);
     const AnimationSetup setup = PrepareAnimation(state_, graphs, view);
     if (setup.reRead) {
         ExportPump pump;
@@ -205,8 +211,31 @@ bool TfrmTDGraph::exportAnimation(const std::string& path,
     view.finish();
     if (view.stopRequested())
         return false; // cancelled: the sink leaves nothing behind
+    // A file rewritten or cut short while it was read would end its rows in missing values:
+    // such an export shows no run, and is not written.
+    for (int g = 1; g <= setup.graphs; ++g)
+        if (const auto& rows = setup.rows[static_cast<std::size_t>(g)]; rows && rows->changedOnDisk())
+            throw AppError(fileMessage("Unable to write to file", path) + ": " +
+                           fileMessage("the data file", state_.TDDN(g)) +
+                           " changed while the animation was exported; nothing is written");
     // The last percent is said while the file is completed, so that a cancel is still taken.
-    return sink->finish([&] { return !progress || progress(100); });
+    return sink->finish([&] { return goOn(100); });
+}
+
+void TfrmTDGraph::catchSignals()
+{
+    signals_.reset();
+    signals_ = std::make_unique<SignalCatcher>();
+    connect(signals_.get(), &SignalCatcher::caught, this, [this](int signal) {
+        if (endingSignal_ != 0)
+            return;
+        endingSignal_ = signal;
+        // The playback ends at its next frame, an export at its next step (its file removed);
+        // every event loop, a dialog's too, ends, and with the main one the program.
+        if (playing_)
+            closing_ = true;
+        QCoreApplication::exit(128 + signal);
+    });
 }
 
 void TfrmTDGraph::saveAnimation()
@@ -217,7 +246,7 @@ void TfrmTDGraph::saveAnimation()
         QStringLiteral("gif"));
     if (!path)
         return;
-    QProgressDialog dialog(QStringLiteral("Writing %1").arg(QString::fromStdString(BareFileName(*path))),
+    QProgressDialog dialog(QStringLiteral("Writing %1").arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
                            QStringLiteral("Cancel"), 0, 100, this);
     // Shown at once and holding every window: nothing else starts meanwhile.
     dialog.setWindowModality(Qt::ApplicationModal);

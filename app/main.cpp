@@ -72,6 +72,8 @@ int main(int argc, char* argv[])
         frmTDGraph.state(), frmTDGraph.dialogs(),
         [&frmTDGraph] { return frmTDGraph.rdgrpNoGraphs->itemIndex(); }, &frmTDGraph);
     frmTDGraph.setSpecs(&frmSpecs);
+    // Ctrl-C, a kill or a logout during an export removes its unfinished file, then quits.
+    frmTDGraph.catchSignals();
     // The files of the command line load before the window is shown: a batch file in the
     // working folder, which runs when the window first becomes active, does what it always does.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "data/WholeFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
+#include "ui/SignalCatcher.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,37 +64,18 @@ public:
 /// The files written, in order, for the report on standard output.
 std::vector<std::string> written;
 
-/// Ctrl-C or a SIGTERM during an export of the animation: it is cancelled, and its unfinished
-/// file removed, before the program ends.
-volatile std::sig_atomic_t interrupted = 0;
+/// The window of the run, once made: no file it reads is written over.
+const TfrmTDGraph* runWindow = nullptr;
 
-extern "C" void onInterrupt(int)
+/// Thrown where the run stops for a signal (Ctrl-C, SIGTERM, SIGHUP): what is being written is
+/// removed as the stack unwinds, what was written whole stays.
+struct Interrupted {};
+
+void stopIfInterrupted()
 {
-    interrupted = 1;
+    if (SignalCatcher::caughtSignal() != 0)
+        throw Interrupted{};
 }
-
-/// Catches SIGINT, SIGTERM and SIGHUP (a terminal or a remote session gone) while it lives.
-class InterruptCatcher {
-public:
-    InterruptCatcher()
-    {
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &action, &before_[i]);
-    }
-    ~InterruptCatcher()
-    {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            sigaction(kSignals[i], &before_[i], nullptr);
-    }
-
-private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction before_[std::size(kSignals)] {};
-};
 
 void writePng(const QImage& image, const std::string& path);
 
@@ -111,6 +94,12 @@ void writePng(const std::pair<QImage, std::string>& file)
 /// UTF-8), whole or not at all; may run on any thread.
 void writePng(const QImage& image, const std::string& path)
 {
+    stopIfInterrupted();
+    // Never over a file the run reads (a data file named drawing.png in the output folder),
+    // however it is named.
+    if (runWindow)
+        if (const std::string why = runWindow->whyNotWrite(path); !why.empty())
+            throw AppError(why);
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     // Quality 80 asks for fast compression: the images are written in about half the time (the
@@ -169,6 +158,7 @@ public:
     }
     void processMessages() override
     {
+        stopIfInterrupted();
         ++frame;
         if (!lastOnly_ && window)
             for (ImageControl* panel : panels())
@@ -222,6 +212,8 @@ int main(int argc, char* argv[])
     }
     CommandLine line(argc, argv);
     QApplication app(line.qtArgc(), argv);
+    // For the whole run: stopped while it writes, it leaves no unfinished file behind.
+    const SignalCatcher catcher;
     QApplication::setApplicationName(QStringLiteral("vosterim-render"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
 
@@ -314,6 +306,8 @@ int main(int argc, char* argv[])
         RenderPump& renderPump = *pump;
         TfrmTDGraph window(std::move(dialogs), std::move(pump));
         renderPump.window = &window;
+        runWindow = &window;
+        const auto forget = qScopeGuard([] { runWindow = nullptr; });
         window.setNoteCells(false); // nothing reads a value out here
         window.RunBatch();
         renderPump.endProgressLine();
@@ -332,14 +326,13 @@ int main(int argc, char* argv[])
                 if (file.empty())
                     continue;
                 const bool terminal = isatty(STDERR_FILENO) != 0;
-                const InterruptCatcher catcher;
                 // The option decides the format, whatever the name ends in.
                 const bool done = window.exportAnimation(
                     file,
                     [&, name = file](int percent) {
                         if (terminal)
                             std::fprintf(stderr, "\rWriting %s: %3d%%", name.c_str(), percent);
-                        return interrupted == 0;
+                        return SignalCatcher::caughtSignal() == 0;
                     },
                     asMp4);
                 if (!done) {
@@ -400,6 +393,12 @@ int main(int argc, char* argv[])
 
         if (!parser.isSet(quiet))
             reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));
+    } catch (const Interrupted&) {
+        std::fprintf(stderr, "\nvosterim-render: interrupted; the files listed are written whole, "
+                             "no other file is written\n");
+        if (!parser.isSet(quiet))
+            reportWritten(true);
+        return 130;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vosterim-render: %s\n", error.what());
         return 1;

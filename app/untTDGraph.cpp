@@ -1,4 +1,5 @@
 #include "app/untTDGraph.h"
+#include "ui/SignalCatcher.h"
 
 #include "animation/Animation.h"
 #include "colour/Legend.h"
@@ -405,7 +406,7 @@ void TfrmTDGraph::selectFiles(const std::function<std::optional<std::string>(int
         fileLabel(k)->setToolTip(QString());
     }
     for (int k = 1; k <= n; ++k)
-        fileLabel(k)->setCaption(BareFileName(state_.TDDN(k)));
+        fileLabel(k)->setCaption(VisibleText(BareFileName(state_.TDDN(k))));
 
     bttnContLeg->setEnabled(Success);
     bttnSpecs->setEnabled(Success);
@@ -422,7 +423,9 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
             fileLabel(k)->setToolTip(QString());
             continue;
         }
-        const std::string name = BareFileName(state_.TDDN(k));
+        // A newline or a byte that is no UTF-8 in a name is written out, so that two names
+        // never look alike.
+        const std::string name = VisibleText(BareFileName(state_.TDDN(k)));
         // Plain text, whatever the name holds ("<i>odd.asg" is no markup).
         fileLabel(k)->setToolTip(Qt::convertFromPlainText(
             QString::fromStdString(name + "\n" + FileSummary(f)), Qt::WhiteSpaceNormal));

@@ -20,6 +20,7 @@ class ImageControl;
 class QProgressBar;
 class QPushButton;
 class RadioGroup;
+class SignalCatcher;
 class TfrmSpecs;
 
 /// Starts the loading scan of the data files that the batch file in the working folder names,
@@ -143,6 +144,13 @@ public:
                          std::optional<bool> asMp4 = std::nullopt);
     /// Asks for a file and exports the animation into it, with a progress dialog.
     void saveAnimation();
+    /// From now on SIGINT, SIGTERM and SIGHUP (Ctrl-C, a kill, a logout) end the program
+    /// cleanly: an export under way is cancelled and its unfinished file removed, a playback
+    /// stopped, then the program quits with status 128 + the signal. A signal ignored at start
+    /// (nohup) stays ignored.
+    void catchSignals();
+    /// The signal that ends the program, or 0.
+    int endingSignal() const { return endingSignal_; }
     /// Why `path` must not be written (a file this run reads), or empty.
     std::string whyNotWrite(const std::string& path) const;
     /// Opens the history and profile of the cell drawn at `at` of `image`, if one is.
@@ -241,6 +249,8 @@ private:
     bool stopKey_ = false; ///< Esc during the playback: end it
     bool paused_ = false;  ///< Space during the playback: hold it
     bool exporting_ = false; ///< the animation is being exported
+    int endingSignal_ = 0;   ///< a signal ends the program
+    std::unique_ptr<SignalCatcher> signals_;
     bool looping_ = false; ///< L during the playback: start again after the last row
     std::deque<AnimationView::Seek> seeks_; ///< steps asked for while paused, not yet taken
     ImageControl* pointerImage_ = nullptr;  ///< the image the pointer moved over last

@@ -199,6 +199,8 @@ void PrefetchScan(const std::vector<std::string>& paths)
     });
 }
 
+std::function<void(const std::string& path, int attempt)> ScanReadHook;
+
 std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
 {
     std::array<ScannedFile, 6> reports{};
@@ -217,13 +219,47 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
     for (int k = 1; k <= n; ++k) {
         ScannedFile& report = reports[static_cast<std::size_t>(k)];
         report.scanned = true;
-        TextFile file(s.TDDN(k));
-        // A scan made ahead of time stands for this one when it read the same, unchanged file.
-        std::optional<HeaderScan> scan = takePrefetched(s.TDDN(k), file.stamp());
-        const FirstLine first = scan ? FirstLine{true, true, 0} : ReadFirstLine(file);
+        // A file that changes while it is read (a model still writing it, a file cut short)
+        // would be reported by what the reading threads saw before and after the change: it
+        // is read again once, and told as changed if it changes again.
+        std::optional<HeaderScan> scan;
+        FirstLine first;
+        RowScanResult headerless{s.MinValueOf(k), s.MaxValueOf(k)};
+        std::optional<AppError> headerlessEnded;
+        for (int attempt = 1;; ++attempt) {
+            TextFile file(s.TDDN(k));
+            const FileStamp opened = file.stamp();
+            // A scan made ahead of time stands for this one when it read the same, unchanged
+            // file.
+            scan = takePrefetched(s.TDDN(k), opened);
+            first = scan ? FirstLine{true, true, 0} : ReadFirstLine(file);
+            headerless = RowScanResult{s.MinValueOf(k), s.MaxValueOf(k)};
+            headerlessEnded.reset();
+            if (first.hasHeader) {
+                if (!scan)
+                    scan = scanWithHeader(file);
+            } else if (first.hasValue) {
+                // A headerless file adds no counts, but its values give its colour range, so
+                // that it draws in grayscale: its rows up to the end of the file, as many values
+                // per row as its first line holds.
+                file.rewind();
+                RowIndex unused; // its rows are drawn by reading the file whole
+                try {
+                    ScanRows(file, -1, first.fields, headerless, unused);
+                } catch (const AppError& error) {
+                    headerlessEnded = error;
+                }
+            }
+            if (ScanReadHook)
+                ScanReadHook(s.TDDN(k), attempt);
+            if (file.stamp() == (scan ? scan->stamp : opened))
+                break;
+            if (attempt == 2)
+                throw AppError(fileMessage("File changed while being read", s.TDDN(k)) +
+                               ": it is still being written or was replaced; load it again "
+                               "once it is complete");
+        }
         if (first.hasHeader) {
-            if (!scan)
-                scan = scanWithHeader(file);
             s.NoCols = scan->NoCols;
             s.Eenheden(k) = scan->units;
             s.NoRows = scan->NoRows;
@@ -242,21 +278,12 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
                 noteEnd(report, *scan->ended);
             }
         } else if (first.hasValue) {
-            // A headerless file adds no counts, but its values give its colour range, so that
-            // it draws in grayscale: its rows up to the end of the file, as many values per row
-            // as its first line holds.
-            file.rewind();
             report.cols = first.fields;
-            RowScanResult read{s.MinValueOf(k), s.MaxValueOf(k)};
-            RowIndex unused; // its rows are drawn by reading the file whole
-            try {
-                ScanRows(file, -1, first.fields, read, unused);
-            } catch (const AppError& error) {
-                noteEnd(report, error);
-            }
-            s.MinValueOf(k) = read.low;
-            s.MaxValueOf(k) = read.high;
-            report.rows = read.rows;
+            if (headerlessEnded)
+                noteEnd(report, *headerlessEnded);
+            s.MinValueOf(k) = headerless.low;
+            s.MaxValueOf(k) = headerless.high;
+            report.rows = headerless.rows;
         }
         report.anyValue = s.MinValueOf(k) <= s.MaxValueOf(k);
         report.low = s.MinValueOf(k);

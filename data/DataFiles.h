@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 /// propagate as AppError; the ranges are then left unwidened. Returns what each file held
 /// (index 1..5; 0 unused).
 std::array<ScannedFile, 6> ScanDataFiles(SharedState& state, int noGraphs, bool GuardRows);
+
+/// Called when the scan has read a file (`attempt` 1, or 2 when it changed meanwhile), before
+/// it checks that the file did not change while it was read; tests change the file there, as
+/// a model still writing it would. Empty normally.
+extern std::function<void(const std::string& path, int attempt)> ScanReadHook;
 
 /// Starts the loading scan of the data files `paths` in the background, while the program does
 /// other work (the window is being built): the next ScanDataFiles of one of them takes that

@@ -30,6 +30,8 @@ public:
 
     long long cols() const { return cols_; }
     long long rows() const { return rows_; }
+    /// The file changed on disk since it was opened: seen while reading, or now.
+    bool changedOnDisk() const { return changedAt_ >= 0 || !(file_->stamp() == stamp_); }
     /// The row whose values were asked for last (0: none yet).
     long long current() const { return current_; }
     /// Every row from `row` on reads as row `row` does: it is the last row or lies past it,

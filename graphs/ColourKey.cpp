@@ -1,5 +1,6 @@
 #include "graphs/ColourKey.h"
 
+#include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/SharedState.h"
 #include "data/Paths.h"
@@ -85,7 +86,7 @@ ColourKey MakeColourKey(const SharedState& s, const std::vector<int>& graphs)
         return key;
     }
     for (const int g : graphs) {
-        std::string label = BareFileName(s.TDDN(g));
+        std::string label = VisibleText(BareFileName(s.TDDN(g)));
         if (label.empty())
             label = "graph " + std::to_string(g);
         key.ramps.push_back({label, s.MinValueOf(g), s.MaxValueOf(g)});

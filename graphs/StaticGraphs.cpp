@@ -480,7 +480,7 @@ public:
         DrawPlotOutline(c_, XR, YB);
         depthScale(path, thickness);
         timeScale(YB);
-        std::string title = ShortenedPath(path + "   UNITS: " + units);
+        std::string title = ShortenedPath(VisibleText(path) + "   UNITS: " + units);
         c_.textOut(((W_ - 45) / 2) + 30 - c_.textWidth(title) / 2, 0, title);
     }
 

@@ -1,5 +1,6 @@
 #include "specs/SpecsApply.h"
 
+#include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
 #include "core/SharedState.h"
@@ -106,7 +107,7 @@ SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex)
         if (g == 1 || itemIndex >= g - 1) {
             t.min[k] = FixedText(s.MinValueOf(g), 12, 5);
             t.max[k] = FixedText(s.MaxValueOf(g), 12, 5);
-            t.caption[k] = " Other min-max data values (" + BareFileName(s.TDDN(g)) + ") ";
+            t.caption[k] = " Other min-max data values (" + VisibleText(BareFileName(s.TDDN(g))) + ") ";
         } else {
             t.min[k] = t.max[k] = "-";
             t.caption[k] = notChosen[k];

@@ -187,8 +187,9 @@ private:
                        (said.empty() ? "" : ": " + said));
     }
 
-    /// Ends ffmpeg's whole process group, if it still runs, and waits until none of it is
-    /// left (at most a few seconds), so that nothing writes the file once it is removed.
+    /// Ends ffmpeg's whole process group, if it still runs, and waits a moment until none of
+    /// it is left (a zombie whose new parent does not reap it counts, hence the bound), so
+    /// that nothing makes the file again once it is removed.
     void endFfmpeg()
     {
         if (group_ <= 0)
@@ -196,7 +197,7 @@ private:
         ::kill(-group_, SIGKILL);
         if (process_.state() != QProcess::NotRunning)
             process_.waitForFinished(5000);
-        for (int i = 0; i < 200 && ::kill(-group_, 0) == 0; ++i)
+        for (int i = 0; i < 50 && ::kill(-group_, 0) == 0; ++i)
             ::usleep(10000);
         group_ = 0;
     }

@@ -10,14 +10,18 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -299,6 +303,165 @@ TEST_F(AnimationExport, AFailureSaysItsCause)
         EXPECT_EQ(filesIn(), before);
     }
     setenv("PATH", path.c_str(), 1);
+}
+
+/// Puts a stand-in for ffmpeg, the shell script `body`, first on the PATH for its life.
+class FakeFfmpeg {
+public:
+    explicit FakeFfmpeg(const std::string& body)
+        : path_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        {
+            std::ofstream script(bin_.path() / "ffmpeg");
+            script << "#!/bin/sh\n" << body << "\n";
+        }
+        std::filesystem::permissions(bin_.path() / "ffmpeg", std::filesystem::perms::owner_all);
+        setenv("PATH", (bin_.path().string() + ":" + path_).c_str(), 1);
+    }
+    ~FakeFfmpeg() { setenv("PATH", path_.c_str(), 1); }
+    /// A file in the stand-in's own folder (where it notes what it did).
+    std::string file(const char* name) const { return (bin_.path() / name).string(); }
+
+private:
+    TempFolder bin_;
+    std::string path_;
+};
+
+// An ffmpeg that ends well without writing an MP4 file, or stops reading its frames on a full
+// disk, never replaces the user's file: the export fails, quoting ffmpeg, and the old file
+// stays as it was.
+TEST_F(AnimationExport, AnMp4IsTakenOnlyWhenFfmpegWroteOne)
+{
+    const std::string mp4 = (folder.path() / "anim.mp4").string();
+    std::ofstream(mp4) << "the user's old video";
+    const std::vector<std::string> before = filesIn();
+    const struct {
+        const char* what;
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"ends with 0, writes nothing", "cat >/dev/null; exit 0",
+         "ffmpeg ended without writing an MP4 file"},
+        {"ends with 0, writes an empty file",
+         "cat >/dev/null; eval last=\\${$#}; : >\"$last\"; exit 0",
+         "ffmpeg ended without writing an MP4 file"},
+        {"ends with 0, writes no MP4",
+         "cat >/dev/null; eval last=\\${$#}; echo not a video >\"$last\"; exit 0",
+         "ffmpeg ended without writing an MP4 file"},
+        {"stops reading on a full disk",
+         "head -c 100000 >/dev/null; "
+         "echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1",
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeFfmpeg ffmpeg(c.script);
+        const std::string said = failureOf(*window, mp4);
+        EXPECT_NE(said.find(c.expected), std::string::npos) << said;
+        EXPECT_EQ(filesIn(), before);
+        std::ifstream in(mp4);
+        std::string content;
+        std::getline(in, content);
+        EXPECT_EQ(content, "the user's old video");
+    }
+}
+
+// An ffmpeg that stops reading (stalled), or a wrapper whose child writes the file later: a
+// cancel is taken at once, not after a minute, and ffmpeg's whole process group is ended, so
+// that nothing writes the file after the export gave it up.
+TEST_F(AnimationExport, ACancelEndsAStalledFfmpegAndItsChildren)
+{
+    const std::vector<std::string> before = filesIn();
+    const struct {
+        const char* what;
+        const char* script;
+        int cancelAfterMs; ///< the user cancels this long after the start (stalled: while the
+                           ///< export waits for ffmpeg), or else at the third frame
+    } cases[] = {
+        {"stalled", "echo $$ >\"$(dirname \"$0\")/pid\"; sleep 1000", 300},
+        {"a wrapper whose child writes late",
+         "eval last=\\${$#}; (sleep 1; echo late >\"$last\") & "
+         "echo $$ >\"$(dirname \"$0\")/pid\"; sleep 0.5; exec cat >/dev/null",
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeFfmpeg ffmpeg(c.script);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 cancelledAt = -1;
+        int calls = 0;
+        const bool done = window->exportAnimation((folder.path() / "anim.mp4").string(), [&](int) {
+            ++calls;
+            // Once the stand-in runs (and has started its child).
+            const bool running = std::filesystem::exists(ffmpeg.file("pid"));
+            if (cancelledAt < 0 && running &&
+                (c.cancelAfterMs >= 0 ? clock.elapsed() > c.cancelAfterMs : calls >= 3))
+                cancelledAt = clock.elapsed();
+            return cancelledAt < 0;
+        });
+        EXPECT_FALSE(done);
+        ASSERT_GE(cancelledAt, 0);
+        // Taken at once (a minute before); the bound leaves room for a busy machine.
+        EXPECT_LT(clock.elapsed() - cancelledAt, 5000);
+        std::ifstream pidFile(ffmpeg.file("pid"));
+        pid_t pid = 0;
+        pidFile >> pid;
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0) << "ffmpeg still runs";
+        QThread::msleep(1500); // when the wrapper's child would have written
+        EXPECT_EQ(filesIn(), before);
+    }
+}
+
+// A data file cut short or rewritten while the animation is exported would end its rows in
+// missing values: the export fails naming the file, and writes nothing.
+TEST_F(AnimationExport, AnInputThatChangesFailsTheExport)
+{
+    const std::vector<std::string> before = filesIn();
+    const std::string data = window->state().TDDN2;
+    std::string original;
+    {
+        std::ifstream in(data, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut short", [&] { std::filesystem::resize_file(data, original.size() / 3); }},
+        {"rewritten in place",
+         [&] {
+             std::string other = original;
+             std::replace(other.begin() + long(other.size() / 2), other.end(), '1', '2');
+             std::ofstream(data, std::ios::binary | std::ios::in) << other;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(data, std::ios::binary) << original;
+        ScanDataFiles(window->state(), 2, true);
+        for (const char* name : {"anim.gif", "anim.mp4"}) {
+            SCOPED_TRACE(name);
+            std::ofstream(data, std::ios::binary) << original;
+            if (std::string(name).ends_with(".mp4") &&
+                QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+                continue;
+            int calls = 0;
+            try {
+                window->exportAnimation((folder.path() / name).string(), [&](int) {
+                    if (++calls == 3)
+                        c.change();
+                    return true;
+                });
+                ADD_FAILURE() << "written";
+            } catch (const AppError& e) {
+                EXPECT_NE(std::string(e.what()).find("\"" + data + "\" changed"), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(filesIn(), before);
+        }
+    }
 }
 
 // The target of an export is put in place the same way whatever the format: a pipe (or a

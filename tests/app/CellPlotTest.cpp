@@ -2,6 +2,7 @@
 #include "app/FakeDialogs.h"
 #include "app/untTDGraph.h"
 #include "data/DataFiles.h"
+#include "DataFileText.h"
 #include "FakePump.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
@@ -164,6 +165,26 @@ TEST_F(CellPlot, ALaterClickCancelsAnEarlierRead)
     EXPECT_EQ(ended, 1); // the first read's end is never shown
     EXPECT_EQ(window->cellPlot()->cell().request.column, 5);
     EXPECT_TRUE(same(plotted(window->cellPlot()->history)[0].second, fixtureValue(40, 5)));
+}
+
+// Closing the history window cancels its read: a history of a large file is not read on in the
+// background for a window no one sees.
+TEST_F(CellPlot, ClosingTheWindowCancelsItsRead)
+{
+    SharedState& s = window->state();
+    s.TDDN1 = folder.write("large.asg", dataFileText(200, 20000, 5, [](int r, int c) {
+                               return std::to_string(r % 97 + c);
+                           }));
+    ScanDataFiles(s, 1, true);
+    window->Do_bttnShowGraphsClick();
+    click(window->imgBIG, QPoint(500, 100));
+    ASSERT_NE(window->cellPlot(), nullptr);
+    window->cellPlot()->close();
+    waitForTheRead();
+    EXPECT_FALSE(window->cellPlot()->isVisible());
+    EXPECT_EQ(plotted(window->cellPlot()->history).size(), 0u);
+    EXPECT_TRUE(window->cellPlot()->status->text().endsWith(QStringLiteral("cancelled")))
+        << window->cellPlot()->status->text().toStdString();
 }
 
 TEST_F(CellPlot, AFileChangedSinceItWasDrawnIsSaidInTheWindow)

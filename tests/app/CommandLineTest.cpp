@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -227,6 +229,29 @@ TEST(ProgramCommandLine, QtOptionsAndUnknownOptionsWithoutAScreen)
         const QString said = QString::fromLocal8Bit(process.readAllStandardOutput() +
                                                     process.readAllStandardError());
         EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
+    }
+}
+
+// Names are shown written out wherever they appear, so that a newline in one does not hide its
+// end and two names that differ in bytes that are not UTF-8 never look alike.
+TEST_F(FilesGiven, NamesShowWrittenOut)
+{
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"line\nbreak.asg", "line\\x0Abreak.asg"},
+        {"caf\xE9.asg", "caf\\xE9.asg"},
+        {"caf\xE8.asg", "caf\\xE8.asg"},
+    };
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> paths;
+    for (const auto& [name, shown] : names)
+        paths.push_back(folder.write(name, content));
+    window->loadFiles(paths);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string& shown = names[std::size_t(k - 1)].second;
+        EXPECT_EQ(window->fileLabel(k)->caption().toStdString(), shown);
+        EXPECT_NE(window->fileLabel(k)->toolTip().toStdString().find(shown), std::string::npos)
+            << window->fileLabel(k)->toolTip().toStdString();
     }
 }
 

@@ -20,7 +20,13 @@
 #include <QDropEvent>
 #include <QUrl>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -144,6 +150,53 @@ TEST_F(ExportHoldsTheWindow, SpaceInTheProgressDialogDoesNotCancel)
         actor.stop();
         EXPECT_TRUE(acted);
         EXPECT_EQ(std::filesystem::exists(gif), space);
+    }
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+// SIGTERM, SIGHUP (a logout) or Ctrl-C during "Save animation..." cancels the export, removes
+// its unfinished file, leaves the file it would have replaced as it was, and ends the program
+// with 128 + the signal, instead of killing it with the temporary file left behind.
+TEST_F(ExportHoldsTheWindow, ASignalCancelsTheExportAndQuits)
+{
+    namespace fs = std::filesystem;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        load();
+        window->catchSignals();
+        const fs::path gif = folder.path() / "anim.gif";
+        std::ofstream(gif) << "the old animation";
+        dialogs->saves.push_back(gif.string());
+        bool sent = false;
+        QTimer sender;
+        QObject::connect(&sender, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (sent || !dialog || dialog->value() < 20)
+                return;
+            sent = true;
+            ::kill(::getpid(), signal);
+        });
+        sender.start(0);
+        window->saveAnimation();
+        sender.stop();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(window->endingSignal(), signal);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"anim.gif", "clay30.asg", "corg40.asg",
+                                                   "other.asg"}));
+        std::ifstream in(gif);
+        std::string content;
+        std::getline(in, content);
+        EXPECT_EQ(content, "the old animation");
+        // A new window for the next signal.
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        auto fakePump = std::make_unique<FakePump>();
+        pump = fakePump.get();
+        window = std::make_unique<TfrmTDGraph>(std::move(fake), std::move(fakePump));
     }
     EXPECT_TRUE(dialogs->errors.empty());
 }

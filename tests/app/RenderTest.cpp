@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -279,6 +280,82 @@ TEST(RenderTargets, APngTargetIsTakenAsEveryOtherSavedFile)
     EXPECT_EQ(renderBytes(folder.path(), {"--quiet", graphs, out.string()}, 8000), 1);
     ASSERT_TRUE(fs::exists(out / "drawing.png"));
     EXPECT_EQ(fs::file_size(out / "drawing.png"), earlier.size());
+}
+
+// No output is written over a file the run reads, however named: a data file called
+// drawing.png in the output folder, or reached there through a link, stays as it was.
+TEST(RenderTargets, NeverOverAFileTheRunReads)
+{
+    for (const bool throughALink : {false, true}) {
+        SCOPED_TRACE(throughALink ? "through a link" : "by its name");
+        TempFolder folder;
+        const fs::path batch = copyOf(folder, "graphs");
+        const fs::path out = folder.path() / "out";
+        fs::create_directories(out);
+        fs::path data = batch / "corg40.asg";
+        if (throughALink) {
+            fs::create_symlink(data, out / "drawing.png");
+        } else {
+            fs::rename(data, out / "drawing.png");
+            data = out / "drawing.png";
+            std::ofstream(batch / "TDGraphBatch.txt")
+                << "2\n" << data.string() << "\nclay30.asg\ngrayscale\ngraphs\n";
+        }
+        const auto size = fs::file_size(data);
+        const RenderRun run = render({QString::fromStdString(batch.string()),
+                                      QString::fromStdString(out.string())});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find("it is a file this run reads"), std::string::npos) << run.errors;
+        EXPECT_EQ(fs::file_size(data), size);
+        std::ifstream in(data);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_NE(first.find("UNITS"), std::string::npos) << first;
+    }
+}
+
+// Stopped by a signal at any moment of its run (here while it writes the frames' PNG files),
+// vosterim-render ends with 130 and leaves no unfinished file; a signal ignored when it
+// started (nohup) stays ignored and the run goes to its end.
+TEST(RenderSignals, StoppedWhileWritingLeavesNoUnfinishedFile)
+{
+    const struct {
+        int signal;
+        bool ignoredAtStart;
+        int exitCode;
+    } cases[] = {{SIGINT, false, 130}, {SIGTERM, false, 130}, {SIGHUP, false, 130},
+                 {SIGHUP, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredAtStart ? " ignored" : ""));
+        TempFolder folder;
+        const std::string animation = copyOf(folder, "animation");
+        const fs::path out = folder.path() / "out";
+        std::string program = VOSTERIM_RENDER, quiet = "--quiet", a = animation, o = out.string();
+        char* argv[] = {program.data(), quiet.data(), a.data(), o.data(), nullptr};
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        // Once the frames are being written.
+        for (int i = 0; i < 3000 && !fs::exists(out / "imgANIM_00020.png"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        std::vector<std::string> hidden;
+        for (const std::string& name : filesIn(out))
+            if (name.starts_with("."))
+                hidden.push_back(name);
+        EXPECT_EQ(hidden, std::vector<std::string>{});
+        if (c.ignoredAtStart) {
+            EXPECT_EQ(filesIn(out).size(), 501u);
+        }
+    }
 }
 
 // An MP4 export interrupted by Ctrl-C, or by a hangup (a remote session that drops), leaves no

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -349,6 +350,56 @@ TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
     EXPECT_EQ(scanned({folder.write("ahead.asg", dataFile(1, 2, 50, [](int r, int) { return r; }))})
                   .MaxValue,
               2);
+}
+
+} // namespace
+
+namespace {
+
+// A file cut short while it is scanned is read again, and reported as it is then, not at a line
+// past its new end; one that changes on every reading is reported as changed.
+TEST(ScanDataFiles, AFileThatChangesWhileReadIsReadAgain)
+{
+    TempFolder folder;
+    const std::string content = dataFile(5, 2000, 50, [](int r, int c) { return r * c; });
+    const std::string path = folder.write("growing.asg", content);
+    const std::string cut = content.substr(0, content.size() / 2);
+    const struct {
+        const char* what;
+        int changesUpTo; ///< the file is changed after each reading up to this attempt
+    } cases[] = {{"cut short once", 1}, {"changed at every reading", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("growing.asg", content);
+        ScanReadHook = [&](const std::string&, int attempt) {
+            if (attempt <= c.changesUpTo)
+                folder.write("growing.asg", attempt == 1 ? cut : cut.substr(0, cut.size() / 2));
+        };
+        SharedState s;
+        s.TDDN1 = path;
+        std::array<ScannedFile, 6> found{};
+        std::string error;
+        try {
+            found = ScanDataFiles(s, 1, true);
+        } catch (const AppError& e) {
+            error = e.what();
+        }
+        ScanReadHook = nullptr;
+        if (c.changesUpTo == 2) {
+            EXPECT_NE(error.find("File changed while being read \"" + path + "\""),
+                      std::string::npos)
+                << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        // As a scan of the file as it is now reports it.
+        SharedState now;
+        now.TDDN1 = path;
+        const auto expected = ScanDataFiles(now, 1, true);
+        EXPECT_EQ(found[1].endedAtLine, expected[1].endedAtLine);
+        EXPECT_GT(found[1].endedAtLine, 0);
+        EXPECT_DOUBLE_EQ(s.MaxValueOf(1), now.MaxValueOf(1));
+    }
 }
 
 } // namespace
