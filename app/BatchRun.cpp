@@ -136,8 +136,13 @@ void TfrmTDGraph::RunBatch()
     if (rdgrpNoGraphs->itemIndex() >= 0) {
         state_.ClimFileName = ClimateFileOf(state_.TDDN1, folder);
         Success = !state_.TDDN1.empty() && (batch.NrGraphs < 2 || !state_.TDDN2.empty());
-        Label1->setCaption(ShortenedPath(VisibleText(state_.TDDN1)));
-        Label2->setCaption(ShortenedPath(VisibleText(state_.TDDN2)));
+        // The names as the batch file writes them (a bare name stays bare); a second file
+        // from an earlier selection by its full path.
+        if (batch.NrGraphs > 1)
+            batchLine2_ = {state_.TDDN2, batch.file2};
+        Label1->setCaption(ShortenedPath(VisibleText(batch.file1)));
+        Label2->setCaption(ShortenedPath(VisibleText(
+            state_.TDDN2 == batchLine2_.first ? batchLine2_.second : state_.TDDN2)));
         bttnContLeg->setEnabled(Success);
         bttnSpecs->setEnabled(Success);
         if (Success)
@@ -149,6 +154,7 @@ void TfrmTDGraph::RunBatch()
         state_.LegFileName = BatchPath(batch.LegFileName, folder);
         const std::string TmpLeg = LegendFileName(state_.TDDN1);
         state_.ContLeg = false;
+        colourChosen_ = true;
         bttnShowAnim->setEnabled(true);
         if (TmpLeg != state_.LegFileName) {
             InstallLegendFile(state_.LegFileName, TmpLeg,

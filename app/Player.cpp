@@ -36,9 +36,13 @@ public:
         , stopKey_(stopKey)
     {
     }
+    /// The set-up played, whose files are watched for a rewrite.
+    void setSetup(const AnimationSetup* setup) { setup_ = setup; }
     Canvas& panel(int graph) override { return image(graph)->canvas(); }
     void showFrame() override
     {
+        if (setup_)
+            window_.noteChangedFiles(*setup_);
         // The key follows the ranges and the legend as the frames are drawn with them.
         window_.showKey(window_.keyGraphs());
         for (int g = 1; g <= MAXGRAPHS; ++g)
@@ -61,6 +65,7 @@ private:
     TfrmTDGraph& window_;
     const bool& closing_;
     const bool& stopKey_;
+    const AnimationSetup* setup_ = nullptr;
 };
 
 /// The animation's view when it is exported: panels of their own, off the screen, composed
@@ -315,10 +320,15 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
     const bool selectEnabled = bttnSelectFiles->isEnabled();
     const bool animEnabled = bttnShowAnim->isEnabled();
     const bool groupEnabled = rdgrpNoGraphs->isEnabled();
+    const bool legendEnabled = bttnClassLeg->isEnabled();
     bttnSelectFiles->setEnabled(false);
+    // A legend read in the middle of the frames would change the colours under the rows
+    // still to come with a legend the playback never read.
+    bttnClassLeg->setEnabled(false);
     bttnShowAnim->setEnabled(false);
     rdgrpNoGraphs->setEnabled(false);
     playing_ = true;
+    changeNotice_.clear();
     paused_ = false;
     looping_ = false;
     seeks_.clear();
@@ -337,12 +347,15 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
         bttnSelectFiles->setEnabled(selectEnabled);
         bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
         rdgrpNoGraphs->setEnabled(groupEnabled);
+        bttnClassLeg->setEnabled(legendEnabled && bttnContLeg->isEnabled());
         // Rows drawn after the last shown frame reach the screen, so that it shows the
         // profile the readout describes.
         for (ImageControl* panel : panels)
             panel->update();
     });
+    view.setSetup(&setup);
     PlayAnimation(state_, setup, view, *pump_);
+    noteChangedFiles(setup);
 }
 
 bool TfrmTDGraph::playerKey(QObject* watched, QEvent* e)
@@ -406,29 +419,70 @@ AnimationView::Seek TfrmTDGraph::takeSeek()
     return seek;
 }
 
+QString TfrmTDGraph::yearLine() const
+{
+    const int row = shownProfile_.row;
+    if (row <= 0)
+        return {};
+    return QStringLiteral("%1 BP - row %2 of %3")
+        .arg(state_.TotalRows + 1 - row)
+        .arg(row)
+        .arg(state_.TotalRows);
+}
+
 void TfrmTDGraph::showPlayerState()
 {
     const QString loop = looping_ ? QStringLiteral(", L stops looping") : QStringLiteral(", L loops");
+    QString text;
     if (!playing_)
-        lblReadout->clear();
+        text = changeNotice_; // a file that changed during the playback stays told
     else if (stopKey_)
-        lblReadout->setText(QStringLiteral("Stopping the animation"));
+        text = QStringLiteral("Stopping the animation");
     else if (paused_)
-        lblReadout->setText(QStringLiteral("Animation paused: Left/Right step, Home/End or a "
-                                           "click on the bar jump; Space resumes") +
-                            loop + QStringLiteral(", Esc stops"));
+        text = QStringLiteral("Animation paused: Left/Right step, Home/End or a click on the bar "
+                              "jump; Space resumes") +
+               loop + QStringLiteral(", Esc stops");
     else
-        lblReadout->setText(QStringLiteral("Animation playing: Space pauses") + loop +
-                            QStringLiteral(", Esc stops"));
+        text = QStringLiteral("Animation playing: Space pauses") + loop +
+               QStringLiteral(", Esc stops");
+    // The year shown first, where it can always be read.
+    if (playing_) {
+        const QString year = yearLine();
+        if (!year.isEmpty())
+            text = year + QStringLiteral(" - ") + text;
+        if (!changeNotice_.isEmpty())
+            text += QStringLiteral("; ") + changeNotice_;
+    }
+    lblReadout->setText(text);
+    lblReadout->setToolTip(text);
 }
 
 void TfrmTDGraph::profileDrawn(const AnimationView::Profile& profile)
 {
     shownProfile_ = profile;
-    // A step while paused: the readout tells the cell under the pointer in the year now shown.
+    // A step while paused: the readout tells the cell under the pointer in the year now shown;
+    // elsewhere it tells the year.
     if (paused_ && pointerImage_)
         showReadout(pointerImage_, pointerAt_);
+    else if (playing_)
+        showPlayerState();
     emit profileShown(profile.row);
+}
+
+void TfrmTDGraph::noteChangedFiles(const AnimationSetup& setup)
+{
+    if (!changeNotice_.isEmpty())
+        return;
+    for (int g = 1; g <= setup.graphs; ++g) {
+        const auto& rows = setup.rows[static_cast<std::size_t>(g)];
+        if (!rows || rows->changedAt() < 0)
+            continue;
+        changeNotice_ = QString::fromStdString(
+            VisibleText(BareFileName(state_.TDDN(g))) + " was rewritten on disk during the playback: "
+            "its rows end at row " + std::to_string(rows->changedAt()));
+        showPlayerState();
+        return;
+    }
 }
 
 void TfrmTDGraph::closeEvent(QCloseEvent* event)

@@ -410,6 +410,10 @@ void TfrmTDGraph::selectFiles(const std::function<std::optional<std::string>(int
 
     bttnContLeg->setEnabled(Success);
     bttnSpecs->setEnabled(Success);
+    // After a selection with a cancelled dialog the graphs would draw the new files on the
+    // scan of the old ones: nothing draws until a complete selection (or a batch run) has
+    // scanned what it would draw.
+    bttnShowAnim->setEnabled(Success && colourChosen_);
     if (Success)
         showScan(ScanDataFiles(state_, n, true), n);
 }
@@ -441,6 +445,7 @@ void TfrmTDGraph::Do_bttnContLegClick()
 {
     ClearImages();
     state_.ContLeg = true;
+    colourChosen_ = true;
     // While frames are shown "Show animation" stays disabled; it comes back afterwards.
     if (playing_)
         enableShowAnimAfterPlayback_ = true;
@@ -459,6 +464,8 @@ bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmTDGraph::Do_bttnClassLegClick()
 {
+    if (playing_ || exporting_)
+        return; // held while the frames are shown, as the file selection is
     const auto chosen =
         dialogs_->openFile(this, QStringLiteral("Select legend file"),
                            QStringLiteral("Legend file (*.leg);;All files (*)"), dialogFolder_);
@@ -478,6 +485,7 @@ void TfrmTDGraph::Do_bttnClassLegClick()
     }
     state_.LegFileName = *chosen;
     state_.ContLeg = false;
+    colourChosen_ = true;
     if (playing_)
         enableShowAnimAfterPlayback_ = true;
     else

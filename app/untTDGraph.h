@@ -192,6 +192,12 @@ public:
     int shownRow() const { return shownProfile_.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).
     void profileDrawn(const AnimationView::Profile& profile);
+    /// Says in the readout band which file of `setup` was rewritten on disk during the
+    /// playback, and at which row its rows end, once.
+    void noteChangedFiles(const AnimationSetup& setup);
+    /// "2011 BP - row 490 of 2500": the year the panels show, and where it lies; empty before
+    /// the first profile.
+    QString yearLine() const;
     /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.
     std::string readout(ImageControl* image, const QPoint& at) const;
 
@@ -245,11 +251,17 @@ private:
     std::vector<std::string> batchFiles_;  ///< the files the last batch run read or wrote
     std::vector<std::string> batchStamps_; ///< their state as that run found them
     bool enableShowAnimAfterPlayback_ = false;
+    /// Data file 2 as a batch run named it: its path, and its line as written there.
+    std::pair<std::string, std::string> batchLine2_;
+    /// A colour mode was chosen (grayscale or legend, by hand or by a batch run): a complete
+    /// file selection makes "Show animation" usable.
+    bool colourChosen_ = false;
     bool closing_ = false; ///< the window was closed during the playback: end it
     bool stopKey_ = false; ///< Esc during the playback: end it
     bool paused_ = false;  ///< Space during the playback: hold it
     bool exporting_ = false; ///< the animation is being exported
     int endingSignal_ = 0;   ///< a signal ends the program
+    QString changeNotice_;   ///< a file rewritten during the last playback, and where
     std::unique_ptr<SignalCatcher> signals_;
     bool looping_ = false; ///< L during the playback: start again after the last row
     std::deque<AnimationView::Seek> seeks_; ///< steps asked for while paused, not yet taken

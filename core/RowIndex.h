@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-/// What tells one version of a file from another: its device and inode, size and time of its
-/// last change.
+/// What tells one version of a file from another: its device and inode, size, modification
+/// time and change time. The change time is in it because no user can set it: a file rewritten
+/// in place to the same size, its modification time put back (touch -d, rsync -t, tar), still
+/// changes its stamp.
 struct FileStamp {
     std::uint64_t device = 0, inode = 0;
-    std::int64_t size = -1, modifiedNs = 0;
+    std::int64_t size = -1, modifiedNs = 0, changedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 

@@ -261,6 +261,8 @@ std::unique_ptr<TextFile> openPastHeader(const CellRequest& req, CellSeries& ser
         series.units = UnitsOf(file->readRestOfLine());
         file->skipLine();
         series.rows = file->readInteger();
+        // A header announcing no row (0 or fewer) has no data row to read.
+        series.rows = std::max(series.rows, 0LL);
         file->skipLine();
         series.thickness = file->readNumber();
         file->skipLine();

@@ -29,8 +29,9 @@ struct CellRequest {
 struct CellSeries {
     /// Value at the column asked for in rows 1..rows. It has fewer entries than `rows` only
     /// when the header announces more rows than the file could hold (the rest all missing).
-    /// A negative count in the header means the rows up to the end of the file, as the other
-    /// readers take it: ReadCellSeries then sets `rows` to the number of rows found.
+    /// A count of 0 or less in the header means no data row, as the other readers take it;
+    /// without a header the rows run to the end of the file, and ReadCellSeries sets `rows` to
+    /// the number of rows found.
     /// ReadRowProfile leaves it empty.
     std::vector<double> history;
     /// Values of the row asked for, columns 1..cols (at most as many as the file could hold).

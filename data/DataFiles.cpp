@@ -73,6 +73,30 @@ std::string where(const ScannedFile& f)
 {
     return f.endedAtLine > 0 ? "at line " + std::to_string(f.endedAtLine) : std::string("early");
 }
+
+/// Whether `because` says that a number written with a decimal comma ("10,00") is no number.
+bool decimalComma(const std::string& because)
+{
+    const auto open = because.find('"');
+    const auto close = open == std::string::npos ? open : because.find('"', open + 1);
+    if (close == std::string::npos || because.find("is not a number", close) == std::string::npos)
+        return false;
+    const std::string token = because.substr(open + 1, close - open - 1);
+    const auto comma = token.find(',');
+    const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    return comma != std::string::npos && comma > 0 && comma + 1 < token.size() &&
+           isDigit(token[comma - 1]) && isDigit(token[comma + 1]) &&
+           token.find_first_not_of("0123456789,.-+eE") == std::string::npos;
+}
+
+/// Where and why the rows of a file ended, with what to do about a decimal comma.
+std::string endedText(const ScannedFile& f)
+{
+    return where(f) + ": " + f.endedBecause +
+           (decimalComma(f.endedBecause)
+                ? " (numbers need a decimal point, not a comma: 10.00, not 10,00)"
+                : "");
+}
 } // namespace
 
 std::string FileSummary(const ScannedFile& f)
@@ -92,7 +116,7 @@ std::string FileSummary(const ScannedFile& f)
     text += f.anyValue ? "\nValues from " + GeneralText(f.low, 6) + " to " + GeneralText(f.high, 6)
                        : std::string("\nNo values (all missing)");
     if (f.endedAtLine != 0)
-        text += "\nRows end " + where(f) + ": " + f.endedBecause;
+        text += "\nRows end " + endedText(f);
     return text;
 }
 
@@ -100,7 +124,7 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& f)
 {
     if (f.endedAtLine == 0)
         return {};
-    return name + ": rows end " + where(f) + ": " + f.endedBecause;
+    return name + ": rows end " + endedText(f);
 }
 
 namespace {
@@ -130,6 +154,9 @@ HeaderScan scanWithHeader(TextFile& file)
     file.skipLine();
     scan.ColSize = file.readNumber();
     file.skipLine();
+    // A header announcing no row or no column (0 or fewer): no data row is read.
+    if (scan.NoRows <= 0 || scan.NoCols <= 0)
+        return scan;
     try {
         ScanRows(file, scan.NoRows, scan.NoCols, scan.read, scan.index);
     } catch (const AppError& error) {

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+namespace {
+/// Bytes kept from just before the reading position, to tell a rewrite from a touch.
+constexpr std::size_t kRecent = 64;
+} // namespace
+
 RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long rows,
                      const RowIndex* scanned)
     : file_(std::move(file))
@@ -15,8 +20,32 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
 {
     // The room first: the scan's entries then fit without another allocation.
     index_.reserveAll();
+    recent_.reserve(kRecent);
     if (scanned && scanned->standsFor(file_->path(), stamp_, cols))
         index_ = *scanned;
+}
+
+void RowStream::keepRecentBytes()
+{
+    const std::string_view bytes = file_->recent(kRecent);
+    recent_.assign(bytes.data(), bytes.size());
+    recentEnd_ = file_->tell().offset;
+}
+
+bool RowStream::rewritten() const
+{
+    const FileStamp now = file_->stamp();
+    if (now == stamp_)
+        return false;
+    if (now.size < stamp_.size)
+        return true; // cut short: rows still to come are gone
+    // The bytes read last are where they were, as they were: the file was touched or grew.
+    if (recent_.empty())
+        return false;
+    std::string there(recent_.size(), '\0');
+    const auto from = recentEnd_ - static_cast<std::int64_t>(recent_.size());
+    return file_->readAt(there.data(), there.size(), from) != static_cast<long>(there.size()) ||
+           there != recent_;
 }
 
 void RowStream::readRow(bool keep)
@@ -37,6 +66,7 @@ void RowStream::readRow(bool keep)
                 file_->readNumber();
         }
         file_->skipLine();
+        keepRecentBytes();
     } catch (const AppError&) {
         // The values read before the error stay; the rest of this row and every later row
         // are missing.
@@ -51,8 +81,14 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
 {
     const long long target = std::clamp(row, 1LL, std::max(rows_, 1LL));
     const bool sameColumns = columns == columns_ && missing == missing_;
-    if (changedAt_ < 0 && !(file_->stamp() == stamp_))
-        changedAt_ = current_;
+    if (changedAt_ < 0) {
+        if (const FileStamp now = file_->stamp(); !(now == stamp_)) {
+            if (rewritten())
+                changedAt_ = current_;
+            else
+                stamp_ = now; // touched or appended to: what was read stands, and so does the rest
+        }
+    }
     if (!sameColumns) {
         columns_ = columns;
         missing_ = missing;

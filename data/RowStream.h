@@ -3,6 +3,7 @@
 #include "data/TextFile.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 /// The data rows of a file with a header, read one after the other as they are asked for,
@@ -10,9 +11,13 @@
 ///
 /// Row r holds `cols` numbers read one by one (they may span lines), the rest of the line of
 /// the last one skipped. A read error ends the rows: the row it lies in keeps the values read
-/// before it, every later row reads as missing, and nothing is reported. So does a change of
-/// the file on disk (its size or time of change) after it was opened: its rows end at the row
-/// read last, whose values stand; no value of the changed file is ever taken.
+/// before it, every later row reads as missing, and nothing is reported.
+///
+/// A file changed on disk while it is read plays on as it was where it can: touched, appended
+/// to, its permissions changed, or replaced by a new file under its name (the open file keeps
+/// the old content). A file rewritten in place (the bytes just before the reading position are
+/// no longer those read there) or cut short ends its rows at the row read last, whose values
+/// stand: no value of the rewritten file is ever taken (changedAt() tells the row).
 class RowStream {
 public:
     /// `file` stands at the first data row; rows past `rows` repeat row `rows`. `scanned`, the
@@ -30,8 +35,11 @@ public:
 
     long long cols() const { return cols_; }
     long long rows() const { return rows_; }
-    /// The file changed on disk since it was opened: seen while reading, or now.
-    bool changedOnDisk() const { return changedAt_ >= 0 || !(file_->stamp() == stamp_); }
+    /// The row read last before the file was seen rewritten in place or cut short; -1: not seen.
+    long long changedAt() const { return changedAt_; }
+    /// The file was rewritten in place or cut short since it was opened: seen while reading, or
+    /// now.
+    bool changedOnDisk() const { return changedAt_ >= 0 || rewritten(); }
     /// The row whose values were asked for last (0: none yet).
     long long current() const { return current_; }
     /// Every row from `row` on reads as row `row` does: it is the last row or lies past it,
@@ -45,6 +53,11 @@ public:
 private:
     /// Reads the row at the file's position; keeps the asked columns when `keep`.
     void readRow(bool keep);
+    /// The file's stamp changed since stamp_: whether it was rewritten in place or cut short,
+    /// not only touched or appended to.
+    bool rewritten() const;
+    /// Notes the bytes just before the reading position, to tell a rewrite from a touch.
+    void keepRecentBytes();
 
     std::unique_ptr<TextFile> file_;
     TextFile::Position first_; ///< start of row 1
@@ -52,7 +65,9 @@ private:
     long long cols_, rows_;
     long long current_ = 0;
     long long endedAt_ = 0; ///< the row a read error ended the rows in (0: none yet)
-    FileStamp stamp_;       ///< the file as it was opened
+    FileStamp stamp_;       ///< the file as it was last seen unchanged in what was read
+    std::string recent_;    ///< bytes just before recentEnd_, as read
+    std::int64_t recentEnd_ = 0;
     long long changedAt_ = -1; ///< the row read last before the file was seen changed
     double missing_ = 0;
     std::vector<long long> columns_;

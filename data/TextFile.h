@@ -52,6 +52,14 @@ public:
     void seek(const Position& at);
     /// The open file's identity, size and time of change.
     FileStamp stamp() const;
+    /// Up to `size` of the bytes just before the reading position, as far as the buffer still
+    /// holds them (right after a refill it may hold none). Valid until the next read.
+    std::string_view recent(std::size_t size) const
+    {
+        const auto held = static_cast<std::size_t>(pos_ - buffer_.data());
+        const std::size_t n = pos_ ? std::min(size, held) : 0;
+        return {pos_ - n, n};
+    }
     /// Up to `size` bytes from `offset`, leaving the reading position alone; -1 on an error.
     long readAt(char* into, std::size_t size, std::int64_t offset) const;
 

@@ -108,14 +108,23 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
         TColor colour;
         bool isRamp;
         std::string before, after, tip;
+        bool boxed = true; ///< a colour box before the text (not for a plain text)
     };
     std::vector<Item> items;
     for (const auto& sw : key.classes)
         items.push_back({sw.colour, false, {}, sw.text, sw.text + " (" + sw.tip + ")"});
-    for (const auto& r : key.ramps)
+    for (const auto& r : key.ramps) {
+        // A data set without a value (all missing, or rows that ended at once) has no range:
+        // its bounds are the scan's start values, which would read as "1e+27 ... -1e+27".
+        if (!(r.low <= r.high)) {
+            items.push_back({0, false, {}, r.label + ": no values",
+                             r.label + ": no values (every cell is missing)", false});
+            continue;
+        }
         items.push_back({0, true, r.label + ": " + number(r.low), number(r.high),
                          r.label + ": white at " + number(r.low) + ", black at " +
                              number(r.high)});
+    }
     items.push_back({key.missing.colour, false, {}, key.missing.text, key.missing.tip});
 
     const int lines = std::max(1, std::min(2, H / kLine));
@@ -123,7 +132,7 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
     // gets an equal share and its texts are cut to it.
     auto natural = [&](const Item& it) {
         return it.isRamp ? c.textWidth(it.before) + 3 + kRamp + 3 + c.textWidth(it.after) + kGap
-                         : kBox + 4 + c.textWidth(it.after) + kGap;
+                         : (it.boxed ? kBox + 4 : 0) + c.textWidth(it.after) + kGap;
     };
     std::vector<std::pair<int, int>> place; // x and line of each item
     int x = 0, line = 0;
@@ -160,8 +169,10 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
             at += kRamp + 3;
             text(c, at, y, it.after);
         } else {
-            box(c, at, y, it.colour);
-            at += kBox + 4;
+            if (it.boxed) {
+                box(c, at, y, it.colour);
+                at += kBox + 4;
+            }
             text(c, at, y, fitted(c, it.after, std::max(0, left + room - at)));
         }
         areas.push_back({left, y, std::min(left + cell, W), y + kLine, it.tip});

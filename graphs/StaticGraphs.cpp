@@ -600,6 +600,10 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
             readRows(f, -1, rs.front()->valuesPerRow(), rs);
             return;
         }
+        // A header announcing no row (0 or fewer): no data row is read, no cell of the file
+        // drawn.
+        if (l.NoRows <= 0)
+            return;
         try {
             const i64 valuesPerRow = rs.front()->valuesPerRow();
             if (const RowIndex* index = scannedIndex(s, first.dataSet, f, valuesPerRow))

@@ -13,6 +13,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 namespace {
 
 class AnimationWindow : public testing::Test {
@@ -78,6 +85,16 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
         EXPECT_FALSE(window->rdgrpNoGraphs->isEnabled());
         EXPECT_TRUE(window->bttnSpecs->isEnabled());
         EXPECT_TRUE(window->bttnContLeg->isEnabled());
+        // A legend chosen now would colour the rows still to come with a legend the playback
+        // never read (every band black): held as the file selection is.
+        EXPECT_FALSE(window->bttnClassLeg->isEnabled());
+        if (frame == 4) {
+            dialogs->files.push_back(fixture("batch/texture.leg"));
+            window->Do_bttnClassLegClick();
+            EXPECT_TRUE(window->state().ContLeg);
+            EXPECT_EQ(dialogs->files.size(), 1u) << "the legend dialog was shown";
+            dialogs->files.clear();
+        }
         if (frame == 3) {
             // "Continuous grayscale" acts from the next row but leaves "Show animation" off.
             window->bttnContLeg->click();
@@ -94,6 +111,7 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
     EXPECT_TRUE(window->bttnSelectFiles->isEnabled());
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
     EXPECT_TRUE(window->rdgrpNoGraphs->isEnabled());
+    EXPECT_TRUE(window->bttnClassLeg->isEnabled());
 }
 
 TEST_F(AnimationWindow, ClosingDuringThePlaybackEndsIt)
@@ -155,7 +173,9 @@ TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
         calls.emplace_back(call, window->paused());
         if (call == 3) {
             press(window->bttnSpecs, Qt::Key_Space); // wherever the focus is
-            EXPECT_TRUE(window->lblReadout->text().startsWith("Animation paused"));
+            // The year shown first, then the keys.
+            EXPECT_TRUE(window->lblReadout->text().startsWith("48 BP - row 3 of 50 - Animation paused"))
+                << window->lblReadout->text().toStdString();
         }
         if (call == 6)
             press(window.get(), Qt::Key_Space);
@@ -350,6 +370,84 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
     window->saveImage(window->imgBIG);
     ASSERT_EQ(dialogs->errors.size(), 1u);
     EXPECT_TRUE(dialogs->errors[0].startsWith("Unable to write to file"));
+}
+
+// During the playback, and while a paused one is stepped, the readout band tells the year
+// shown and where it lies, wherever the pointer is.
+TEST_F(AnimationWindow, TheYearShownIsTold)
+{
+    loadAndGray(1, 30);
+    std::vector<std::string> said;
+    pump->atFrame = [&](int) { said.push_back(window->lblReadout->text().toStdString()); };
+    window->bttnShowAnim->click();
+    ASSERT_EQ(said.size(), 30u);
+    EXPECT_EQ(said[0].rfind("30 BP - row 1 of 30 - Animation playing", 0), 0u) << said[0];
+    EXPECT_EQ(said[9].rfind("21 BP - row 10 of 30 - ", 0), 0u) << said[9];
+}
+
+// A data file touched, appended to or replaced by rename during the playback plays on as it
+// was read (the panels end as without the change); one rewritten in place ends its rows at the
+// row read last (later bands missing, cyan), and the readout band says which file and where.
+TEST_F(AnimationWindow, OnlyARewrittenFileEndsItsRowsAndIsTold)
+{
+    namespace fs = std::filesystem;
+    loadAndGray(1, 30);
+    window->bttnShowAnim->click();
+    const QImage unchanged = window->imgANIM->image().copy();
+    const std::string path = window->state().TDDN1;
+    std::string content;
+    {
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool ends;
+    } cases[] = {
+        {"touched",
+         [&] { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5)); },
+         false},
+        {"appended to", [&] { std::ofstream(path, std::ios::app) << "9 9 9 9\n"; }, false},
+        {"replaced by rename",
+         [&] {
+             std::ofstream(path + ".new", std::ios::binary) << std::string(content.size(), '7');
+             fs::rename(path + ".new", path);
+         },
+         false},
+        {"rewritten in place",
+         [&] {
+             std::string other = content;
+             std::replace(other.begin() + 20, other.end(), '1', '8');
+             std::ofstream(path, std::ios::binary) << other;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary) << content;
+        window->Do_bttnContLegClick(); // as a user starting it again
+        pump->frames = 0;
+        pump->atFrame = [&](int frame) {
+            if (frame == 10)
+                c.change();
+        };
+        window->bttnShowAnim->click();
+        pump->atFrame = nullptr;
+        const QImage after = window->imgANIM->image();
+        const std::string said = window->lblReadout->text().toStdString();
+        if (c.ends) {
+            // The last row drawn as missing: cyan bands.
+            EXPECT_EQ(after.pixel(100, 200), qRgb(0, 255, 255));
+            EXPECT_NE(said.find("g1.asg was rewritten on disk during the playback: its rows end "
+                                "at row "),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(after, unchanged);
+            EXPECT_EQ(said.find("rewritten"), std::string::npos) << said;
+        }
+    }
 }
 
 } // namespace

@@ -271,7 +271,8 @@ TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
     activate();
     EXPECT_TRUE(visible(window->imgBIG));
     EXPECT_FALSE(visible(window->Image2));
-    EXPECT_EQ(window->Label1->caption().toStdString(), (folder.path() / "site1.asg").string());
+    // The name as the batch file writes it.
+    EXPECT_EQ(window->Label1->caption().toStdString(), "site1.asg");
     EXPECT_EQ(window->Label2->caption(), "");
     EXPECT_EQ(window->state().ClimFileName, (folder.path() / "Climate.txt").string());
     // The climate file beside the data file was drawn.
@@ -279,6 +280,28 @@ TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
     EXPECT_TRUE(window->bttnSpecs->isEnabled());
     EXPECT_TRUE(window->bttnContLeg->isEnabled());
+}
+
+// The labels show the file lines as the batch file writes them, not the working folder joined
+// to a bare name; a second file left from an earlier selection shows its full path.
+TEST_F(Batch, LabelsShowTheLinesAsWritten)
+{
+    fs::create_directory(folder.path() / "sub");
+    fs::rename(folder.path() / "site2.asg", folder.path() / "sub" / "site2.asg");
+    folder.write("TDGraphBatch.txt", "2\nsite1.asg\nsub\\site2.asg\ngrayscale\ngraphs\n");
+    activate();
+    EXPECT_TRUE(dialogs->errors.empty());
+    EXPECT_EQ(window->Label1->caption().toStdString(), "site1.asg");
+    EXPECT_EQ(window->Label2->caption().toStdString(), "sub/site2.asg");
+    // One graph now: the second file stays, named as before.
+    folder.write("TDGraphBatch.txt", "1\nsub/site2.asg\ngrayscale\ngraphs\n");
+    activate();
+    EXPECT_EQ(window->Label1->caption().toStdString(), "sub/site2.asg");
+    EXPECT_EQ(window->Label2->caption().toStdString(), "sub/site2.asg");
+    // After a selection by hand the second file is known by its full path.
+    window->state().TDDN2 = (folder.path() / "site1.asg").string();
+    activate();
+    EXPECT_EQ(window->Label2->caption().toStdString(), (folder.path() / "site1.asg").string());
 }
 
 TEST_F(Batch, LongPathIsShortenedInItsLabel)

@@ -155,8 +155,15 @@ TEST_F(MainWindow, EnabledStatesFollowTheCommands)
     chooseGraphs(3);
     EXPECT_EQ(buttons(), (Buttons{true, false, true, true}));
 
+    // A selection with a cancelled dialog: nothing draws on the scan of the files before (the
+    // new first file on the old axes and ranges), "Show graphs" follows "Show animation".
     selectFiles({file, std::nullopt, file});
-    EXPECT_EQ(buttons(), (Buttons{true, false, false, true}));
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
+    EXPECT_FALSE(window->bttnShowGraphs->isEnabled());
+    // A complete selection scans them: both are usable again.
+    selectFiles({file, file, file});
+    EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
+    EXPECT_TRUE(window->bttnShowGraphs->isEnabled());
 }
 
 TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog)

@@ -149,8 +149,8 @@ TEST(CellSeries, HistoryAndProfileAreTheFilesValues)
          "2 (UNITS: %)\r\n2\r\n50\r\n1.25 2\r\n3 4.125\r\n",
          2, 2, "2 4.125", "3 4.125", "", 3},
         {"a row past the rows", "3 (UNITS: %)\n2\n50\n1 2 3\n4 5 6\n", 1, 3, "1 4", "M M M", "", 0},
-        {"a negative row count: the rows up to the end of the file",
-         "3 (UNITS: %)\n-1\n50\n1 2 3\n4 5 6\n\n\n", 3, 2, "3 6", "4 5 6", "", 0},
+        {"a negative row count: no data row is read",
+         "3 (UNITS: %)\n-1\n50\n1 2 3\n4 5 6\n\n\n", 3, 2, "", "M M M", "", 0},
     };
     TempFolder folder;
     for (const auto& c : cases) {

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <sstream>
 #include <vector>
 
@@ -89,24 +94,59 @@ TEST(RowStream, SeekComesBackToWhereTellStood)
     }
 }
 
-TEST(RowStream, AFileChangedOnDiskEndsItsRows)
+// A file changed on disk while its rows are read: touched, appended to, its permissions
+// changed, written again as it was, or replaced by another file under its name (the open file
+// keeps the old content), it plays on as it was. Rewritten in place or cut short, its rows end
+// at the row read last, whose values stand; no value of the new content is taken.
+TEST(RowStream, OnlyARewriteOrACutEndsTheRows)
 {
-    TempFolder folder;
+    namespace fs = std::filesystem;
     std::string rows;
-    for (int r = 0; r < 20000; ++r)
-        rows += "10 10 10\n";
-    const std::string path = folder.write("rows.txt", rows);
-    RowStream stream(std::make_unique<TextFile>(path), 3, 20000);
-    EXPECT_EQ(joined(stream.values(5, {1, 3}, kMissing)), "10 10");
-    // Rewritten in place, larger, as a model run writing its output again would.
-    std::string again;
+    for (int r = 1; r <= 20000; ++r)
+        rows += std::to_string(r) + " " + std::to_string(r) + " " + std::to_string(r) + "\n";
+    std::string larger;
     for (int r = 0; r < 30000; ++r)
-        again += "200.75 200.75 200.75\n";
-    folder.write("rows.txt", again);
-    EXPECT_EQ(joined(stream.values(5, {1, 3}, kMissing)), "10 10"); // what was taken stands
-    EXPECT_EQ(joined(stream.values(7, {1, 3}, kMissing)), "M M");
-    EXPECT_EQ(joined(stream.values(19000, {2}, kMissing)), "M");
-    EXPECT_TRUE(stream.settledAt(19000));
+        larger += "200.75 200.75 200.75\n";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& file)> change;
+        bool ends;
+    } cases[] = {
+        {"touched",
+         [](const fs::path& f) {
+             fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(10));
+         },
+         false},
+        {"appended to", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "1 1 1\n"; },
+         false},
+        {"its permissions changed",
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read); }, false},
+        {"written again as it was",
+         [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << rows; }, false},
+        {"replaced by rename",
+         [&](const fs::path& f) {
+             std::ofstream(f.string() + ".new", std::ios::binary) << larger;
+             fs::rename(f.string() + ".new", f);
+         },
+         false},
+        {"rewritten in place, larger",
+         [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << larger; }, true},
+        {"cut short", [](const fs::path& f) { fs::resize_file(f, 5000); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.write("rows.txt", rows);
+        RowStream stream(std::make_unique<TextFile>(path), 3, 20000);
+        EXPECT_EQ(joined(stream.values(5, {1, 3}, kMissing)), "5 5");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a new change time
+        c.change(path);
+        EXPECT_EQ(joined(stream.values(5, {1, 3}, kMissing)), "5 5"); // what was taken stands
+        EXPECT_EQ(joined(stream.values(7, {1, 3}, kMissing)), c.ends ? "M M" : "7 7");
+        EXPECT_EQ(joined(stream.values(19000, {2}, kMissing)), c.ends ? "M" : "19000");
+        EXPECT_EQ(stream.changedAt(), c.ends ? 5 : -1);
+        EXPECT_EQ(stream.changedOnDisk(), c.ends);
+    }
 }
 
 TEST(RowStream, RowsInAnyOrderThroughItsIndex)

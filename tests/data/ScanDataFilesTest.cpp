@@ -1,6 +1,7 @@
 #include "core/AppError.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
+#include "data/TextFile.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -198,6 +200,29 @@ TEST(ScanDataFiles, SummaryAndNoticeOfEachFile)
                                      "Units: %\nValues from 1.5 to 3.8");
 }
 
+// Rows that end at a number written with a decimal comma: the notice and the summary say that
+// a decimal point is needed; other tokens get no such advice.
+TEST(ScanDataFiles, ADecimalCommaIsExplained)
+{
+    TempFolder folder;
+    const struct {
+        const char* token;
+        bool advised;
+    } cases[] = {{"10,00", true}, {"-0,5", true}, {"1,5e3", true}, {"x", false},
+                 {"1,,2", false}, {"a,1", false}, {"1,", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        SharedState s;
+        s.TDDN1 = folder.write("comma.asg", std::string("2 (UNITS: %)\n3\n50\n1 2\n") + c.token +
+                                                " 4\n5 6\n");
+        const auto files = ScanDataFiles(s, 1, true);
+        const std::string notice = RowsEndedNotice("comma.asg", files[1]);
+        ASSERT_NE(notice.find("rows end at line 5"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("decimal point") != std::string::npos, c.advised) << notice;
+        EXPECT_EQ(FileSummary(files[1]).find("decimal point") != std::string::npos, c.advised);
+    }
+}
+
 TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds)
 {
     SharedState s = scanned({fixture("row_over_two_lines.asg")});
@@ -277,25 +302,28 @@ TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan)
     }
 }
 
+// A header announcing no row or no column (0 or fewer) reads no data row, whatever follows it.
 TEST(ScanDataFiles, NonPositiveCountsReadNoData)
 {
     TempFolder folder;
-    const std::string path = folder.write("z.asg", "3 (UNITS: %)\n0\n50\n1 2 3\n");
-    const SharedState s = scanned({path});
-    EXPECT_EQ(s.TotalRows, 0);
-    EXPECT_EQ(s.MaxNoCols, 3);
-    EXPECT_EQ(s.MinValue, kRangeSentinel);
-}
-
-TEST(ScanDataFiles, NegativeRowCountReadsToTheEnd)
-{
-    // As the static graphs draw such a file: its rows up to the end, blank lines after them
-    // holding no row.
-    TempFolder folder;
-    const SharedState s = scanned({folder.write("n.asg", "3 (UNITS: %)\n-1\n50\n1 2 3\n4 5 6\n\n")});
-    EXPECT_EQ(s.MinValue, 1);
-    EXPECT_EQ(s.MaxValue, 6);
-    EXPECT_TRUE(s.RowStarts[1].entries().empty()); // drawn by reading it whole
+    const struct {
+        const char* header;
+        int totalRows, maxNoCols;
+    } cases[] = {{"3 (UNITS: %)\n0\n50\n", 0, 3},
+                 {"3 (UNITS: %)\n-1\n50\n", 0, 3},
+                 {"3 (UNITS: %)\n-2147483647\n50\n", 0, 3},
+                 {"0 (UNITS: %)\n2\n50\n", 2, 0},
+                 {"-3 (UNITS: %)\n2\n50\n", 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const SharedState s =
+            scanned({folder.write("n.asg", std::string(c.header) + "1 2 3\n4 5 6\n\n")});
+        EXPECT_EQ(s.TotalRows, c.totalRows);
+        EXPECT_EQ(s.MaxNoCols, c.maxNoCols);
+        EXPECT_EQ(s.MinValue, kRangeSentinel);
+        EXPECT_EQ(s.MaxValue, -kRangeSentinel);
+        EXPECT_TRUE(s.RowStarts[1].entries().empty());
+    }
 }
 
 TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
@@ -400,6 +428,29 @@ TEST(ScanDataFiles, AFileThatChangesWhileReadIsReadAgain)
         EXPECT_GT(found[1].endedAtLine, 0);
         EXPECT_DOUBLE_EQ(s.MaxValueOf(1), now.MaxValueOf(1));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A file rewritten in place to the same size with its modification time put back (touch -d,
+// rsync -t) is no longer the file its row index was noted for: the graphs read it afresh.
+TEST(ScanDataFiles, ARewriteWithItsTimePutBackIsSeen)
+{
+    TempFolder folder;
+    const std::string path =
+        folder.write("same.asg", dataFile(3, 500, 50, [](int r, int c) { return (r + c) % 10; }));
+    SharedState s;
+    s.TDDN1 = path;
+    ScanDataFiles(s, 1, true);
+    ASSERT_FALSE(s.RowStarts[1].entries().empty());
+    ASSERT_TRUE(s.RowStarts[1].standsFor(path, TextFile(path).stamp(), 3));
+    const auto modified = std::filesystem::last_write_time(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    folder.write("same.asg", dataFile(3, 500, 50, [](int r, int c) { return (r + c + 1) % 10; }));
+    std::filesystem::last_write_time(path, modified);
+    EXPECT_FALSE(s.RowStarts[1].standsFor(path, TextFile(path).stamp(), 3));
 }
 
 } // namespace

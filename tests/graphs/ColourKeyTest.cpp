@@ -91,4 +91,27 @@ TEST(ColourKey, DrawnInsideItsPlace)
     }
 }
 
+// A data set without a value (every cell missing, or rows that ended at their first) has no
+// range: its key says so instead of showing the scan's start values as bounds, and draws no
+// ramp for it.
+TEST(ColourKey, ADataSetWithoutValuesSaysSo)
+{
+    SharedState s;
+    s.ContLeg = true;
+    s.TDDN1 = "/runs/empty.asg";
+    s.MinValue = 1e27; // as the scan leaves a data set it found no value in
+    s.MaxValue = -1e27;
+    RecordingCanvas c(610, 30, 0x123456);
+    const auto areas = DrawColourKey(c, MakeColourKey(s, {1}));
+    ASSERT_EQ(areas.size(), 2u);
+    ASSERT_NE(c.find("empty.asg: no values"), nullptr);
+    for (const auto& t : c.texts)
+        EXPECT_EQ(t.text.find("e+27"), std::string::npos) << t.text;
+    EXPECT_NE(areas[0].tip.find("no values"), std::string::npos) << areas[0].tip;
+    // No box and no ramp before the text: white up to it.
+    const auto* text = c.find("empty.asg: no values");
+    for (int x = 0; x < text->x; ++x)
+        EXPECT_EQ(c.pixel(x, 8), clWhite) << x;
+}
+
 } // namespace

@@ -391,6 +391,24 @@ TEST_F(StaticGraphs, ShallowerFileOnEachImage)
     }
 }
 
+// A file whose header announces no row (-1) draws no cell of its own, however many rows follow
+// the header: its block keeps its background (white on Image1) and its frame, beside a second
+// file drawn as usual.
+TEST_F(StaticGraphs, ANonPositiveRowCountDrawsNoCell)
+{
+    const std::string rows = "2 (UNITS: %)\n2\n100\n0 1\n0 1\n";
+    load({"2 (UNITS: %)\n-1\n100\n1 1\n1 1\n", rows});
+    s.MinValue = s.MinValue2 = 0; // a range for the first file, which has no values of its own
+    s.MaxValue = s.MaxValue2 = 1;
+    draw();
+    for (const int x : {300, 700})
+        for (const int y : {50, 150})
+            EXPECT_EQ(img.small1.pixel(x, y), clWhite) << x << ", " << y; // no black cell
+    EXPECT_EQ(img.small1.pixel(30, 100), clBlack); // the frame
+    EXPECT_EQ(img.small2.pixel(300, 50), clWhite);
+    EXPECT_EQ(img.small2.pixel(300, 150), clBlack);
+}
+
 TEST_F(StaticGraphs, DepthTicksEvery500mm)
 {
     load({dataFile(40, 10, 25, smooth)});
