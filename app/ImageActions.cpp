@@ -59,13 +59,15 @@ void TfrmTDGraph::saveImage(ImageControl* image)
     if (!path)
         return;
     const QString file = QString::fromStdString(*path);
+    // A static graph goes out with the colour key above it, in every format, so that the
+    // picture reads alone.
+    std::vector<std::pair<ImageControl*, QPoint>> parts;
+    const bool key = graph && imgKey->isVisibleTo(this);
+    if (key)
+        parts.emplace_back(imgKey, QPoint(0, 0));
+    parts.emplace_back(image, QPoint(0, key ? imgKey->height() : 0));
     if (graph && (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
                   file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))) {
-        std::vector<std::pair<ImageControl*, QPoint>> parts;
-        const bool key = imgKey->isVisibleTo(this);
-        if (key)
-            parts.emplace_back(imgKey, QPoint(0, 0));
-        parts.emplace_back(image, QPoint(0, key ? imgKey->height() : 0));
         guarded([&] { writeVector(*path, parts); });
         return;
     }
@@ -76,7 +78,7 @@ void TfrmTDGraph::saveImage(ImageControl* image)
     guarded([&] {
         QBuffer png;
         png.open(QIODevice::WriteOnly);
-        if (!image->image().save(&png, "PNG"))
+        if (!composeImage(parts).save(&png, "PNG"))
             throw AppError(fileMessage("Unable to write to file", *path));
         WholeFile target(*path);
         target.write(png.data());
@@ -164,6 +166,27 @@ std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& a
     if (dataSet >= 1 && dataSet <= MAXGRAPHS)
         cell.request.index = state_.RowStarts[static_cast<std::size_t>(dataSet)];
     return cell;
+}
+
+QImage TfrmTDGraph::composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
+                                 QRect page) const
+{
+    if (page.isEmpty())
+        for (const auto& [image, at] : parts)
+            page |= QRect(at, image->size());
+    // At the resolution of the images (a high-resolution screen's), on white.
+    qreal ratio = 1;
+    for (const auto& [image, at] : parts)
+        ratio = std::max(ratio, image->image().devicePixelRatio());
+    if (parts.size() == 1 && page == QRect(parts[0].second, parts[0].first->size()))
+        return parts[0].first->image(); // one image whole: as drawn, pixel for pixel
+    QImage composed(page.size() * ratio, QImage::Format_RGB32);
+    composed.setDevicePixelRatio(ratio);
+    composed.fill(Qt::white);
+    QPainter painter(&composed);
+    for (const auto& [image, at] : parts)
+        painter.drawImage(at - page.topLeft(), image->image());
+    return composed;
 }
 
 void TfrmTDGraph::writeVector(const std::string& path,

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -338,7 +339,9 @@ int main(int argc, char* argv[])
                 if (!done) {
                     std::fprintf(stderr, "%svosterim-render: interrupted; \"%s\" is not written\n",
                                  terminal ? "\n" : "", file.c_str());
-                    return 130;
+                    if (!parser.isSet(quiet))
+                        reportWritten(!parser.isSet(last));
+                    return 128 + SignalCatcher::caughtSignal();
                 }
                 if (terminal)
                     std::fprintf(stderr, "\n");
@@ -354,36 +357,58 @@ int main(int argc, char* argv[])
                     images.emplace_back(image->image(),
                                         fileIn(output, image->objectName() + QStringLiteral(".png")));
             // The drawing area as the window shows it, images over one another as placed, from
-            // the colour key down.
+            // the colour key down: the key and the images only, none of the window's buttons.
             const QRect area(0, window.imgKey->y(), window.width(),
                              window.height() - window.imgKey->y());
-            images.emplace_back(window.grab(area).toImage(), output + "/drawing.png");
-            // The files are written side by side, the largest on a thread of its own, and
-            // listed in this order.
-            auto first = std::async(std::launch::async, [&] { writePng(images.front()); });
-            std::optional<AppError> failed;
-            for (std::size_t i = 1; i < images.size(); ++i) {
-                try {
-                    writePng(images[i]);
-                } catch (const AppError& error) {
-                    failed = failed ? failed : error;
-                }
-            }
-            first.get();
-            if (failed)
-                throw *failed;
-            for (const auto& [image, path] : images)
-                written.push_back(path);
-            // The same area as vectors: every part where the window shows it.
-            std::vector<std::pair<ImageControl*, QPoint>> parts;
+            std::vector<std::pair<ImageControl*, QPoint>> drawn;
             for (ImageControl* image :
                  {window.imgKey, window.imgBIG, window.Image1, window.Image2, window.Image4})
                 if (image->isVisibleTo(&window))
-                    parts.emplace_back(image, image->pos());
+                    drawn.emplace_back(image, image->pos());
+            images.emplace_back(window.composeImage(drawn, area), output + "/drawing.png");
+            // None is written when one of them would be over a file the run reads.
+            std::vector<std::string> planned;
+            for (const auto& [image, path] : images)
+                planned.push_back(path);
+            for (const auto& [wanted, name] : {std::pair{parser.isSet(pdf), "/drawing.pdf"},
+                                               std::pair{parser.isSet(svg), "/drawing.svg"},
+                                               std::pair{true, "/key.png"}})
+                if (wanted)
+                    planned.push_back(output + name);
+            for (const std::string& path : planned)
+                if (const std::string why = window.whyNotWrite(path); !why.empty())
+                    throw AppError(why);
+            // The files are written side by side, the largest on a thread of its own, and
+            // listed in this order, also when one fails or the run is interrupted.
+            std::vector<char> done(images.size(), 0);
+            auto first = std::async(std::launch::async, [&] {
+                writePng(images.front());
+                done.front() = 1;
+            });
+            std::exception_ptr failed;
+            for (std::size_t i = 1; i < images.size(); ++i) {
+                try {
+                    writePng(images[i]);
+                    done[i] = 1;
+                } catch (...) {
+                    failed = failed ? failed : std::current_exception();
+                }
+            }
+            try {
+                first.get();
+            } catch (...) {
+                failed = failed ? failed : std::current_exception();
+            }
+            for (std::size_t i = 0; i < images.size(); ++i)
+                if (done[i])
+                    written.push_back(images[i].second);
+            if (failed)
+                std::rethrow_exception(failed);
+            // The same area as vectors: every part where the window shows it.
             for (const auto& [wanted, name] : {std::pair{parser.isSet(pdf), "/drawing.pdf"},
                                                std::pair{parser.isSet(svg), "/drawing.svg"}})
-                if (wanted && !parts.empty()) {
-                    window.writeVector(output + name, parts, area);
+                if (wanted && !drawn.empty()) {
+                    window.writeVector(output + name, drawn, area);
                     written.push_back(output + name);
                 }
         }
@@ -394,11 +419,11 @@ int main(int argc, char* argv[])
         if (!parser.isSet(quiet))
             reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));
     } catch (const Interrupted&) {
-        std::fprintf(stderr, "\nvosterim-render: interrupted; the files listed are written whole, "
-                             "no other file is written\n");
+        std::fprintf(stderr, "\nvosterim-render: interrupted; the files listed are whole, and "
+                             "nothing unfinished is left\n");
         if (!parser.isSet(quiet))
-            reportWritten(true);
-        return 130;
+            reportWritten(!parser.isSet(last));
+        return 128 + SignalCatcher::caughtSignal();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vosterim-render: %s\n", error.what());
         return 1;

@@ -135,6 +135,10 @@ public:
     void writeVector(const std::string& path,
                      const std::vector<std::pair<ImageControl*, QPoint>>& parts,
                      QRect page = {});
+    /// `parts` (images of the window, each at its place) as one picture of `page` (or just
+    /// large enough for the parts), on white, at the images' resolution.
+    QImage composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
+                        QRect page = {}) const;
     /// Plays the animation of the loaded files off the screen into `path`: an animated GIF, or
     /// an MP4 for a name ending in ".mp4" (or as `asMp4` says). `progress` hears the
     /// percentage done and ends the export when it answers false. False when cancelled;

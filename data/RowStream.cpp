@@ -16,7 +16,8 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
     , start_(first_)
     , cols_(cols)
     , rows_(rows)
-    , stamp_(file_->stamp())
+    , opened_(file_->stamp())
+    , stamp_(opened_)
 {
     // The room first: the scan's entries then fit without another allocation.
     index_.reserveAll();

@@ -37,9 +37,9 @@ public:
     long long rows() const { return rows_; }
     /// The row read last before the file was seen rewritten in place or cut short; -1: not seen.
     long long changedAt() const { return changedAt_; }
-    /// The file was rewritten in place or cut short since it was opened: seen while reading, or
-    /// now.
-    bool changedOnDisk() const { return changedAt_ >= 0 || rewritten(); }
+    /// The file changed on disk in any way since it was opened (also only touched or appended
+    /// to): for a reader that must have read the file as one, unchanged.
+    bool changedOnDisk() const { return changedAt_ >= 0 || !(file_->stamp() == opened_); }
     /// The row whose values were asked for last (0: none yet).
     long long current() const { return current_; }
     /// Every row from `row` on reads as row `row` does: it is the last row or lies past it,
@@ -65,6 +65,7 @@ private:
     long long cols_, rows_;
     long long current_ = 0;
     long long endedAt_ = 0; ///< the row a read error ended the rows in (0: none yet)
+    FileStamp opened_;      ///< the file as it was opened
     FileStamp stamp_;       ///< the file as it was last seen unchanged in what was read
     std::string recent_;    ///< bytes just before recentEnd_, as read
     std::int64_t recentEnd_ = 0;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,16 +16,19 @@
 
 namespace {
 
-/// What a finished MP4 file starts with: the size of its first box, then "ftyp".
-bool startsAsMp4(const std::string& path)
+/// Whether the file open at `fd` starts as a finished MP4 file does: the size of its first
+/// box, then "ftyp".
+bool startsAsMp4(int fd)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
     char head[8] = {};
-    const ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
-    return n == sizeof head && std::memcmp(head + 4, "ftyp", 4) == 0;
+    return ::pread(fd, head, sizeof head, 0) == sizeof head && std::memcmp(head + 4, "ftyp", 4) == 0;
+}
+
+/// The size of the file open at `fd`, or -1.
+long long sizeOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 class Mp4Sink final : public FrameSink {
@@ -35,8 +39,9 @@ public:
         , delayMs_(std::max(delayMs, kLeastFrameMs))
         , program_(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
     {
-        // ffmpeg writes the target's temporary file by its name, from the target's folder
-        // (a name in bytes, which an argument in text could not carry).
+        // ffmpeg writes the target's temporary file through the descriptor it inherits, by the
+        // name /proc/self/fd/N: never by a name in a folder, which another user could replace
+        // with a link while it runs.
     }
     ~Mp4Sink() override { endFfmpeg(); }
 
@@ -64,9 +69,19 @@ public:
         if (process_.state() == QProcess::NotRunning)
             throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
         // What is still queued goes to ffmpeg first; then its input ends.
-        while (process_.bytesToWrite() > 0 && process_.state() != QProcess::NotRunning)
-            if (!process_.waitForBytesWritten(100) && keepGoing && !keepGoing())
+        int stalledMs = 0;
+        while (process_.bytesToWrite() > 0 && process_.state() != QProcess::NotRunning) {
+            if (process_.waitForBytesWritten(100)) {
+                stalledMs = 0;
+                continue;
+            }
+            if (keepGoing && !keepGoing())
                 return false;
+            if ((stalledMs += 100) >= kStallMs)
+                fail("ffmpeg took no frame for " + std::to_string(kStallMs / 1000) +
+                         " seconds and was ended",
+                     ffmpegSaid());
+        }
         process_.closeWriteChannel();
         // ffmpeg may take a while over the last frames; a cancel meanwhile is taken.
         if (!waitForEnd(keepGoing))
@@ -84,7 +99,7 @@ public:
                  said);
         // An ffmpeg that ended well but wrote nothing an MP4 player can open (a broken install,
         // a stand-in) must not replace the user's file with it.
-        if (!startsAsMp4(target_.folder() + "/" + target_.temporaryName()))
+        if (!startsAsMp4(target_.descriptor()))
             fail("ffmpeg ended without writing an MP4 file", said);
         target_.commit();
         return true;
@@ -100,11 +115,13 @@ private:
         // A session, and so a process group, of its own: a Ctrl-C on the terminal reaches this
         // program, which cancels and removes the unfinished file, not ffmpeg, which would
         // finish it; and the whole group (a wrapper script's children too) is ended at once.
-        process_.setChildProcessModifier([folder = target_.folder()] {
+        const int fd = target_.descriptor();
+        process_.setChildProcessModifier([fd] {
             ::setsid();
             // Ended with this program, however it ends: it never finishes a file alone.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::chdir(folder.c_str()) != 0)
+            // The temporary file, open in this program, is ffmpeg's to write.
+            if (::fcntl(fd, F_SETFD, 0) != 0)
                 ::_exit(126);
         });
         process_.start(program_,
@@ -118,7 +135,7 @@ private:
                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                         QStringLiteral("-movflags"), QStringLiteral("+faststart"),
                         QStringLiteral("-f"), QStringLiteral("mp4"),
-                        QString::fromStdString(target_.temporaryName())});
+                        QStringLiteral("/proc/self/fd/%1").arg(fd)});
         if (!process_.waitForStarted(10000))
             throw AppError("The program ffmpeg could not be started: " +
                            process_.errorString().toStdString());
@@ -157,12 +174,23 @@ private:
         return true;
     }
 
-    /// Waits for ffmpeg's end, asking `keepGoing` every 100 ms. False when it said no.
+    /// Waits for ffmpeg's end, asking `keepGoing` every 100 ms. False when it said no. An
+    /// ffmpeg that writes nothing for kStallMs is taken as stuck.
     bool waitForEnd(const std::function<bool()>& keepGoing)
     {
-        while (process_.state() != QProcess::NotRunning && !process_.waitForFinished(100))
+        long long size = sizeOf(target_.descriptor());
+        int stalledMs = 0;
+        while (process_.state() != QProcess::NotRunning && !process_.waitForFinished(100)) {
             if (keepGoing && !keepGoing())
                 return false;
+            const long long now = sizeOf(target_.descriptor());
+            stalledMs = now == size ? stalledMs + 100 : 0;
+            size = now;
+            if (stalledMs >= kStallMs)
+                fail("ffmpeg wrote nothing for " + std::to_string(kStallMs / 1000) +
+                         " seconds and was ended",
+                     ffmpegSaid());
+        }
         return true;
     }
 
@@ -187,18 +215,15 @@ private:
                        (said.empty() ? "" : ": " + said));
     }
 
-    /// Ends ffmpeg's whole process group, if it still runs, and waits a moment until none of
-    /// it is left (a zombie whose new parent does not reap it counts, hence the bound), so
-    /// that nothing makes the file again once it is removed.
+    /// Ends ffmpeg's whole process group (a wrapper's children too) while ffmpeg still runs,
+    /// when the group surely is its own. Whatever is left of it can only write the temporary
+    /// file through its descriptor, which is removed with the sink: nothing stays on disk.
     void endFfmpeg()
     {
-        if (group_ <= 0)
-            return;
-        ::kill(-group_, SIGKILL);
-        if (process_.state() != QProcess::NotRunning)
+        if (group_ > 0 && process_.state() != QProcess::NotRunning) {
+            ::kill(-group_, SIGKILL);
             process_.waitForFinished(5000);
-        for (int i = 0; i < 50 && ::kill(-group_, 0) == 0; ++i)
-            ::usleep(10000);
+        }
         group_ = 0;
     }
 

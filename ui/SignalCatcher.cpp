@@ -14,6 +14,7 @@ int pipeFds[2] = {-1, -1};
 volatile std::sig_atomic_t first = 0;
 std::array<struct sigaction, kSignals.size()> before{};
 std::array<bool, kSignals.size()> installed{};
+bool catching = false; ///< a catcher lives
 
 extern "C" void onSignal(int signal)
 {
@@ -30,6 +31,10 @@ extern "C" void onSignal(int signal)
 SignalCatcher::SignalCatcher(QObject* parent)
     : QObject(parent)
 {
+    if (catching)
+        return;
+    catching = true;
+    active_ = true;
     first = 0;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeFds) == 0) {
         notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
@@ -54,6 +59,9 @@ SignalCatcher::SignalCatcher(QObject* parent)
 
 SignalCatcher::~SignalCatcher()
 {
+    if (!active_)
+        return;
+    catching = false;
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         if (installed[i])
             sigaction(kSignals[i], &before[i], nullptr);

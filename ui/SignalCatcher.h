@@ -9,7 +9,8 @@ class QSocketNotifier;
 /// before the program ends. A signal ignored when the program started (as under nohup) stays
 /// ignored. Each signal caught sets a flag that work under way polls (caughtSignal()), and
 /// reaches the event loop as caught(), through a socket pair that the handler writes to (Qt's
-/// way with Unix signals: a handler may do nothing else safely). One at a time.
+/// way with Unix signals: a handler may do nothing else safely). One at a time: one made while
+/// another lives catches nothing and leaves the first as it is.
 class SignalCatcher : public QObject {
     Q_OBJECT
 public:
@@ -27,4 +28,5 @@ signals:
 
 private:
     QSocketNotifier* notifier_ = nullptr;
+    bool active_ = false; ///< this one caught the signals (the only one)
 };

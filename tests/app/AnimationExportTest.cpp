@@ -364,6 +364,16 @@ TEST_F(AnimationExport, AnMp4IsTakenOnlyWhenFfmpegWroteOne)
         std::getline(in, content);
         EXPECT_EQ(content, "the user's old video");
     }
+    // ffmpeg writes the file through the descriptor it is given, never by a name in the folder
+    // (which another user could replace with a link meanwhile); what it wrote there is taken.
+    const FakeFfmpeg ffmpeg("cat >/dev/null; eval last=\\${$#}; case \"$last\" in "
+                            "/proc/self/fd/*) printf '\\000\\000\\000\\040ftypisom' >\"$last\"; "
+                            "exit 0;; esac; echo \"given $last\" >&2; exit 1");
+    EXPECT_EQ(failureOf(*window, mp4), "");
+    std::ifstream in(mp4, std::ios::binary);
+    std::string head(12, '\0');
+    in.read(head.data(), 12);
+    EXPECT_EQ(head.substr(4), "ftypisom");
 }
 
 // An ffmpeg that stops reading (stalled), or a wrapper whose child writes the file later: a

@@ -341,7 +341,15 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
     EXPECT_EQ(dialogs->saveSuffix, "png"); // the dialog adds it, before asking to replace
     QImage saved(QString::fromStdString(path));
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), window->imgBIG->image());
+    // The graph with its colour key above it, laid out as in a PDF, so that it reads alone.
+    const QImage& graph = window->imgBIG->image();
+    const QImage& key = window->imgKey->image();
+    ASSERT_TRUE(window->imgKey->isVisibleTo(window.get()));
+    EXPECT_EQ(saved.size(), QSize(graph.width(), key.height() + graph.height()));
+    saved = saved.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved.copy(0, key.height(), graph.width(), graph.height()), graph);
+    EXPECT_EQ(saved.copy(0, 0, key.width(), key.height()), key);
+    EXPECT_EQ(saved.pixel(graph.width() - 1, 0), qRgb(255, 255, 255)); // white beside the key
     window->copyImage(window->imgBIG);
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
               window->imgBIG->image());

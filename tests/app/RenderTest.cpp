@@ -73,6 +73,10 @@ TEST(Render, StaticGraphsOfTheExample)
     const QImage drawing(QString::fromStdString((out / "drawing.png").string()));
     EXPECT_EQ(key.size(), QSize(610, 30));
     EXPECT_EQ(drawing.copy(441, 0, 610, 30), key.convertToFormat(drawing.format()));
+    // The drawing area only: none of the window's buttons ("Show graphs" stands left of the
+    // key in the window), white where no image lies.
+    for (const QPoint at : {QPoint(300, 10), QPoint(360, 20), QPoint(430, 28), QPoint(10, 5)})
+        EXPECT_EQ(drawing.pixel(at), qRgb(255, 255, 255)) << at.x() << ", " << at.y();
     EXPECT_EQ(render({QStringLiteral("--quiet"), QString::fromStdString(batch),
                       QString::fromStdString(o)})
                   .output,
@@ -315,7 +319,7 @@ TEST(RenderTargets, NeverOverAFileTheRunReads)
 }
 
 // Stopped by a signal at any moment of its run (here while it writes the frames' PNG files),
-// vosterim-render ends with 130 and leaves no unfinished file; a signal ignored when it
+// vosterim-render ends with 128 + the signal and leaves no unfinished file; a signal ignored when it
 // started (nohup) stays ignored and the run goes to its end.
 TEST(RenderSignals, StoppedWhileWritingLeavesNoUnfinishedFile)
 {
@@ -323,8 +327,8 @@ TEST(RenderSignals, StoppedWhileWritingLeavesNoUnfinishedFile)
         int signal;
         bool ignoredAtStart;
         int exitCode;
-    } cases[] = {{SIGINT, false, 130}, {SIGTERM, false, 130}, {SIGHUP, false, 130},
-                 {SIGHUP, true, 0}};
+    } cases[] = {{SIGINT, false, 128 + SIGINT}, {SIGTERM, false, 128 + SIGTERM},
+                 {SIGHUP, false, 128 + SIGHUP}, {SIGHUP, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredAtStart ? " ignored" : ""));
         TempFolder folder;
@@ -408,7 +412,7 @@ TEST(RenderExport, AnInterruptedMp4LeavesNothing)
         ASSERT_TRUE(fs::exists(mark)) << "the moment never came";
         ::kill(static_cast<pid_t>(process.processId()), c.signal);
         ASSERT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 130);
+        EXPECT_EQ(process.exitCode(), 128 + c.signal);
         EXPECT_NE(process.readAllStandardError().indexOf("interrupted"), -1);
         // Time for a stand-in left running to see its input end and finish its file.
         if (c.signal == SIGHUP)

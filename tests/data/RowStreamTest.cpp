@@ -145,7 +145,7 @@ TEST(RowStream, OnlyARewriteOrACutEndsTheRows)
         EXPECT_EQ(joined(stream.values(7, {1, 3}, kMissing)), c.ends ? "M M" : "7 7");
         EXPECT_EQ(joined(stream.values(19000, {2}, kMissing)), c.ends ? "M" : "19000");
         EXPECT_EQ(stream.changedAt(), c.ends ? 5 : -1);
-        EXPECT_EQ(stream.changedOnDisk(), c.ends);
+        EXPECT_TRUE(stream.changedOnDisk()); // a reader that needs the file unchanged is told
     }
 }
 

@@ -425,7 +425,13 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
         mode_t folderMode;
         uid_t folderOwner, linkOwner, writer;
         bool followed;
+        bool linkedFolder = false; ///< the link names the folder, not the file
     } cases[] = {
+        {"another user's link to a folder in /tmp, root writes", 01777, kRoot, kMallory, kRoot,
+         false, true},
+        {"another user's link to a folder in /tmp, nobody writes", 01777, kRoot, kMallory,
+         kNobody, false, true},
+        {"nobody's own link to a folder in /tmp", 01777, kRoot, kNobody, kNobody, true, true},
         {"another user's link in /tmp, root writes", 01777, kRoot, kMallory, kRoot, false},
         {"another user's link in /tmp, nobody writes", 01777, kRoot, kMallory, kNobody, false},
         {"nobody's link in /tmp, root writes", 01777, kRoot, kNobody, kRoot, false},
@@ -450,10 +456,12 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
         fs::create_directory(shared);
         ::chown(shared.c_str(), c.folderOwner, c.folderOwner);
         ::chmod(shared.c_str(), c.folderMode);
-        const fs::path link = shared / "anim.gif";
-        fs::create_symlink(thesis, link);
+        // "shared/anim.gif -> home/thesis.txt", or "shared/out -> home" and "shared/out/thesis.txt".
+        const fs::path link = shared / (c.linkedFolder ? "out" : "anim.gif");
+        fs::create_symlink(c.linkedFolder ? home : thesis, link);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
-        const std::string error = asUser(c.writer, [&] { return save(link.string(), "new"); });
+        const fs::path named = c.linkedFolder ? link / "thesis.txt" : link;
+        const std::string error = asUser(c.writer, [&] { return save(named.string(), "new"); });
         if (c.followed) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(contentOf(thesis), "new");
@@ -466,6 +474,56 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
         EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
     }
+}
+
+// While it is written, the temporary file is the writer's own (private when it replaces a
+// file), so that no one else can remove it, link it elsewhere or write into it; only the
+// complete file takes the owner, group and permissions of the file it replaces. Needs root to
+// make a file of another user.
+TEST(WholeFile, TheTemporaryIsOursUntilItIsComplete)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users";
+    TempFolder folder;
+    const fs::path theirs = folder.path() / "theirs.png";
+    std::ofstream(theirs) << "old";
+    ::chown(theirs.c_str(), 65534, 65534);
+    ::chmod(theirs.c_str(), 0664);
+    WholeFile file(theirs.string());
+    struct stat st {};
+    ASSERT_EQ(::fstat(file.descriptor(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    file.write(std::string("new"));
+    file.commit();
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(contentOf(theirs), "new");
+}
+
+// A file of the user's own in a group the user is not in (after "sudo cp" and "chown me") is
+// written: it stays the user's, in the user's group, without the old group's permissions.
+// Tried as nobody; needs root to set up.
+TEST(WholeFile, AnOwnFileInAnotherGroupIsWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0777);
+    const fs::path mine = folder.path() / "mine.png";
+    std::ofstream(mine) << "old";
+    ::chown(mine.c_str(), 65534, 0);
+    ::chmod(mine.c_str(), 0664);
+    EXPECT_EQ(asUser(65534, [&] { return save(mine.string(), "new"); }), "");
+    EXPECT_EQ(contentOf(mine), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
 }
 
 } // namespace
