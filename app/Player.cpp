@@ -7,6 +7,7 @@
 #include "ui/QtCanvas.h"
 
 #include "ui/AutoLabel.h"
+#include "ui/ExportBand.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/SignalCatcher.h"
@@ -69,8 +70,8 @@ private:
 };
 
 /// The animation's view when it is exported: panels of their own, off the screen, composed
-/// side by side as the window places them, with a progress line under them, into the frames
-/// of a file.
+/// side by side as the window places them, the colour key beside them and the year shown with
+/// a progress line under them, into the frames of a file that reads alone.
 class ExportView final : public AnimationView {
 public:
     ExportView(TfrmTDGraph& window, int graphs, FrameSink& sink,
@@ -91,8 +92,11 @@ public:
             at_[static_cast<std::size_t>(g)] = panels[g]->x() - left;
         }
         const ImageControl* lastPanel = panels[std::clamp(graphs, 1, MAXGRAPHS) - 1];
-        size_ = QSize(lastPanel->x() + lastPanel->width() - left,
-                      panels[0]->height() + kProgressBand);
+        keyAt_ = lastPanel->x() + lastPanel->width() - left + kKeyGap;
+        key_ = QImage(kKeyWidth, panels[0]->height(), QImage::Format_RGB32);
+        key_.fill(Qt::white);
+        keyCanvas_ = std::make_unique<QtCanvas>(key_);
+        size_ = QSize(keyAt_ + kKeyWidth, panels[0]->height() + kExportBandHeight);
         graphs_ = std::clamp(graphs, 1, MAXGRAPHS);
         startYear_ = QString::number(window.state().MaxNoRows);
         endYear_ = QString::number(window.state().MinNoRows);
@@ -109,7 +113,11 @@ public:
             stopped_ = true;
     }
     bool stopRequested() const override { return stopped_; }
-    void profileDrawn(const Profile&) override { drawnSince_ = true; }
+    void profileDrawn(const Profile& profile) override
+    {
+        drawnSince_ = true;
+        row_ = profile.row;
+    }
 
     /// The last rows drawn after the last frame, as the window shows them when it has ended.
     void finish()
@@ -118,8 +126,9 @@ public:
             emitFrame();
     }
 
-private:
-    static constexpr int kProgressBand = 24;
+    /// Where the colour key stands right of the panels, and its size, px.
+    static constexpr int kKeyGap = 10;
+    static constexpr int kKeyWidth = 220;
 
     void emitFrame()
     {
@@ -133,23 +142,22 @@ private:
             painter.drawImage(at_[static_cast<std::size_t>(g)], 0,
                               images_[static_cast<std::size_t>(g)]);
         }
-        // The progress line: the first year of the time window left, the last right.
-        painter.setFont(QtCanvas::defaultFont());
-        const QFontMetrics fm(painter.font());
-        const int top = size_.height() - kProgressBand + 4;
-        const int barHeight = kProgressBand - 8;
-        const int textY = top + (barHeight + fm.ascent() - fm.descent()) / 2;
-        painter.setPen(Qt::black);
-        painter.drawText(4, textY, startYear_);
-        const int right = size_.width() - 4 - fm.horizontalAdvance(endYear_);
-        painter.drawText(right, textY, endYear_);
-        const int barLeft = 4 + fm.horizontalAdvance(startYear_) + 6;
-        const int barRight = right - 6;
-        if (barRight > barLeft) {
-            painter.fillRect(barLeft, top, barRight - barLeft, barHeight, QColor(230, 230, 230));
-            painter.fillRect(barLeft, top, (barRight - barLeft) * std::clamp(position_, 0, 100) / 100,
-                             barHeight, QColor(31, 98, 200));
+        // The key of the graphs in use, as the window shows it under its readout, one item
+        // under the other where they do not fit side by side.
+        std::vector<int> inUse;
+        for (int g = 1; g <= graphs_; ++g)
+            inUse.push_back(g);
+        if (const ColourKey key = MakeColourKey(window_.state(), inUse); !(key == drawnKey_)) {
+            DrawColourKey(*keyCanvas_, key);
+            keyCanvas_->flush();
+            drawnKey_ = key;
         }
+        painter.drawImage(keyAt_, 0, key_);
+        const SharedState& s = window_.state();
+        DrawExportBand(painter, QRect(0, size_.height() - kExportBandHeight, size_.width(),
+                                      kExportBandHeight),
+                       TfrmTDGraph::yearLineOf(row_, s.TotalRows), startYear_, endYear_,
+                       position_);
         painter.end();
         // A cancel is taken while an encoder that is behind holds the frame back.
         if (!sink_.add(frame, window_.state().DelayStep,
@@ -164,6 +172,11 @@ private:
     std::array<QImage, MAXGRAPHS> images_;
     std::array<std::unique_ptr<QtCanvas>, MAXGRAPHS> canvases_;
     std::array<int, MAXGRAPHS> at_{};
+    QImage key_; ///< the colour key beside the panels
+    std::unique_ptr<QtCanvas> keyCanvas_;
+    ColourKey drawnKey_;
+    int keyAt_ = 0;
+    int row_ = 0; ///< the data row the panels show (0: none yet)
     QSize size_;
     int graphs_ = 1;
     QString startYear_, endYear_;
@@ -419,15 +432,16 @@ AnimationView::Seek TfrmTDGraph::takeSeek()
     return seek;
 }
 
-QString TfrmTDGraph::yearLine() const
+QString TfrmTDGraph::yearLineOf(int row, int totalRows)
 {
-    const int row = shownProfile_.row;
     if (row <= 0)
         return {};
-    return QStringLiteral("%1 BP - row %2 of %3")
-        .arg(state_.TotalRows + 1 - row)
-        .arg(row)
-        .arg(state_.TotalRows);
+    return QStringLiteral("%1 BP - row %2 of %3").arg(totalRows + 1 - row).arg(row).arg(totalRows);
+}
+
+QString TfrmTDGraph::yearLine() const
+{
+    return yearLineOf(shownProfile_.row, state_.TotalRows);
 }
 
 void TfrmTDGraph::showPlayerState()

@@ -202,6 +202,8 @@ public:
     /// "2011 BP - row 490 of 2500": the year the panels show, and where it lies; empty before
     /// the first profile.
     QString yearLine() const;
+    /// The same for data row `row` of `totalRows`.
+    static QString yearLineOf(int row, int totalRows);
     /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.
     std::string readout(ImageControl* image, const QPoint& at) const;
 

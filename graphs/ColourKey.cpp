@@ -127,7 +127,7 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
     }
     items.push_back({key.missing.colour, false, {}, key.missing.text, key.missing.tip});
 
-    const int lines = std::max(1, std::min(2, H / kLine));
+    const int lines = std::max(1, H / kLine); // two in the window, more where room is given
     // Each item as wide as it needs, flowing over the lines; when they do not all fit so, each
     // gets an equal share and its texts are cut to it.
     auto natural = [&](const Item& it) {

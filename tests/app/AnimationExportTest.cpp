@@ -7,10 +7,12 @@
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
+#include "ui/ExportBand.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QProcess>
 #include <QThread>
 #include <QStandardPaths>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -105,6 +108,22 @@ DecodedGif decodeGif(const std::string& path)
     return out;
 }
 
+/// The pixels in which `a` and `b` (of one size) differ by more than a few levels in a colour
+/// channel, or all of them when the sizes differ.
+int farApart(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int far = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            far += std::abs(qRed(p) - qRed(q)) > 12 || std::abs(qGreen(p) - qGreen(q)) > 12 ||
+                   std::abs(qBlue(p) - qBlue(q)) > 12;
+        }
+    return far;
+}
+
 /// Output of a program; empty when it failed.
 std::string outputOf(const QString& program, const QStringList& args)
 {
@@ -143,6 +162,7 @@ protected:
         pump->atFrame = [&](int) {
             frames.emplace_back(window->imgANIM->image().convertToFormat(QImage::Format_RGB32),
                                 window->imgANIM1->image().convertToFormat(QImage::Format_RGB32));
+            playedRows.push_back(window->shownRow());
         };
         window->Do_bttnShowAnimClick();
         pump->atFrame = nullptr;
@@ -161,6 +181,7 @@ protected:
     FakeDialogs* dialogs;
     FakePump* pump;
     std::unique_ptr<TfrmTDGraph> window;
+    std::vector<int> playedRows; ///< the row shown at each frame of playedFrames()
 };
 
 TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
@@ -179,10 +200,42 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
     for (std::size_t f = 0; f < played.size(); ++f) {
         SCOPED_TRACE("frame " + std::to_string(f + 1));
         const QImage& frame = decoded.frames[f];
-        EXPECT_EQ(frame.width(), gap + 200);
-        EXPECT_EQ(frame.copy(0, 0, 200, 400), played[f].first);
-        EXPECT_EQ(frame.copy(gap, 0, 200, 400), played[f].second);
+        // The panels, the colour key beside them, the year and the progress under them.
+        EXPECT_EQ(frame.width(), gap + 200 + 10 + 220);
+        EXPECT_EQ(frame.height(), 400 + kExportBandHeight);
+        // A frame with the key holds more than 256 colours: the few rare ones (edges of
+        // letters) take the nearest colour of its table, every band's colour stays exact.
+        EXPECT_EQ(farApart(frame.copy(0, 0, 200, 400), played[f].first), 0);
+        EXPECT_EQ(farApart(frame.copy(gap, 0, 200, 400), played[f].second), 0);
+        for (const int y : {40, 200, 360}) {
+            EXPECT_EQ(frame.pixel(100, y), played[f].first.pixel(100, y)) << y;
+            EXPECT_EQ(frame.pixel(gap + 100, y), played[f].second.pixel(100, y)) << y;
+        }
         EXPECT_EQ(decoded.delays[f], 4);
+        // "2251 BP - row 250 of 2500" ... as the window's readout says it at that frame.
+        const QRect band(0, 400, frame.width(), kExportBandHeight);
+        QImage expected(frame.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            DrawExportBand(painter, band, TfrmTDGraph::yearLineOf(playedRows[f], 2500),
+                           QStringLiteral("2500"), QStringLiteral("0"),
+                           playedRows[f] * 100 / 2500);
+        }
+        EXPECT_EQ(farApart(frame.copy(band), expected.copy(band)), 0);
+        EXPECT_EQ(playedRows[f], 250 * int(f + 1));
+        // The key: each class colour of the legend in its box, the missing colour last.
+        const QImage key = frame.copy(gap + 210, 0, 220, 400);
+        std::set<QRgb> colours;
+        for (int y = 0; y < key.height(); ++y)
+            for (int x = 0; x < key.width(); ++x)
+                colours.insert(key.pixel(x, y) | 0xFF000000u);
+        for (int k = 1; k <= window->state().NoLegend; ++k) {
+            const TColor c = window->state().Legend[std::size_t(k)].Kleur;
+            EXPECT_TRUE(colours.count(qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255)))
+                << "class " << k;
+        }
+        EXPECT_TRUE(colours.count(qRgb(0, 255, 255))) << "the missing colour";
     }
     EXPECT_EQ(progress.back(), 100);
 }
@@ -200,10 +253,11 @@ TEST_F(AnimationExport, Mp4OfEvenSizeAtThePaceSet)
          QStringLiteral("stream=codec_name,width,height,nb_read_frames,r_frame_rate"),
          QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
          QString::fromStdString(mp4)});
-    const int width = window->imgANIM1->x() - window->imgANIM->x() + 200;
+    // The panels, the key beside them (10 + 220 px), the year and progress band under them.
+    const int width = window->imgANIM1->x() - window->imgANIM->x() + 200 + 10 + 220;
     EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
     EXPECT_NE(probe.find("width=" + std::to_string(width + width % 2)), std::string::npos) << probe;
-    EXPECT_NE(probe.find("height=424"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=444"), std::string::npos) << probe;
     EXPECT_NE(probe.find("r_frame_rate=25/1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
 
