@@ -72,6 +72,7 @@ int main(int argc, char* argv[])
         frmTDGraph.state(), frmTDGraph.dialogs(),
         [&frmTDGraph] { return frmTDGraph.rdgrpNoGraphs->itemIndex(); }, &frmTDGraph);
     frmTDGraph.setSpecs(&frmSpecs);
+    frmSpecs.setOnApplied([&frmTDGraph] { frmTDGraph.settingsApplied(); });
     // Ctrl-C, a kill or a logout during an export removes its unfinished file, then quits.
     frmTDGraph.catchSignals();
     // The files of the command line load before the window is shown: a batch file in the

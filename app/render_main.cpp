@@ -49,10 +49,12 @@ public:
     {
         return std::nullopt;
     }
-    void message(QWidget*, const QString& text) override
+    void message(QWidget*, const QString& text, const QString& details) override
     {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::fprintf(stderr, "%s\n", qPrintable(details.isEmpty() ? text : text + QStringLiteral(": ") + details));
     }
+    /// A batch run asks nothing: it does what its file says.
+    bool ask(QWidget*, const QString&) override { return false; }
     bool errorBox(QWidget*, const QString& text) override
     {
         std::fprintf(stderr, "vosterim-render: %s\n", qPrintable(text));

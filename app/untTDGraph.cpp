@@ -336,6 +336,24 @@ void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
     rdgrpNoGraphs->setItemIndex(n - 1);
     Do_rdgrpNoGraphsClick();
     selectFiles([&full](int k) { return std::optional<std::string>(full[static_cast<std::size_t>(k - 1)]); });
+    // One command shows the data: without a batch file (which draws what it says at the first
+    // activation), the grayscale and the static graphs of files 1 and 2 at once.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName,
+                                         ec) ||
+        !bttnContLeg->isEnabled())
+        return;
+    const QString notices = lblReadout->text();
+    Do_bttnContLegClick();
+    Do_bttnShowGraphsClick();
+    const QString hint = n > 2 ? QStringLiteral("Files 1 and 2 are drawn; \"Show animation\" "
+                                                "plays all %1.")
+                                     .arg(n)
+                               : QStringLiteral("\"Show animation\" plays %1.")
+                                     .arg(n == 1 ? QStringLiteral("the file")
+                                                 : QStringLiteral("both files"));
+    lblReadout->setText(notices.isEmpty() ? hint : notices + QStringLiteral("; ") + hint);
+    lblReadout->setToolTip(lblReadout->text());
 }
 
 namespace {
@@ -439,6 +457,17 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
     // The rows of a file that ended early are no error for the scan, but the user is told.
     lblReadout->setText(notices.join(QStringLiteral("; ")));
     lblReadout->setToolTip(notices.join(QStringLiteral("\n")));
+}
+
+void TfrmTDGraph::settingsApplied()
+{
+    if (playing_ || exporting_ || batchRunning_)
+        return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName, ec))
+        return;
+    if (imgBIG->isVisibleTo(this) || Image1->isVisibleTo(this))
+        guarded([this] { Do_bttnShowGraphsClick(); });
 }
 
 void TfrmTDGraph::Do_bttnContLegClick()

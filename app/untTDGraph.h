@@ -81,6 +81,11 @@ public:
     /// Draws the age and climate strip on Image4; `HDist` in pixels per year.
     void ShowAge(double HDist);
 
+    /// A setting of the special effects window was applied: static graphs on screen are drawn
+    /// again with it, unless a batch file drives the window (its run redraws at the next
+    /// activation) or frames are being shown.
+    void settingsApplied();
+
     /// Runs `work`; an error that ends it is shown in the standard error box, whose Cancel ends
     /// the program.
     void guarded(const std::function<void()>& work);

@@ -32,7 +32,8 @@ public:
     {
         return std::nullopt;
     }
-    void message(QWidget*, const QString&) override {}
+    void message(QWidget*, const QString&, const QString&) override {}
+    bool ask(QWidget*, const QString&) override { return false; }
     bool errorBox(QWidget*, const QString&) override { return true; }
 };
 

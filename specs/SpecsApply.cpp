@@ -119,37 +119,80 @@ SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex)
     return t;
 }
 
-bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::string& high)
+namespace {
+
+/// Says why: `field` and what is wrong with it; returns false for the caller to return.
+bool refused(std::string* why, const std::string& field, const std::string& wrong)
+{
+    if (why)
+        *why = field + ": " + wrong;
+    return false;
+}
+
+/// What is wrong with `text`, which is no number ("0,5": a decimal comma).
+std::string notANumber(const std::string& text, const char* kind = "a number")
+{
+    const std::string shown = "\"" + VisibleText(text, 40) + "\" is not " + kind;
+    if (text.find(',') != std::string::npos)
+        return shown + ": write a decimal point, not a comma";
+    return text.empty() ? std::string("it is empty") : shown;
+}
+
+} // namespace
+
+bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::string& high,
+                std::string* why)
 {
     double lo = 0, hi = 0;
-    if (!TextToNumber(low, lo) || !TextToNumber(high, hi) || !(lo < hi))
-        return false;
+    const std::string group = " (data set " + std::to_string(graph) + ")";
+    if (!TextToNumber(low, lo))
+        return refused(why, "Minimum" + group, notANumber(low));
+    if (!TextToNumber(high, hi))
+        return refused(why, "Maximum" + group, notANumber(high));
+    if (!(lo < hi))
+        return refused(why, "Minimum and maximum" + group,
+                       "the minimum " + GeneralText(lo, 6) +
+                           (lo == hi ? " equals" : " is above") + " the maximum " +
+                           GeneralText(hi, 6) + "; the minimum must be below it");
     s.MinValueOf(graph) = lo;
     s.MaxValueOf(graph) = hi;
     return true;
 }
 
-bool ApplyDepth(SharedState& s, const std::string& depth)
+bool ApplyDepth(SharedState& s, const std::string& depth, std::string* why)
 {
+    const std::string field = "Maximum depth";
     double mm = 0;
-    if (!TextToNumber(depth, mm) || !(mm > 0))
-        return false;
+    if (!TextToNumber(depth, mm))
+        return refused(why, field, notANumber(depth));
+    if (!(mm > 0))
+        return refused(why, field, "the depth must be more than 0 mm");
     // Without a column thickness, or for a depth under half a column, there would be no
     // column to draw: the drawings divide by the number of columns shown.
     if (!(s.ColSize > 0))
-        return false;
+        return refused(why, field,
+                       "no column thickness is known yet: load a data file with a header first");
     const int cols = Round(mm / s.ColSize);
     if (cols < 1)
-        return false;
+        return refused(why, field,
+                       GeneralText(mm, 6) + " mm is less than half a column of " +
+                           GeneralText(s.ColSize, 6) + " mm");
     s.MaxNoCols = cols;
     return true;
 }
 
-bool ApplyYears(SharedState& s, const std::string& start, const std::string& end)
+bool ApplyYears(SharedState& s, const std::string& start, const std::string& end,
+                std::string* why)
 {
     std::int32_t older = 0, younger = 0;
-    if (!TextToInteger(start, older) || !TextToInteger(end, younger) || !(older > younger))
-        return false;
+    if (!TextToInteger(start, older))
+        return refused(why, "Start year BP", notANumber(start, "a whole number"));
+    if (!TextToInteger(end, younger))
+        return refused(why, "End year BP", notANumber(end, "a whole number"));
+    if (!(older > younger))
+        return refused(why, "Start and end year BP",
+                       "the start year " + std::to_string(older) + " BP must be older (larger) "
+                       "than the end year " + std::to_string(younger) + " BP");
     s.MaxNoRows = older;
     s.MinNoRows = younger;
     return true;

@@ -29,14 +29,17 @@ struct SpecsTexts {
 SpecsTexts FillSpecsTexts(const SharedState& state, int itemIndex);
 
 /// "Apply" of the range group of graph `graph` (1..5): sets its colour range when both texts
-/// are numbers and the lower is below the upper. False: nothing changed.
-bool ApplyRange(SharedState& state, int graph, const std::string& low, const std::string& high);
+/// are numbers and the lower is below the upper. False: nothing changed, and `why` (when
+/// given) names the field and what is wrong with it.
+bool ApplyRange(SharedState& state, int graph, const std::string& low, const std::string& high,
+                std::string* why = nullptr);
 /// "Apply" of the depth: MaxNoCols from a depth in mm, rounded half to even. Refused (false)
 /// for a text that is no number, a depth of 0 or less, no column thickness known yet, or a
 /// depth that rounds to no column at all.
-bool ApplyDepth(SharedState& state, const std::string& depth);
+bool ApplyDepth(SharedState& state, const std::string& depth, std::string* why = nullptr);
 /// "Apply" of the years: the start year BP must be older (larger) than the end year.
-bool ApplyYears(SharedState& state, const std::string& start, const std::string& end);
+bool ApplyYears(SharedState& state, const std::string& start, const std::string& end,
+                std::string* why = nullptr);
 
 /// The message of every refused entry.
 inline constexpr const char* kModificationsUnacceptable = "Modifications unacceptable";

@@ -227,32 +227,43 @@ void TfrmSpecs::FormActivate()
     edtEndYearBP->setText(QString::fromStdString(t.endYear));
 }
 
-void TfrmSpecs::refuse()
+void TfrmSpecs::outcome(bool applied, const std::string& why)
 {
-    dialogs_.message(this, QString::fromUtf8(kModificationsUnacceptable));
+    if (!applied) {
+        // The message keeps its words; the details say which field and what is wrong.
+        dialogs_.message(this, QString::fromUtf8(kModificationsUnacceptable),
+                         QString::fromStdString(why));
+        return;
+    }
+    if (onApplied_)
+        onApplied_();
 }
 
 void TfrmSpecs::applyRange(int graph)
 {
-    if (!ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph))))
-        refuse();
+    std::string why;
+    const bool applied = ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph)), &why);
+    outcome(applied, why);
 }
 
 void TfrmSpecs::bttnApplyDepthClick()
 {
-    if (!ApplyDepth(state_, text(edtMaxDepth)))
-        refuse();
+    std::string why;
+    const bool applied = ApplyDepth(state_, text(edtMaxDepth), &why);
+    outcome(applied, why);
 }
 
 void TfrmSpecs::CheckBox1Change()
 {
     state_.AlignTop = CheckBox1->isChecked();
+    outcome(true, {});
 }
 
 void TfrmSpecs::bttnApplyYearsClick()
 {
-    if (!ApplyYears(state_, text(edtStartYearBP), text(edtEndYearBP)))
-        refuse();
+    std::string why;
+    const bool applied = ApplyYears(state_, text(edtStartYearBP), text(edtEndYearBP), &why);
+    outcome(applied, why);
 }
 
 void TfrmSpecs::bttnApplyAnimClick()

@@ -22,6 +22,9 @@ public:
     /// item of its number of graphs (0 for one graph).
     TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
               QWidget* parent = nullptr);
+    /// Called after every setting that changes a drawing was applied (a range, the depth, the
+    /// years, the alignment), so that what is on screen can follow.
+    void setOnApplied(std::function<void()> onApplied) { onApplied_ = std::move(onApplied); }
 
     // Handlers.
     void FormActivate();
@@ -72,9 +75,12 @@ protected:
 
 private:
     void applyRange(int graph);
-    void refuse();
+    /// "Modifications unacceptable", `why` in its details; or, when `applied`, the drawing
+    /// follows.
+    void outcome(bool applied, const std::string& why);
 
     SharedState& state_;
     Dialogs& dialogs_;
     std::function<int()> graphsItemIndex_;
+    std::function<void()> onApplied_;
 };

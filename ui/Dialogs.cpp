@@ -37,13 +37,25 @@ std::optional<std::string> QtDialogs::saveFile(QWidget* parent, const QString& t
     return path.toStdString();
 }
 
-void QtDialogs::message(QWidget* parent, const QString& text)
+void QtDialogs::message(QWidget* parent, const QString& text, const QString& details)
 {
     // Plain text: a file named "<i>x.asg" is shown as it is named.
     QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
+}
+
+bool QtDialogs::ask(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No); // nothing is replaced by a hasty Return
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool QtDialogs::errorBox(QWidget* parent, const QString& text)

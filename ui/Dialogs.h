@@ -20,8 +20,10 @@ public:
     virtual std::optional<std::string> saveFile(QWidget* parent, const QString& title,
                                                 const QString& filter, const QString& folder,
                                                 const QString& defaultSuffix) = 0;
-    /// A message with an OK button.
-    virtual void message(QWidget* parent, const QString& text) = 0;
+    /// A message with an OK button; `details`, when given, under "Show Details...".
+    virtual void message(QWidget* parent, const QString& text, const QString& details = {}) = 0;
+    /// A question answered Yes (true) or No (false, also Esc and the title bar).
+    virtual bool ask(QWidget* parent, const QString& question) = 0;
     /// The standard error box: the text, OK to go on (true) or "Quit Vosterim" to end the
     /// program (false).
     virtual bool errorBox(QWidget* parent, const QString& text) = 0;
@@ -35,6 +37,7 @@ public:
     std::optional<std::string> saveFile(QWidget* parent, const QString& title,
                                         const QString& filter, const QString& folder,
                                         const QString& defaultSuffix) override;
-    void message(QWidget* parent, const QString& text) override;
+    void message(QWidget* parent, const QString& text, const QString& details = {}) override;
+    bool ask(QWidget* parent, const QString& question) override;
     bool errorBox(QWidget* parent, const QString& text) override;
 };

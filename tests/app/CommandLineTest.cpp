@@ -5,12 +5,14 @@
 #include "DataFileText.h"
 #include "TempFolder.h"
 #include "ui/AutoLabel.h"
+#include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +24,16 @@
 #include <optional>
 
 namespace {
+
+/// Pixels of `image` darker than a light grey.
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 200;
+    return dark;
+}
 
 class FilesGiven : public testing::Test {
 protected:
@@ -230,6 +242,35 @@ TEST(ProgramCommandLine, QtOptionsAndUnknownOptionsWithoutAScreen)
                                                     process.readAllStandardError());
         EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
     }
+}
+
+// Files given on the command line (or dropped) show at once when no batch file says otherwise:
+// the grayscale is chosen and the static graphs of files 1 and 2 are drawn; the readout says
+// that "Show animation" plays them all. With a batch file in the working folder the batch run
+// decides what is drawn, at the window's first activation.
+TEST_F(FilesGiven, ShownAtOnceWithoutABatchFile)
+{
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    window->loadFiles({files[0], files[1], files[2]});
+    EXPECT_TRUE(window->state().ContLeg);
+    EXPECT_TRUE(window->Image1->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->Image2->isVisibleTo(window.get()));
+    // Cells of each graph drawn (the plot area is no longer the white of a cleared image).
+    EXPECT_GT(darkPixels(window->Image1->image()), 1000);
+    EXPECT_GT(darkPixels(window->Image2->image()), 1000);
+    EXPECT_TRUE(window->lblReadout->text().contains(QStringLiteral("\"Show animation\" plays all 3")))
+        << window->lblReadout->text().toStdString();
+    EXPECT_TRUE(window->bttnShowAnim->isEnabled());
+
+    folder.write("TDGraphBatch.txt", "1\nf1.asg\ngrayscale\nanimation\n");
+    auto fake = std::make_unique<FakeDialogs>();
+    window = std::make_unique<TfrmTDGraph>(std::move(fake));
+    window->loadFiles({files[0], files[1]});
+    EXPECT_EQ(darkPixels(window->Image1->image()), 0);
+    EXPECT_FALSE(window->state().ContLeg);
+    EXPECT_FALSE(window->bttnShowAnim->isEnabled());
+    std::filesystem::current_path(here);
 }
 
 // Names are shown written out wherever they appear, so that a newline in one does not hide its

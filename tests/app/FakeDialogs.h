@@ -43,7 +43,24 @@ public:
         saves.pop_front();
         return answer;
     }
-    void message(QWidget*, const QString& text) override { messages.push_back(text); }
+    void message(QWidget*, const QString& text, const QString& detail = {}) override
+    {
+        messages.push_back(text);
+        details.push_back(detail);
+    }
+    /// Answers of the questions, in order; none left means No.
+    std::deque<bool> answers;
+    std::vector<QString> questions;
+    std::vector<QString> details; ///< the detailed text of each message
+    bool ask(QWidget*, const QString& question) override
+    {
+        questions.push_back(question);
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
     bool errorBox(QWidget*, const QString& text) override
     {
         errors.push_back(text);

@@ -5,6 +5,7 @@
 #include "CommaLocale.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +158,56 @@ TEST_F(SpecsWindow, RejectedEntriesChangeNothing)
     frmSpecs.bttnApplyDepth->click();
     EXPECT_EQ(state.MaxNoCols, 3);
     EXPECT_EQ(dialogs.messages.size(), 3u);
+}
+
+// "Modifications unacceptable" keeps its words; its details name the field and what is wrong.
+TEST_F(SpecsWindow, ARefusalSaysWhichFieldAndWhy)
+{
+    const struct {
+        std::function<void()> enter;
+        QPushButton* apply;
+        const char* details;
+    } cases[] = {
+        {[&] { frmSpecs.edtMin->setText("0,5"); }, frmSpecs.bttnApply,
+         "Minimum (data set 1): \"0,5\" is not a number: write a decimal point, not a comma"},
+        {[&] {
+             frmSpecs.edtMin->setText("5");
+             frmSpecs.edtMax->setText("2");
+         },
+         frmSpecs.bttnApply,
+         "Minimum and maximum (data set 1): the minimum 5 is above the maximum 2; the minimum "
+         "must be below it"},
+        {[&] { frmSpecs.edtMaxDepth->setText("-3"); }, frmSpecs.bttnApplyDepth,
+         "Maximum depth: the depth must be more than 0 mm"},
+        {[&] { frmSpecs.edtMaxDepth->setText("20"); }, frmSpecs.bttnApplyDepth,
+         "Maximum depth: 20 mm is less than half a column of 50 mm"},
+        {[&] {
+             frmSpecs.edtStartYearBP->setText("100");
+             frmSpecs.edtEndYearBP->setText("200");
+         },
+         frmSpecs.bttnApplyYears,
+         "Start and end year BP: the start year 100 BP must be older (larger) than the end "
+         "year 200 BP"},
+        {[&] { frmSpecs.edtStartYearBP->setText("1.5"); }, frmSpecs.bttnApplyYears,
+         "Start year BP: \"1.5\" is not a whole number"},
+    };
+    int applied = 0;
+    frmSpecs.setOnApplied([&] { ++applied; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.details);
+        dialogs.messages.clear();
+        dialogs.details.clear();
+        c.enter();
+        c.apply->click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0], "Modifications unacceptable");
+        EXPECT_EQ(dialogs.details[0].toStdString(), c.details);
+    }
+    EXPECT_EQ(applied, 0);
+    frmSpecs.edtMin->setText("1");
+    frmSpecs.edtMax->setText("2");
+    frmSpecs.bttnApply->click();
+    EXPECT_EQ(applied, 1);
 }
 
 TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)

@@ -4,10 +4,14 @@
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
+#include "specs/untTDSpecs.h"
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -270,6 +274,32 @@ TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
     ASSERT_GE(highs.size(), 3u);
     EXPECT_NE(highs[0], 99);
     EXPECT_EQ(highs[2], 99);
+}
+
+// An "Apply" in Special Effects redraws the static graphs on screen with the new setting when
+// no batch file drives the window; a refused entry changes nothing.
+TEST_F(StaticGraphsWindow, AnApplyRedrawsTheGraphsOnScreen)
+{
+    TempFolder folder;
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path()); // no batch file here
+    load(2, {EXAMPLES "/corg40.asg", EXAMPLES "/clay30.asg"});
+    window->Do_bttnShowGraphsClick();
+    TfrmSpecs specs(window->state(), window->dialogs(),
+                    [this] { return window->rdgrpNoGraphs->itemIndex(); });
+    specs.setOnApplied([this] { window->settingsApplied(); });
+    specs.FormActivate();
+    const QImage before = window->Image1->image().copy();
+    // A range far above every value: every cell of graph 1 white.
+    specs.edtMin->setText(QStringLiteral("1000"));
+    specs.edtMax->setText(QStringLiteral("2000"));
+    specs.bttnApply->click();
+    const QImage after = window->Image1->image();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.pixel(500, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(window->state().MinValue, 1000);
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(dialogs->errors.empty());
 }
 
 } // namespace
