@@ -307,6 +307,7 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
     Label3->repaint();
     Label4->repaint();
 
+    requireLegendBesideFile1();
     WindowAnimationView view(*this, closing_, stopKey_);
     AnimationSetup setup;
     {

@@ -459,6 +459,21 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
     lblReadout->setToolTip(notices.join(QStringLiteral("\n")));
 }
 
+void TfrmTDGraph::requireLegendBesideFile1() const
+{
+    // With the class legend chosen for other files, a new selection finds none beside its
+    // first file: a legend the user never named would be "not found" unexplained.
+    if (state_.ContLeg || state_.TDDN1.empty())
+        return;
+    const std::string legend = LegendFileName(state_.TDDN1);
+    std::error_code ec;
+    if (std::filesystem::exists(legend, ec) || ec)
+        return; // whatever else is wrong with it, reading it says
+    throw AppError(fileMessage("File not found", legend) + ": no legend lies beside " +
+                   fileMessage("the data file", state_.TDDN1) +
+                   "; \"Class legend...\" or \"Continuous grayscale\" chooses the colours");
+}
+
 void TfrmTDGraph::settingsApplied()
 {
     if (playing_ || exporting_ || batchRunning_)
@@ -504,14 +519,25 @@ void TfrmTDGraph::Do_bttnClassLegClick()
     // Installed as a batch run installs it: read first (an error names the chosen file), then
     // copied safely beside data file 1, never over a data file of the run.
     const std::string TmpLeg = LegendFileName(state_.TDDN1);
-    if (TmpLeg != *chosen) {
-        InstallLegendFile(*chosen, TmpLeg,
-                          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
-                           state_.ClimFileName, BatchPath(kBatchFileName, WorkingFolder())});
-    } else {
+    {
         SharedState check;
         ReadLegendFileAt(check, *chosen);
     }
+    // Another legend beside data file 1 is not replaced unasked (a batch run, which the user
+    // wrote, replaces it silently).
+    std::error_code ec;
+    if (TmpLeg != *chosen && std::filesystem::is_regular_file(TmpLeg, ec) &&
+        !std::filesystem::equivalent(TmpLeg, *chosen, ec) && !SameContent(TmpLeg, *chosen) &&
+        !dialogs_->ask(this, QString::fromStdString(
+                                 "Replace the legend " + fileMessage("", TmpLeg).substr(1) +
+                                 " beside the first data file with a copy of " +
+                                 fileMessage("", *chosen).substr(1) + "?\n\nThe legend there now "
+                                 "is lost; No leaves it and changes nothing.")))
+        return;
+    if (TmpLeg != *chosen)
+        InstallLegendFile(*chosen, TmpLeg,
+                          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
+                           state_.ClimFileName, BatchPath(kBatchFileName, WorkingFolder())});
     state_.LegFileName = *chosen;
     state_.ContLeg = false;
     colourChosen_ = true;
@@ -534,6 +560,7 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
     // over its rows; with two it sits between Image1 and Image2.
     Image4->move(32, rdgrpNoGraphs->itemIndex() == 0 ? 640 : 407);
     repaint(); // the cleared state shows before the drawing starts
+    requireLegendBesideFile1();
 
     StaticGraphTargets targets;
     targets.big = &imgBIG->canvas();

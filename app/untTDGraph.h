@@ -226,6 +226,9 @@ protected:
 
 private:
     void endProgram();
+    /// Throws AppError, saying how to choose the colours, when the class legend is chosen but
+    /// no legend lies beside data file 1.
+    void requireLegendBesideFile1() const;
     void showReadout(ImageControl* image, const QPoint& at);
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();

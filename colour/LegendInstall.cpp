@@ -68,3 +68,41 @@ void InstallLegendFile(const std::string& source, const std::string& target,
     }
     out.commit();
 }
+
+bool SameContent(const std::string& a, const std::string& b)
+{
+    const OpenedFile first = OpenRegularFile(a);
+    const OpenedFile second = OpenRegularFile(b);
+    const struct Closer {
+        int fd1, fd2;
+        ~Closer()
+        {
+            if (fd1 >= 0)
+                ::close(fd1);
+            if (fd2 >= 0)
+                ::close(fd2);
+        }
+    } closing{first.fd, second.fd};
+    if (first.fd < 0 || second.fd < 0)
+        return false;
+    std::vector<char> one(1 << 16), two(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(first.fd, one.data(), one.size());
+        if (n < 0)
+            return false;
+        // The same count from the other, however the reads fall.
+        ssize_t m = 0;
+        while (m < n) {
+            const ssize_t got = ::read(second.fd, two.data() + m, static_cast<std::size_t>(n - m));
+            if (got <= 0)
+                return false;
+            m += got;
+        }
+        if (n == 0) {
+            char extra;
+            return ::read(second.fd, &extra, 1) == 0;
+        }
+        if (std::memcmp(one.data(), two.data(), static_cast<std::size_t>(n)) != 0)
+            return false;
+    }
+}

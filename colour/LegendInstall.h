@@ -16,3 +16,6 @@
 /// write), with the path.
 void InstallLegendFile(const std::string& source, const std::string& target,
                        const std::vector<std::string>& inputs = {});
+
+/// Whether the files `a` and `b` hold the same bytes (false when either cannot be read).
+bool SameContent(const std::string& a, const std::string& b);

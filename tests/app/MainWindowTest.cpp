@@ -11,6 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 class MainWindow : public testing::Test {
@@ -318,6 +321,74 @@ TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally)
     EXPECT_EQ(modal, &frmSpecs);
     EXPECT_EQ(depth, "  150"); // refilled on activation: 3 columns of 50 mm
     EXPECT_FALSE(frmSpecs.isVisible());
+}
+
+// "Class legend..." asks before it replaces a different legend beside data file 1 (a new user
+// lost examples/corg40.leg that way): No leaves it and changes nothing; the same legend again
+// is no question.
+TEST_F(MainWindow, AClassLegendAsksBeforeReplacingAnother)
+{
+    TempFolder folder;
+    const std::string data = folder.write("site.asg", "2 (UNITS: %)\n2\n50\n1 2\n3 4\n");
+    const std::string beside = folder.write("site.leg", "1\n1 0 10 255 kept\n");
+    const std::string chosen = folder.write("other.leg", "1\n1 0 10 65280 chosen\n");
+    chooseGraphs(1);
+    selectFiles({data});
+    window->bttnContLeg->click();
+    const struct {
+        bool yes;
+        const char* legendAfter;
+        bool contLegAfter;
+    } answers[] = {{false, "1\n1 0 10 255 kept\n", true}, {true, "1\n1 0 10 65280 chosen\n", false}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.yes ? "Yes" : "No");
+        dialogs->questions.clear();
+        dialogs->answers = {a.yes};
+        dialogs->files = {chosen};
+        window->bttnClassLeg->click();
+        ASSERT_EQ(dialogs->questions.size(), 1u);
+        EXPECT_TRUE(dialogs->questions[0].contains(QString::fromStdString(beside)));
+        EXPECT_TRUE(dialogs->questions[0].contains(QString::fromStdString(chosen)));
+        std::ifstream in(beside);
+        const std::string content((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(content, a.legendAfter);
+        EXPECT_EQ(window->state().ContLeg, a.contLegAfter);
+    }
+    // Now the same as the chosen one: nothing to ask.
+    dialogs->questions.clear();
+    dialogs->files = {chosen};
+    window->bttnClassLeg->click();
+    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_TRUE(dialogs->errors.empty());
+}
+
+// With the class legend chosen, a new selection whose first file has no legend beside it: the
+// error says so, and how to choose the colours, instead of a bare "File not found" for a
+// legend the user never named.
+TEST_F(MainWindow, NoLegendBesideANewFirstFileIsExplained)
+{
+    TempFolder folder;
+    const std::string data = folder.write("site.asg", "2 (UNITS: %)\n2\n50\n1 2\n3 4\n");
+    folder.write("site.leg", "1\n1 0 10 255 kept\n");
+    const std::string other = folder.write("other.asg", "2 (UNITS: %)\n2\n50\n1 2\n3 4\n");
+    chooseGraphs(1);
+    selectFiles({data});
+    dialogs->files = {(folder.path() / "site.leg").string()};
+    window->bttnClassLeg->click();
+    ASSERT_FALSE(window->state().ContLeg);
+    selectFiles({other});
+    window->bttnShowGraphs->click();
+    ASSERT_EQ(dialogs->errors.size(), 1u);
+    const std::string error = dialogs->errors[0].toStdString();
+    EXPECT_EQ(error.rfind("File not found \"" + (folder.path() / "other.leg").string() + "\"", 0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("no legend lies beside the data file \"" + other + "\""),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("\"Class legend...\" or \"Continuous grayscale\" chooses the colours"),
+              std::string::npos)
+        << error;
 }
 
 } // namespace
