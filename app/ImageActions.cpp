@@ -329,6 +329,9 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
     const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
     if (!cell)
         return {};
+    // A shallower file drawn pushed down: its own depth, and the depth scale's beside it.
+    const double onScale =
+        image->cells.pushedDown ? (at.y() - 20) * image->cells.axisMmPerPixel : -1;
     return ReadoutText(state_, image->cells.totalRows + 1 - cell->row, cell->col,
-                       image->cells.thickness, cell->value, image->cells.units);
+                       image->cells.thickness, cell->value, image->cells.units, onScale);
 }

@@ -55,6 +55,10 @@ public:
     std::string path;        ///< the data file drawn
     FileStamp stamp;         ///< as it was when drawn
     int dataSet = 0;         ///< its data set, 1..5
+    /// The file's columns are drawn lower than their own depth (a shallower file pushed down
+    /// on imgBIG): the depth scale beside a pixel row y reads (y - 20) * axisMmPerPixel mm.
+    bool pushedDown = false;
+    double axisMmPerPixel = 0;
 
 private:
     int w_ = 0, h_ = 0;

@@ -4,6 +4,8 @@
 #include "core/NumberText.h"
 #include "core/SharedState.h"
 
+#include <cmath>
+
 namespace {
 
 std::string number(double v)
@@ -14,13 +16,16 @@ std::string number(double v)
 } // namespace
 
 std::string ReadoutText(const SharedState& s, long long yearBP, long long col, double thickness,
-                        double value, const std::string& units)
+                        double value, const std::string& units, double onScale)
 {
     std::string text = "Year " + std::to_string(yearBP) + " BP";
     if (col > 0)
         text += ", depth " + number(static_cast<double>(col - 1) * thickness) + " to " +
-                number(static_cast<double>(col) * thickness) +
-                " mm (column " + std::to_string(col) + ")";
+                number(static_cast<double>(col) * thickness) + " mm (column " +
+                std::to_string(col) +
+                (onScale >= 0 ? "; about " + number(std::round(onScale)) + " mm on the depth scale"
+                              : std::string()) +
+                ")";
     if (value == MISSING)
         return text + ": missing";
     text += ": " + number(value);

@@ -112,6 +112,8 @@ public:
 
     double HDist = 0;
     double VDist = 0;
+    /// The file's columns start lower than the top of the depth scale.
+    bool pushedDown() const { return y0_ > 20.0; }
 
     /// Numbers this block reads per data row.
     i64 valuesPerRow() const { return valuesPerRow_; }
@@ -623,6 +625,8 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
             cells->path = path;
             cells->stamp = stamp;
             cells->dataSet = first.dataSet;
+            cells->pushedDown = rasters[i].pushedDown();
+            cells->axisMmPerPixel = rasters[i].VDist > 0 ? thickness / rasters[i].VDist : 0;
         }
         rasters[i].commit(*canvases[i], cells);
     };

@@ -169,6 +169,25 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 100)), "");
 }
 
+// A shallower file drawn pushed down on the large image: the readout gives the file's own
+// depth and column, and the depth the scale beside the pointer shows; a file in its place
+// gives only its own.
+TEST_F(StaticGraphsWindow, APushedDownFileTellsBothDepths)
+{
+    TempFolder folder;
+    const std::string two = folder.write("two.asg", "2 (UNITS: %)\n2\n100\n0 1\n0 1\n");
+    const std::string four = folder.write("four.asg", "4 (UNITS: %)\n2\n100\n0 1 2 3\n0 1 2 3\n");
+    load(1, {two, four}); // one graph, scanned with a deeper second file: 4 columns shown
+    window->Do_bttnShowGraphsClick();
+    // 400 px for 4 columns of 100 mm: the file's column 1 is drawn from 220 to 320.
+    EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 250)),
+              "Year 2 BP, depth 0 to 100 mm (column 1; about 230 mm on the depth scale): 0 %");
+    window->state().AlignTop = true;
+    window->Do_bttnShowGraphsClick();
+    EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 50)),
+              "Year 2 BP, depth 0 to 100 mm (column 1): 0 %");
+}
+
 /// A window with a pump that takes no time, the two example files loaded in grayscale.
 struct ExamplesLoaded {
     ExamplesLoaded()
