@@ -91,6 +91,12 @@ CellPlotWindow::CellPlotWindow(Dialogs& dialogs,
     plotRow->addWidget(history, 3);
     plotRow->addWidget(profile, 2);
     layout->addWidget(plots_, 1);
+    plotNote = new QLabel(this);
+    plotNote->setAlignment(Qt::AlignCenter);
+    plotNote->setWordWrap(true);
+    plotNote->setTextFormat(Qt::PlainText);
+    plotNote->hide();
+    layout->addWidget(plotNote, 1);
 
     auto* buttons = new QHBoxLayout();
     bttnReset = new QPushButton(QStringLiteral("Reset view"), this);
@@ -248,6 +254,12 @@ void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole
     profileRow_ = row;
     if (!series_.message.empty())
         status->setText(QString::fromStdString(series_.message));
+    // Nothing to plot (the file changed or went away): the message stands where the plots
+    // would, not beside empty axes.
+    const bool nothing = whole && series_.history.empty() && !series_.message.empty();
+    plotNote->setText(nothing ? QString::fromStdString(series_.message) : QString());
+    plotNote->setVisible(nothing);
+    plots_->setVisible(!nothing);
     if (whole)
         drawHistory();
     drawProfile();

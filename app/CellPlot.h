@@ -61,6 +61,7 @@ public:
     void resetView();
 
     QLabel* status;         ///< what is read, or what went wrong
+    QLabel* plotNote;       ///< in place of the plots when there is nothing to plot
     QCustomPlot* history;   ///< value over the years
     QCustomPlot* profile;   ///< value over depth
     QPushButton* bttnReset;

@@ -196,10 +196,15 @@ TEST_F(CellPlot, AFileChangedSinceItWasDrawnIsSaidInTheWindow)
     EXPECT_NE(window->cellPlot()->status->text().indexOf("changed"), -1)
         << window->cellPlot()->status->text().toStdString();
     EXPECT_TRUE(window->cellPlot()->series().history.empty());
+    // The message where the plots would stand, no empty axes beside it.
+    EXPECT_TRUE(window->cellPlot()->plotNote->isVisible());
+    EXPECT_NE(window->cellPlot()->plotNote->text().indexOf("changed"), -1);
+    EXPECT_FALSE(window->cellPlot()->history->isVisible());
     std::remove(path.c_str());
     click(window->imgBIG, pixelOf(window->imgBIG, 7, 2));
     waitForTheRead();
     EXPECT_FALSE(window->cellPlot()->status->text().isEmpty());
+    EXPECT_TRUE(window->cellPlot()->plotNote->isVisible());
     EXPECT_TRUE(dialogs->errors.empty()); // no error box
 }
 
@@ -248,6 +253,30 @@ TEST_F(CellPlot, TheYearFollowsTheStepsOfAPausedAnimation)
     EXPECT_EQ(profileRows, (std::vector<long long>{10, 11, 40}));
     EXPECT_EQ(window->cellPlot()->cell().graph, 1);
     EXPECT_EQ(window->cellPlot()->cell().request.column, 3);
+}
+
+// The saved image shows what the window shows: the plots with the mark of the clicked value.
+TEST_F(CellPlot, TheSavedImageHoldsTheMarkOfTheValue)
+{
+    window->Do_bttnShowGraphsClick();
+    click(window->imgBIG, pixelOf(window->imgBIG, 20, 4));
+    waitForTheRead();
+    CellPlotWindow& plot = *window->cellPlot();
+    const std::string png = (folder.path() / "cell.png").string();
+    ASSERT_EQ(plot.saveTo(png), "");
+    const QImage image = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    // The circle around the value in the history: red right and left of its centre, where the
+    // year's line (through the centre) is not.
+    const QPoint centre(qRound(plot.history->xAxis->coordToPixel(21)),
+                        qRound(plot.history->yAxis->coordToPixel(fixtureValue(20, 4))));
+    int red = 0;
+    for (int dx : {-5, -4, -3, 3, 4, 5})
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QRgb p = image.pixel(centre + QPoint(dx, dy));
+            red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+        }
+    EXPECT_GT(red, 2) << "no mark around " << centre.x() << ", " << centre.y();
 }
 
 TEST_F(CellPlot, SavedAsPngAndPdfNeverOverAFileTheRunReads)
