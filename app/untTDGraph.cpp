@@ -36,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <system_error>
 
 namespace {
@@ -212,11 +213,23 @@ void TfrmTDGraph::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!shownOnce_) {
         shownOnce_ = true;
+        // At its place when the screen is wide enough; on a narrower one moved left as far as
+        // needed, so that the fifth panel and the colour key at its right edge are seen whole.
+        if (const QScreen* s = screen())
+            move(fittedPosition(pos(), frameGeometry().size().expandedTo(size()),
+                                s->availableGeometry()));
         // Without a window manager nothing activates a new window: ask for it, so that the
         // activation handler (and with it a batch run) runs on a bare X server too.
         raise();
         activateWindow();
     }
+}
+
+QPoint TfrmTDGraph::fittedPosition(QPoint wanted, QSize size, QRect available)
+{
+    const int x = std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width()));
+    const int y = std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()));
+    return {x, y};
 }
 
 void TfrmTDGraph::FormActivate()

@@ -86,6 +86,11 @@ public:
     /// activation) or frames are being shown.
     void settingsApplied();
 
+    /// Where a window of `size` wanted at `wanted` stands on a screen whose free area is
+    /// `available`: where wanted when it fits, otherwise moved left and up as far as needed
+    /// (never past the area's left or top edge).
+    static QPoint fittedPosition(QPoint wanted, QSize size, QRect available);
+
     /// Runs `work`; an error that ends it is shown in the standard error box, whose Cancel ends
     /// the program.
     void guarded(const std::function<void()>& work);

@@ -1,5 +1,5 @@
 #include "ui/FrameSink.h"
-#include "app/FakeDialogs.h"
+#include "app/WindowFixture.h"
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
 #include "data/DataFiles.h"
@@ -134,15 +134,10 @@ std::string outputOf(const QString& program, const QStringList& args)
     return process.readAllStandardOutput().toStdString();
 }
 
-class AnimationExport : public testing::Test {
+class AnimationExport : public testing::Test, protected FakedWindow {
 protected:
     AnimationExport()
     {
-        auto fakeDialogs = std::make_unique<FakeDialogs>();
-        auto fakePump = std::make_unique<FakePump>();
-        dialogs = fakeDialogs.get();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
         // The examples with their class legend, 10 frames of 40 ms.
         SharedState& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
@@ -178,9 +173,6 @@ protected:
     }
 
     TempFolder folder;
-    FakeDialogs* dialogs;
-    FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
     std::vector<int> playedRows; ///< the row shown at each frame of playedFrames()
 };
 

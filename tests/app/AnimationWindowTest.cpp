@@ -1,4 +1,4 @@
-#include "app/FakeDialogs.h"
+#include "app/WindowFixture.h"
 #include "app/untTDGraph.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
@@ -22,15 +22,10 @@
 
 namespace {
 
-class AnimationWindow : public testing::Test {
+class AnimationWindow : public testing::Test, protected FakedWindow {
 protected:
     AnimationWindow()
     {
-        auto fakeDialogs = std::make_unique<FakeDialogs>();
-        auto fakePump = std::make_unique<FakePump>();
-        dialogs = fakeDialogs.get();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
     }
     /// Chooses `graphs` graphs, selects `graphs` files of `rows` rows and presses "Continuous
     /// grayscale", as a user would.
@@ -47,9 +42,6 @@ protected:
     }
 
     TempFolder folder;
-    FakeDialogs* dialogs;
-    FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
 };
 
 TEST_F(AnimationWindow, PanelsOfTheGraphsInUse)

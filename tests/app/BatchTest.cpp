@@ -1,4 +1,4 @@
-#include "app/FakeDialogs.h"
+#include "app/WindowFixture.h"
 #include "app/untTDGraph.h"
 #include "FakePump.h"
 #include "TempFolder.h"
@@ -54,7 +54,7 @@ std::string read(const fs::path& file)
 
 /// A batch folder made from the fixtures, the working folder for the test's duration, and a
 /// main window whose dialogs and pump take no time.
-class Batch : public testing::Test {
+class Batch : public testing::Test, protected FakedWindow {
 protected:
     Batch()
     {
@@ -62,11 +62,7 @@ protected:
             fs::copy_file(entry.path(), folder.path() / entry.path().filename());
         previous = fs::current_path();
         fs::current_path(folder.path());
-        auto fakeDialogs = std::make_unique<FakeDialogs>();
-        auto fakePump = std::make_unique<FakePump>();
-        dialogs = fakeDialogs.get();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
+        remake(); // in the batch folder
         window->state().YearStep = 1; // the fixtures hold a few years: show each of them
     }
     ~Batch() override { fs::current_path(previous); }
@@ -80,9 +76,6 @@ protected:
 
     TempFolder folder;
     fs::path previous;
-    FakeDialogs* dialogs;
-    FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
 };
 
 enum class Drawn { Nothing, Graphs, Animation };

@@ -1,7 +1,7 @@
 // The history window follows the year of the animation it was opened from: its profile stays
 // in view, and a later playback of other files leaves it alone.
 #include "app/CellPlot.h"
-#include "app/FakeDialogs.h"
+#include "app/WindowFixture.h"
 #include "app/untTDGraph.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -20,15 +20,10 @@
 
 namespace {
 
-class CellPlotFollow : public testing::Test {
+class CellPlotFollow : public testing::Test, protected FakedWindow {
 protected:
     CellPlotFollow()
     {
-        auto fakeDialogs = std::make_unique<FakeDialogs>();
-        auto fakePump = std::make_unique<FakePump>();
-        dialogs = fakeDialogs.get();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
         window->rdgrpNoGraphs->item(0)->click();
     }
     /// Loads one file of 4 columns and `rows` rows whose values are `base` + 100 * row + column:
@@ -72,9 +67,6 @@ protected:
     }
 
     TempFolder folder;
-    FakeDialogs* dialogs;
-    FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
 };
 
 TEST_F(CellPlotFollow, TheProfileOfAStepStaysInView)

@@ -1,5 +1,5 @@
 #include "app/CellPlot.h"
-#include "app/FakeDialogs.h"
+#include "app/WindowFixture.h"
 #include "app/untTDGraph.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
@@ -55,15 +55,10 @@ bool same(double a, double b)
     return (std::isnan(a) && std::isnan(b)) || a == b;
 }
 
-class CellPlot : public testing::Test {
+class CellPlot : public testing::Test, protected FakedWindow {
 protected:
     CellPlot()
     {
-        auto fakeDialogs = std::make_unique<FakeDialogs>();
-        auto fakePump = std::make_unique<FakePump>();
-        dialogs = fakeDialogs.get();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
         path = folder.write("clay(g per kg).asg", fixture());
         SharedState& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(0);
@@ -109,9 +104,6 @@ protected:
     }
 
     TempFolder folder;
-    FakeDialogs* dialogs;
-    FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
     std::string path;
 };
 

@@ -1,7 +1,7 @@
 // While an animation is exported, the window takes no command that
 // changes the files or starts another drawing, as while it plays. Each case acts at the third
 // frame of the export, as a drop, a click or the window's activation would.
-#include "app/FakeDialogs.h"
+#include "app/WindowFixture.h"
 #include "app/untTDGraph.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
@@ -31,15 +31,10 @@
 
 namespace {
 
-class ExportHoldsTheWindow : public testing::Test {
+class ExportHoldsTheWindow : public testing::Test, protected FakedWindow {
 protected:
     ExportHoldsTheWindow()
     {
-        auto fake = std::make_unique<FakeDialogs>();
-        auto fakePump = std::make_unique<FakePump>();
-        dialogs = fake.get();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fake), std::move(fakePump));
         for (const char* name : {"corg40.asg", "clay30.asg"})
             std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name, folder.path() / name);
         other = folder.write("other.asg", dataFileText(3, 10, 50, [](int r, int c) {
@@ -61,9 +56,6 @@ protected:
     }
 
     TempFolder folder;
-    FakeDialogs* dialogs;
-    FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
     std::string other;
 };
 
@@ -191,12 +183,7 @@ TEST_F(ExportHoldsTheWindow, ASignalCancelsTheExportAndQuits)
         std::string content;
         std::getline(in, content);
         EXPECT_EQ(content, "the old animation");
-        // A new window for the next signal.
-        auto fake = std::make_unique<FakeDialogs>();
-        dialogs = fake.get();
-        auto fakePump = std::make_unique<FakePump>();
-        pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fake), std::move(fakePump));
+        remake(); // a new window for the next signal
     }
     EXPECT_TRUE(dialogs->errors.empty());
 }

@@ -391,4 +391,24 @@ TEST_F(MainWindow, NoLegendBesideANewFirstFileIsExplained)
         << error;
 }
 
+// On a screen too narrow for the window at its place (141, 0), it moves left as far as needed,
+// so that the fifth panel and the colour key at its right edge are seen whole.
+TEST(MainWindowPlace, MovedOnlyAsFarAsTheScreenNeeds)
+{
+    const QSize size(1061, 700);
+    const struct {
+        QRect available;
+        QPoint expected;
+    } cases[] = {
+        {{0, 0, 1280, 1024}, {141, 0}}, // room enough: where it belongs
+        {{0, 0, 1200, 900}, {139, 0}},  // 2 px short
+        {{0, 0, 1024, 768}, {0, 0}},    // too narrow for it whole: its left edge shows
+        {{1280, 0, 1280, 1024}, {1280, 0}},
+        {{0, 30, 1280, 600}, {141, 30}}, // a panel on top; too low: the top shows
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmTDGraph::fittedPosition({141, 0}, size, c.available), c.expected)
+            << c.available.width() << "x" << c.available.height();
+}
+
 } // namespace
