@@ -69,19 +69,8 @@ public:
         if (process_.state() == QProcess::NotRunning)
             throw AppError(fileMessage("Unable to write to file", path_) + ": no frame to write");
         // What is still queued goes to ffmpeg first; then its input ends.
-        int stalledMs = 0;
-        while (process_.bytesToWrite() > 0 && process_.state() != QProcess::NotRunning) {
-            if (process_.waitForBytesWritten(100)) {
-                stalledMs = 0;
-                continue;
-            }
-            if (keepGoing && !keepGoing())
-                return false;
-            if ((stalledMs += 100) >= kStallMs)
-                fail("ffmpeg took no frame for " + std::to_string(kStallMs / 1000) +
-                         " seconds and was ended",
-                     ffmpegSaid());
-        }
+        if (!drain(0, keepGoing))
+            return false;
         process_.closeWriteChannel();
         // ffmpeg may take a while over the last frames; a cancel meanwhile is taken.
         if (!waitForEnd(keepGoing))
@@ -152,24 +141,32 @@ private:
                 return endedEarly(keepGoing);
             data += written;
             size -= written;
-            int stalledMs = 0;
-            while (process_.bytesToWrite() > (1 << 22)) {
-                if (process_.waitForBytesWritten(100)) {
-                    stalledMs = 0;
-                    continue;
-                }
-                // It ended, or closed its input (a full disk, a wrong option): its own words
-                // say why.
-                if (process_.state() == QProcess::NotRunning ||
-                    process_.error() == QProcess::WriteError)
-                    return endedEarly(keepGoing);
-                if (keepGoing && !keepGoing())
-                    return false;
-                if ((stalledMs += 100) >= kStallMs)
-                    fail("ffmpeg took no frame for " + std::to_string(kStallMs / 1000) +
-                             " seconds and was ended",
-                         ffmpegSaid());
+            if (!drain(1 << 22, keepGoing))
+                return false;
+        }
+        return true;
+    }
+
+    /// Waits while more than `left` bytes wait for ffmpeg, asking `keepGoing` every 100 ms.
+    /// False when it said no. An ffmpeg that ended or closed its input (a full disk, a wrong
+    /// option) fails the export in its own words; one that takes nothing for kStallMs is taken
+    /// as stuck.
+    bool drain(qint64 left, const std::function<bool()>& keepGoing)
+    {
+        int stalledMs = 0;
+        while (process_.bytesToWrite() > left) {
+            if (process_.waitForBytesWritten(100)) {
+                stalledMs = 0;
+                continue;
             }
+            if (process_.state() == QProcess::NotRunning || process_.error() == QProcess::WriteError)
+                return endedEarly(keepGoing);
+            if (keepGoing && !keepGoing())
+                return false;
+            if ((stalledMs += 100) >= kStallMs)
+                fail("ffmpeg took no frame for " + std::to_string(kStallMs / 1000) +
+                         " seconds and was ended",
+                     ffmpegSaid());
         }
         return true;
     }
