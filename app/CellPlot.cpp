@@ -260,6 +260,12 @@ void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole
     plotNote->setText(nothing ? QString::fromStdString(series_.message) : QString());
     plotNote->setVisible(nothing);
     plots_->setVisible(!nothing);
+    if (whole) {
+        if (nothing)
+            status->clear(); // said once, where the plots would stand
+        bttnSave->setEnabled(!nothing);
+        bttnReset->setEnabled(!nothing);
+    }
     if (whole)
         drawHistory();
     drawProfile();

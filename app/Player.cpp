@@ -460,13 +460,13 @@ void TfrmTDGraph::showPlayerState()
     else
         text = QStringLiteral("Animation playing: Space pauses") + loop +
                QStringLiteral(", Esc stops");
-    // The year shown first, where it can always be read.
+    // The year shown first, where it can always be read, then a file that changed.
     if (playing_) {
+        if (!changeNotice_.isEmpty())
+            text = changeNotice_ + QStringLiteral("; ") + text;
         const QString year = yearLine();
         if (!year.isEmpty())
             text = year + QStringLiteral(" - ") + text;
-        if (!changeNotice_.isEmpty())
-            text += QStringLiteral("; ") + changeNotice_;
     }
     lblReadout->setText(text);
     lblReadout->setToolTip(text);
@@ -493,8 +493,9 @@ void TfrmTDGraph::noteChangedFiles(const AnimationSetup& setup)
         if (!rows || rows->changedAt() < 0)
             continue;
         changeNotice_ = QString::fromStdString(
-            VisibleText(BareFileName(state_.TDDN(g))) + " was rewritten on disk during the playback: "
-            "its rows end at row " + std::to_string(rows->changedAt()));
+            VisibleText(BareFileName(state_.TDDN(g))) +
+            " was rewritten or cut short on disk during the playback: its rows end at row " +
+            std::to_string(rows->changedAt()));
         showPlayerState();
         return;
     }

@@ -160,7 +160,7 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
             if (playing_)
                 showPlayerState();
             else
-                lblReadout->clear();
+                lblReadout->setText(changeNotice_.isEmpty() ? restingReadout_ : changeNotice_);
         };
         image->onContextMenu = [this, image](const QPoint& at) { imageMenu(image, at); };
         image->onClick = [this, image](const QPoint& at) { openCellPlot(image, at); };
@@ -359,14 +359,24 @@ void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
     const QString notices = lblReadout->text();
     Do_bttnContLegClick();
     Do_bttnShowGraphsClick();
-    const QString hint = n > 2 ? QStringLiteral("Files 1 and 2 are drawn; \"Show animation\" "
-                                                "plays all %1.")
-                                     .arg(n)
-                               : QStringLiteral("\"Show animation\" plays %1.")
-                                     .arg(n == 1 ? QStringLiteral("the file")
-                                                 : QStringLiteral("both files"));
-    lblReadout->setText(notices.isEmpty() ? hint : notices + QStringLiteral("; ") + hint);
-    lblReadout->setToolTip(lblReadout->text());
+    QString hint = n > 2 ? QStringLiteral("Files 1 and 2 are drawn; \"Show animation\" plays "
+                                          "all %1.")
+                               .arg(n)
+                         : QStringLiteral("\"Show animation\" plays %1.")
+                               .arg(n == 1 ? QStringLiteral("the file")
+                                           : QStringLiteral("both files"));
+    // A file whose header announces no row or no layer cannot be played: said instead.
+    for (int k = 1; k <= n; ++k)
+        if (const ScannedFile& f = lastScan_[static_cast<std::size_t>(k)];
+            f.scanned && f.hasHeader && (f.rows <= 0 || f.cols <= 0)) {
+            hint = QString::fromStdString(VisibleText(BareFileName(state_.TDDN(k)))) +
+                   QStringLiteral(" announces no row or no layer: \"Show animation\" cannot play "
+                                  "it.");
+            break;
+        }
+    restingReadout_ = notices.isEmpty() ? hint : notices + QStringLiteral("; ") + hint;
+    lblReadout->setText(restingReadout_);
+    lblReadout->setToolTip(restingReadout_);
 }
 
 namespace {
@@ -467,8 +477,11 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
         if (const std::string notice = RowsEndedNotice(name, f); !notice.empty())
             notices << QString::fromStdString(notice);
     }
-    // The rows of a file that ended early are no error for the scan, but the user is told.
-    lblReadout->setText(notices.join(QStringLiteral("; ")));
+    // The rows of a file that ended early are no error for the scan, but the user is told,
+    // and told again whenever the readout has nothing else to say.
+    lastScan_ = files;
+    restingReadout_ = notices.join(QStringLiteral("; "));
+    lblReadout->setText(restingReadout_);
     lblReadout->setToolTip(notices.join(QStringLiteral("\n")));
 }
 
@@ -494,7 +507,7 @@ void TfrmTDGraph::settingsApplied()
     std::error_code ec;
     if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName, ec))
         return;
-    if (imgBIG->isVisibleTo(this) || Image1->isVisibleTo(this))
+    if (staticGraphsShown_)
         guarded([this] { Do_bttnShowGraphsClick(); });
 }
 
@@ -554,6 +567,13 @@ void TfrmTDGraph::Do_bttnClassLegClick()
     state_.LegFileName = *chosen;
     state_.ContLeg = false;
     colourChosen_ = true;
+    // What is on screen was drawn with other colours: the graphs are drawn again in the
+    // legend's (the readout and the key then agree with them), anything else is cleared, as
+    // "Continuous grayscale" clears it.
+    const bool redraw = staticGraphsShown_;
+    ClearImages();
+    if (redraw)
+        Do_bttnShowGraphsClick();
     if (playing_)
         enableShowAnimAfterPlayback_ = true;
     else
@@ -608,6 +628,7 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
         showKey({1, 2});
     else
         showKey({1});
+    staticGraphsShown_ = true;
 }
 
 void TfrmTDGraph::showKey(const std::vector<int>& graphs)
@@ -632,6 +653,7 @@ void TfrmTDGraph::ShowAge(double HDist)
 void TfrmTDGraph::ClearImages()
 {
     shownProfile_ = {};
+    staticGraphsShown_ = false;
     imgKey->hide();
     for (ImageControl* image : allImages()) {
         Canvas& canvas = image->canvas();

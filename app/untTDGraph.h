@@ -279,8 +279,11 @@ private:
     bool stopKey_ = false; ///< Esc during the playback: end it
     bool paused_ = false;  ///< Space during the playback: hold it
     bool exporting_ = false; ///< the animation is being exported
+    bool staticGraphsShown_ = false; ///< the static graphs are on screen, as last drawn
     int endingSignal_ = 0;   ///< a signal ends the program
     QString changeNotice_;   ///< a file rewritten during the last playback, and where
+    QString restingReadout_; ///< what the readout says when the pointer is on no cell
+    std::array<ScannedFile, 6> lastScan_{}; ///< what the last scan found in each file
     std::unique_ptr<SignalCatcher> signals_;
     bool looping_ = false; ///< L during the playback: start again after the last row
     std::deque<AnimationView::Seek> seeks_; ///< steps asked for while paused, not yet taken

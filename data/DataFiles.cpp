@@ -102,7 +102,10 @@ std::string endedText(const ScannedFile& f)
 std::string FileSummary(const ScannedFile& f)
 {
     std::string text;
-    if (f.hasHeader) {
+    if (f.hasHeader && (f.rows <= 0 || f.cols <= 0)) {
+        text = "Its header announces " + std::to_string(f.rows) + " years and " +
+               std::to_string(f.cols) + " layers: no row is read";
+    } else if (f.hasHeader) {
         text = std::to_string(f.rows) + " years, " + std::to_string(f.cols) + " layers of " +
                GeneralText(f.thickness, 6) + " mm (0 to " +
                GeneralText(static_cast<double>(f.cols) * f.thickness, 6) + " mm deep)";

@@ -28,7 +28,11 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
 
 void RowStream::keepRecentBytes()
 {
+    // Right after a refill the buffer holds none of them: the bytes kept before stay (they
+    // still say what the file held where they were read).
     const std::string_view bytes = file_->recent(kRecent);
+    if (bytes.empty())
+        return;
     recent_.assign(bytes.data(), bytes.size());
     recentEnd_ = file_->tell().offset;
 }

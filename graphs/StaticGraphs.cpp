@@ -112,8 +112,9 @@ public:
 
     double HDist = 0;
     double VDist = 0;
-    /// The file's columns start lower than the top of the depth scale.
-    bool pushedDown() const { return y0_ > 20.0; }
+    /// The file's columns start lower than the top of the depth scale (pushed down on the
+    /// large image, or below missing cells on the small ones).
+    bool pushedDown() const { return y0_ > 20.0 || pad_ > 0; }
 
     /// Numbers this block reads per data row.
     i64 valuesPerRow() const { return valuesPerRow_; }

@@ -439,8 +439,8 @@ TEST_F(AnimationWindow, OnlyARewrittenFileEndsItsRowsAndIsTold)
         if (c.ends) {
             // The last row drawn as missing: cyan bands.
             EXPECT_EQ(after.pixel(100, 200), qRgb(0, 255, 255));
-            EXPECT_NE(said.find("g1.asg was rewritten on disk during the playback: its rows end "
-                                "at row "),
+            EXPECT_NE(said.find("g1.asg was rewritten or cut short on disk during the playback: "
+                                "its rows end at row "),
                       std::string::npos)
                 << said;
         } else {

@@ -418,6 +418,15 @@ TEST_F(Batch, ClassLegendWithoutABatchFile)
     window->bttnShowGraphs->click();
     EXPECT_EQ(window->imgBIG->image().pixel(150, 86), qRgb(255, 0, 0));  // 1.5: class 1
     EXPECT_EQ(window->imgBIG->image().pixel(150, 220), qRgb(0, 0, 255)); // 2.5: class 2
+    // Chosen while grayscale graphs are on screen: they are drawn again in its colours, so
+    // that the picture, the key and the readout agree.
+    window->bttnContLeg->click();
+    window->bttnShowGraphs->click();
+    EXPECT_NE(window->imgBIG->image().pixel(150, 220), qRgb(0, 0, 255));
+    dialogs->files = {(folder.path() / "texture.leg").string()};
+    window->bttnClassLeg->click();
+    EXPECT_TRUE(window->imgBIG->isVisibleTo(window.get()));
+    EXPECT_EQ(window->imgBIG->image().pixel(150, 220), qRgb(0, 0, 255));
 
     // A legend with an error: reported against it, nothing installed.
     folder.write("typo.leg", "2\n1 0 2 255 low\n2 2 x 0 high\n");

@@ -185,17 +185,18 @@ TEST_F(CellPlot, AFileChangedSinceItWasDrawnIsSaidInTheWindow)
     folder.write("clay(g per kg).asg", fixture() + "\n"); // rewritten by another model run
     click(window->imgBIG, pixelOf(window->imgBIG, 6, 2));
     waitForTheRead();
-    EXPECT_NE(window->cellPlot()->status->text().indexOf("changed"), -1)
-        << window->cellPlot()->status->text().toStdString();
+    EXPECT_NE(window->cellPlot()->plotNote->text().indexOf("changed"), -1)
+        << window->cellPlot()->plotNote->text().toStdString();
     EXPECT_TRUE(window->cellPlot()->series().history.empty());
     // The message where the plots would stand, no empty axes beside it.
     EXPECT_TRUE(window->cellPlot()->plotNote->isVisible());
     EXPECT_NE(window->cellPlot()->plotNote->text().indexOf("changed"), -1);
     EXPECT_FALSE(window->cellPlot()->history->isVisible());
+    EXPECT_FALSE(window->cellPlot()->bttnSave->isEnabled()); // no empty axes to save
     std::remove(path.c_str());
     click(window->imgBIG, pixelOf(window->imgBIG, 7, 2));
     waitForTheRead();
-    EXPECT_FALSE(window->cellPlot()->status->text().isEmpty());
+    EXPECT_FALSE(window->cellPlot()->plotNote->text().isEmpty());
     EXPECT_TRUE(window->cellPlot()->plotNote->isVisible());
     EXPECT_TRUE(dialogs->errors.empty()); // no error box
 }

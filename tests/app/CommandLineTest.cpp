@@ -262,6 +262,10 @@ TEST_F(FilesGiven, ShownAtOnceWithoutABatchFile)
     EXPECT_TRUE(window->lblReadout->text().contains(QStringLiteral("\"Show animation\" plays all 3")))
         << window->lblReadout->text().toStdString();
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
+    // Said again whenever the pointer leaves a graph.
+    window->lblReadout->setText(QStringLiteral("Year 5 BP ..."));
+    window->Image1->onLeave();
+    EXPECT_TRUE(window->lblReadout->text().contains(QStringLiteral("plays all 3")));
 
     folder.write("TDGraphBatch.txt", "1\nf1.asg\ngrayscale\nanimation\n");
     auto fake = std::make_unique<FakeDialogs>();

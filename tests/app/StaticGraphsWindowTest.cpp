@@ -186,6 +186,14 @@ TEST_F(StaticGraphsWindow, APushedDownFileTellsBothDepths)
     window->Do_bttnShowGraphsClick();
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 50)),
               "Year 2 BP, depth 0 to 100 mm (column 1): 0 %");
+    // Two graphs: on Image1 the shallower file's columns stand below missing cells, whatever
+    // AlignTop (150 px for 4 columns: its column 1 from 95 to 132).
+    load(2, {two, four});
+    window->Do_bttnShowGraphsClick();
+    EXPECT_EQ(window->readout(window->Image1, QPoint(500, 110)),
+              "Year 2 BP, depth 0 to 100 mm (column 1; about 240 mm on the depth scale): 0 %");
+    EXPECT_EQ(window->readout(window->Image2, QPoint(500, 110)),
+              "Year 2 BP, depth 200 to 300 mm (column 3): 2 %");
 }
 
 /// A window with a pump that takes no time, the two example files loaded in grayscale.
