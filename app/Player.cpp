@@ -437,7 +437,11 @@ QString TfrmTDGraph::yearLineOf(int row, int totalRows)
 {
     if (row <= 0)
         return {};
-    return QStringLiteral("%1 BP - row %2 of %3").arg(totalRows + 1 - row).arg(row).arg(totalRows);
+    // In 64 bits: a header may announce 2^31 - 1 years.
+    return QStringLiteral("%1 BP - row %2 of %3")
+        .arg(static_cast<long long>(totalRows) + 1 - row)
+        .arg(row)
+        .arg(totalRows);
 }
 
 QString TfrmTDGraph::yearLine() const
