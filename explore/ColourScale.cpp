@@ -1,0 +1,104 @@
+#include "explore/ColourScale.h"
+
+#include "colour/Legend.h"
+#include "core/Round.h"
+#include "core/SharedState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Named {
+    ColourMap map;
+    const char* name;
+};
+constexpr Named kNames[] = {
+    {ColourMap::Grayscale, "grayscale"}, {ColourMap::Legend, "legend"},
+    {ColourMap::Viridis, "viridis"},     {ColourMap::Cividis, "cividis"},
+    {ColourMap::Magma, "magma"},         {ColourMap::Inferno, "inferno"},
+    {ColourMap::Diverging, "blue-white-red"},
+};
+
+TColor rgb(int r, int g, int b)
+{
+    return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+
+} // namespace
+
+std::string ColourMapName(ColourMap map)
+{
+    for (const Named& n : kNames)
+        if (n.map == map)
+            return n.name;
+    return {};
+}
+
+std::optional<ColourMap> ColourMapNamed(const std::string& name)
+{
+    for (const Named& n : kNames)
+        if (name == n.name)
+            return n.map;
+    return std::nullopt;
+}
+
+const std::vector<ColourMap>& AllColourMaps()
+{
+    static const std::vector<ColourMap> all = [] {
+        std::vector<ColourMap> maps;
+        for (const Named& n : kNames)
+            maps.push_back(n.map);
+        return maps;
+    }();
+    return all;
+}
+
+double ColourScale::position(double value) const
+{
+    if (value == MISSING || std::isnan(value))
+        return std::nan("");
+    if (logarithmic) {
+        if (value <= 0 || low <= 0 || high <= 0)
+            return std::nan("");
+        return (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low));
+    }
+    return (value - low) / (high - low);
+}
+
+TColor ColourScale::colourOf(double value, const SharedState* state) const
+{
+    if (value == MISSING || std::isnan(value))
+        return missing;
+    if (map == ColourMap::Legend) {
+        // The legend's own classes: exact colours, whatever the range.
+        if (!state)
+            return missing;
+        return ColourOf(state->Legend[static_cast<std::size_t>(ClassOfValue(*state, value))].Kleur);
+    }
+    const double at = position(value);
+    if (std::isnan(at))
+        return underRange;
+    double t = std::clamp(at, 0.0, 1.0);
+    if (reversed)
+        t = 1 - t;
+    const int i = std::clamp(Round(t * 255), 0, 255);
+    if (map == ColourMap::Grayscale) {
+        const int grey = 255 - i; // white at the low end, as the main window draws
+        return rgb(grey, grey, grey);
+    }
+    const auto& entry = ColourMapTable(map)[i];
+    return rgb(entry[0], entry[1], entry[2]);
+}
+
+std::optional<double> Percentile(std::vector<double> values, double percent)
+{
+    std::erase_if(values, [](double v) { return v == MISSING || std::isnan(v); });
+    if (values.empty())
+        return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const double at = std::clamp(percent, 0.0, 100.0) / 100 * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(at));
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Constants.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SharedState;
+
+/// The colour maps a view can take. Grayscale is the main window's (white at the low end,
+/// black at the high end); Legend the class legend loaded (exact colours); the others are
+/// tables of 256 colours: perceptually uniform ones, and a diverging one for differences.
+enum class ColourMap { Grayscale, Legend, Viridis, Cividis, Magma, Inferno, Diverging };
+
+/// The map's name as the user types it ("viridis", "blue-white-red"...), and back.
+std::string ColourMapName(ColourMap map);
+std::optional<ColourMap> ColourMapNamed(const std::string& name);
+/// Every map, in the order a menu offers them.
+const std::vector<ColourMap>& AllColourMaps();
+
+/// The 256 entries (r, g, b) of a table map (Viridis to Diverging), from the low end up.
+const std::uint8_t (&ColourMapTable(ColourMap map))[256][3];
+
+/// How values become colours in a view: a map over a range, linear or logarithmic, turned
+/// round or not, with colours of their own for missing values and, on a log scale, for values
+/// at or below 0.
+struct ColourScale {
+    ColourMap map = ColourMap::Viridis;
+    bool reversed = false;
+    bool logarithmic = false;
+    double low = 0, high = 1;        ///< the ends of the scale (low < high)
+    TColor missing = CLMISSING;      ///< a missing value (-999)
+    TColor underRange = 0x808080;    ///< on a log scale, a value at or below 0 (grey)
+
+    /// The colour of `value` (00BBGGRR); values outside the range take the colour of the
+    /// nearer end. `state` gives the legend for the Legend map.
+    TColor colourOf(double value, const SharedState* state = nullptr) const;
+    /// Where `value` lies on the scale, 0 (low end) to 1 (high end), before any reversal; NaN
+    /// for a value the scale cannot place (missing, at or below 0 on a log scale).
+    double position(double value) const;
+};
+
+/// The value below which `percent` of `values` lie (linear between neighbours), ignoring
+/// missing values and NaN; nothing when no value is left.
+std::optional<double> Percentile(std::vector<double> values, double percent);

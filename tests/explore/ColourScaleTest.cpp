@@ -1,0 +1,144 @@
+#include "explore/ColourScale.h"
+
+#include "core/SharedState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+TColor rgb(int r, int g, int b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
+/// The entries of a colour map file of the source tree, as written there.
+std::vector<TColor> entriesOf(const std::string& file)
+{
+    std::ifstream in(std::string(COLOURMAPS) + "/" + file);
+    std::string line;
+    std::getline(in, line); // the header
+    std::vector<TColor> entries;
+    while (std::getline(in, line)) {
+        int r = 0, g = 0, b = 0;
+        char comma = 0;
+        std::istringstream fields(line);
+        fields >> r >> comma >> g >> comma >> b;
+        entries.push_back(rgb(r, g, b));
+    }
+    return entries;
+}
+
+// Each table map is its file, entry for entry, and a scale reaches its ends and its middle
+// (half way rounds to entry 128: 127.5 to the even neighbour).
+TEST(ColourScale, TableMapsAreTheirFiles)
+{
+    const struct {
+        ColourMap map;
+        const char* file;
+        TColor low, high; ///< as the files' origin gives them
+    } cases[] = {
+        {ColourMap::Viridis, "viridis.csv", rgb(68, 1, 84), rgb(253, 231, 37)},
+        {ColourMap::Cividis, "cividis.csv", 0, 0},
+        {ColourMap::Magma, "magma.csv", 0, 0},
+        {ColourMap::Inferno, "inferno.csv", 0, 0},
+        {ColourMap::Diverging, "coolwarm.csv", rgb(59, 76, 192), rgb(180, 4, 38)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<TColor> entries = entriesOf(c.file);
+        ASSERT_EQ(entries.size(), 256u);
+        const auto& table = ColourMapTable(c.map);
+        for (std::size_t i = 0; i < 256; ++i)
+            ASSERT_EQ(rgb(table[i][0], table[i][1], table[i][2]), entries[i]) << i;
+        ColourScale scale;
+        scale.map = c.map;
+        scale.low = -2;
+        scale.high = 6;
+        EXPECT_EQ(scale.colourOf(-2), entries[0]);
+        EXPECT_EQ(scale.colourOf(6), entries[255]);
+        EXPECT_EQ(scale.colourOf(2), entries[128]);
+        EXPECT_EQ(scale.colourOf(-100), entries[0]); // beyond an end: that end
+        EXPECT_EQ(scale.colourOf(1e300), entries[255]);
+        if (c.low != 0) {
+            EXPECT_EQ(entries.front(), c.low);
+            EXPECT_EQ(entries.back(), c.high);
+        }
+        scale.reversed = true;
+        EXPECT_EQ(scale.colourOf(-2), entries[255]);
+        EXPECT_EQ(scale.colourOf(6), entries[0]);
+    }
+}
+
+// The grayscale is the main window's (white at the low end, black at the high end); missing
+// values take the missing colour in every map; a log scale places 1, 10 and 100 at its
+// ends and middle, and values at or below 0 take the under-range colour.
+TEST(ColourScale, GrayscaleMissingAndLogScale)
+{
+    ColourScale grey;
+    grey.map = ColourMap::Grayscale;
+    grey.low = 0;
+    grey.high = 10;
+    EXPECT_EQ(grey.colourOf(0), rgb(255, 255, 255));
+    EXPECT_EQ(grey.colourOf(10), 0);
+    EXPECT_EQ(grey.colourOf(5), rgb(127, 127, 127));
+    for (const ColourMap map : AllColourMaps()) {
+        ColourScale scale;
+        scale.map = map;
+        EXPECT_EQ(scale.colourOf(MISSING), CLMISSING) << ColourMapName(map);
+        EXPECT_EQ(scale.colourOf(std::nan("")), CLMISSING) << ColourMapName(map);
+    }
+    ColourScale log;
+    log.map = ColourMap::Viridis;
+    log.logarithmic = true;
+    log.low = 1;
+    log.high = 100;
+    const auto& table = ColourMapTable(ColourMap::Viridis);
+    EXPECT_EQ(log.colourOf(1), rgb(table[0][0], table[0][1], table[0][2]));
+    EXPECT_EQ(log.colourOf(10), rgb(table[128][0], table[128][1], table[128][2]));
+    EXPECT_EQ(log.colourOf(100), rgb(table[255][0], table[255][1], table[255][2]));
+    EXPECT_EQ(log.colourOf(0), log.underRange);
+    EXPECT_EQ(log.colourOf(-3), log.underRange);
+    EXPECT_EQ(log.colourOf(0.5), rgb(table[0][0], table[0][1], table[0][2])); // below: low end
+    EXPECT_TRUE(std::isnan(log.position(0)));
+}
+
+// The legend map takes the class colours exactly, whatever the range.
+TEST(ColourScale, TheLegendMapTakesTheClassColours)
+{
+    SharedState s;
+    s.ContLeg = false;
+    s.NoLegend = 2;
+    s.Legend[1] = {0, 5, 0x0000FF, "low"};
+    s.Legend[2] = {5, 10, 0x00FF00, "high"};
+    ColourScale scale;
+    scale.map = ColourMap::Legend;
+    scale.low = 100; // no matter
+    scale.high = 200;
+    EXPECT_EQ(scale.colourOf(3, &s), 0x0000FF);
+    EXPECT_EQ(scale.colourOf(7, &s), 0x00FF00);
+    EXPECT_EQ(scale.colourOf(MISSING, &s), CLMISSING);
+}
+
+TEST(ColourScale, NamesAndPercentiles)
+{
+    for (const ColourMap map : AllColourMaps())
+        EXPECT_EQ(ColourMapNamed(ColourMapName(map)), map);
+    EXPECT_EQ(ColourMapNamed("jet"), std::nullopt);
+    std::vector<double> values;
+    for (int i = 0; i <= 100; ++i)
+        values.push_back(i);
+    values.push_back(MISSING);
+    values.push_back(std::nan(""));
+    EXPECT_EQ(Percentile(values, 2), 2);
+    EXPECT_EQ(Percentile(values, 98), 98);
+    EXPECT_EQ(Percentile(values, 50), 50);
+    EXPECT_EQ(Percentile({1, 2}, 50), 1.5);
+    EXPECT_EQ(Percentile({MISSING}, 50), std::nullopt);
+}
+
+} // namespace
