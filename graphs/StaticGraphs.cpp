@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
+#include "explore/LevelOfDetail.h"
 #include "core/SharedState.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
@@ -162,22 +163,7 @@ public:
         const i64 hi = std::min(rowHi_, lastRow);
         if (lo > hi || ownerCells_.empty())
             return rows;
-        for (int x = 0; x < W_; ++x) {
-            i64 a = lo, b = hi, last = lo - 1;
-            while (a <= b) {
-                const i64 m = a + (b - a) / 2;
-                if (Round(rowStart(m)) <= x) {
-                    last = m;
-                    a = m + 1;
-                } else {
-                    b = m - 1;
-                }
-            }
-            if (last >= lo && Round(rowStart(last) + HDist) > x)
-                if (rows.empty() || rows.back() != last)
-                    rows.push_back(last);
-        }
-        return rows;
+        return LastRowPerColumn(lo, hi, W_, [this](i64 row) { return rowStart(row); }, HDist);
     }
 
     /// Draws data row `row`: `valuesRead` numbers of it were read before the row ended (all of

@@ -1,0 +1,43 @@
+#include "explore/LevelOfDetail.h"
+
+#include "core/Round.h"
+
+std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last, int pixels,
+                                        const std::function<double(std::int64_t)>& start,
+                                        double width)
+{
+    std::vector<std::int64_t> rows;
+    if (first > last)
+        return rows;
+    for (int x = 0; x < pixels; ++x) {
+        std::int64_t a = first, b = last, found = first - 1;
+        while (a <= b) {
+            const std::int64_t m = a + (b - a) / 2;
+            if (Round(start(m)) <= x) {
+                found = m;
+                a = m + 1;
+            } else {
+                b = m - 1;
+            }
+        }
+        if (found >= first && Round(start(found) + width) > x)
+            if (rows.empty() || rows.back() != found)
+                rows.push_back(found);
+    }
+    return rows;
+}
+
+std::vector<std::int64_t> RowsOfView(std::int64_t first, std::int64_t last, int pixels)
+{
+    if (first > last || pixels <= 0)
+        return {};
+    const std::int64_t count = last - first + 1;
+    const double width = static_cast<double>(pixels) / static_cast<double>(count);
+    return LastRowPerColumn(
+        first, last, pixels,
+        [&](std::int64_t row) {
+            // The product in integers, then divided as reals, as the static graphs place cells.
+            return static_cast<double>((row - first) * pixels) / static_cast<double>(count);
+        },
+        width);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+/// Of the rows `first`..`last`, drawn one after the other as cells that start at `start(r)`
+/// (pixels, rising with r) and are `width` pixels wide, those left visible in the pixel columns
+/// 0..`pixels` - 1: for each column, the last row whose cell covers it, ascending and each once.
+/// Found without visiting the other rows: a view of a million years reads at most one row per
+/// pixel column, the same rows the static graphs leave visible. Cell edges are rounded as the
+/// drawing rounds them (half to even).
+std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last, int pixels,
+                                        const std::function<double(std::int64_t)>& start,
+                                        double width);
+
+/// The rows a view `pixels` wide over the rows `first`..`last` (all of them, side by side from
+/// pixel 0) shows: every row when they are no more than the pixels, otherwise the last row of
+/// each pixel column.
+std::vector<std::int64_t> RowsOfView(std::int64_t first, std::int64_t last, int pixels);
