@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+/// How the cells of two runs pair up for their difference, FILE - FILE2, cell by cell: rows by
+/// year BP as the static graphs place them (row r of either file is the year TotalRows + 1 - r
+/// of the pair), depths by millimetres.
+
+/// The column of the second file (columns of `thickness2` mm, `columns2` of them) that holds
+/// the depth of the centre of column `column` of the first (columns of `thickness1` mm); 0 when
+/// that depth lies below the second file's last column or a thickness is not positive.
+std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickness2,
+                          std::int64_t columns2);
+
+/// The difference shown for a pair of values: missing (-999) when either is missing or a
+/// number cannot be taken (NaN).
+double DifferenceOf(double first, double second);
