@@ -1,0 +1,133 @@
+#include "explore/FigureOptions.h"
+
+#include "core/AppError.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void wrong(const char* option, const std::string& text, const std::string& why)
+{
+    throw AppError(std::string(option) + ": \"" + VisibleText(text, 60) + "\" " + why);
+}
+
+/// A number written with a decimal point (a sign, digits, an exponent), the whole text.
+std::optional<double> numberOf(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> integerOf(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+/// "A:B" as two numbers; `what` names them in a message.
+std::pair<double, double> pairOf(const char* option, const std::string& text, const char* what)
+{
+    const auto colon = text.find(':');
+    const auto a = colon == std::string::npos ? std::nullopt : numberOf(std::string_view(text).substr(0, colon));
+    const auto b = colon == std::string::npos ? std::nullopt : numberOf(std::string_view(text).substr(colon + 1));
+    if (!a || !b)
+        wrong(option, text,
+              std::string("is not ") + what + ", two numbers with a decimal point and a colon" +
+                  (text.find(',') != std::string::npos ? " (write 0.5, not 0,5)" : ""));
+    return {*a, *b};
+}
+
+} // namespace
+
+void FigureOptions::setFormatOf(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (suffix == "png")
+        format = Format::Png;
+    else if (suffix == "pdf")
+        format = Format::Pdf;
+    else if (suffix == "svg")
+        format = Format::Svg;
+    else
+        wrong("--figure", path, "ends in neither .png, .pdf nor .svg, which choose the format");
+}
+
+void FigureOptions::setMap(const std::string& text)
+{
+    const std::optional<ColourMap> named = ColourMapNamed(text);
+    if (!named) {
+        std::string names;
+        for (const ColourMap m : AllColourMaps())
+            names += (names.empty() ? "" : ", ") + ColourMapName(m);
+        wrong("--cmap", text, "is no colour map; the maps are " + names);
+    }
+    map = *named;
+}
+
+void FigureOptions::setRange(const std::string& text)
+{
+    const auto [low, high] = pairOf("--range", text, "MIN:MAX");
+    if (!(low < high))
+        wrong("--range", text, "has a minimum that is not below its maximum");
+    range = {low, high};
+}
+
+void FigureOptions::setYears(const std::string& text)
+{
+    const auto colon = text.find(':');
+    const auto older = colon == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(0, colon));
+    const auto younger = colon == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(colon + 1));
+    if (!older || !younger)
+        wrong("--years", text, "is not OLD:YOUNG, two whole years BP and a colon");
+    if (!(*older > *younger))
+        wrong("--years", text, "has a first year that is not older (larger) than the second");
+    years = {*older, *younger};
+}
+
+void FigureOptions::setDepth(const std::string& text)
+{
+    const auto [top, bottom] = pairOf("--depth", text, "TOP:BOTTOM");
+    if (top < 0 || !(top < bottom))
+        wrong("--depth", text, "is not a top of 0 mm or deeper above a deeper bottom");
+    depth = {top, bottom};
+}
+
+void FigureOptions::setSize(const std::string& text)
+{
+    const auto x = text.find_first_of("xX");
+    const auto w = x == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(x + 1));
+    if (!w || !h)
+        wrong("--size", text, "is not WxH, a width and a height in pixels (1200x700)");
+    if (*w < 100 || *h < 100 || *w > 20000 || *h > 20000)
+        wrong("--size", text, "is not between 100 and 20000 pixels each way");
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+}
+
+void FigureOptions::setDpi(const std::string& text)
+{
+    const auto n = integerOf(text);
+    if (!n)
+        wrong("--dpi", text, "is not a whole number");
+    if (*n < 100 || *n > 600)
+        wrong("--dpi", text, "is not between 100 and 600");
+    dpi = static_cast<int>(*n);
+}

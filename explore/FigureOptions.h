@@ -1,0 +1,36 @@
+#pragma once
+
+#include "explore/ColourScale.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+/// What a figure of a run is asked to be, from the options of a command line (vosterim-render
+/// --figure) or a dialog: each value is taken from its text here, and a wrong one throws
+/// AppError naming the option and what is wrong ("--dpi: 50 is not between 100 and 600").
+struct FigureOptions {
+    enum class Format { Png, Pdf, Svg };
+
+    Format format = Format::Png;
+    ColourMap map = ColourMap::Viridis;
+    bool reversed = false;
+    bool logarithmic = false;
+    bool mean = false; ///< a pixel shows the mean of its years, not the last one
+    std::optional<std::pair<double, double>> range;        ///< the colour scale's low and high
+    std::optional<std::pair<std::int64_t, std::int64_t>> years; ///< oldest and youngest, BP
+    std::optional<std::pair<double, double>> depth;        ///< top and bottom, mm
+    int width = 1200, height = 700;                        ///< px
+    int dpi = 300;
+    std::string title; ///< empty: the file's bare name and units
+
+    /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case).
+    void setFormatOf(const std::string& path);
+    void setMap(const std::string& text);                 ///< --cmap NAME
+    void setRange(const std::string& text);               ///< --range MIN:MAX, MIN below MAX
+    void setYears(const std::string& text);               ///< --years OLD:YOUNG, OLD older
+    void setDepth(const std::string& text);               ///< --depth TOP:BOTTOM, TOP above
+    void setSize(const std::string& text);                ///< --size WxH, 100 to 20000 px each
+    void setDpi(const std::string& text);                 ///< --dpi N, 100 to 600
+};

@@ -1,0 +1,85 @@
+#include "explore/FigureOptions.h"
+
+#include "core/AppError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+/// The message of setting `text` through `set`, or "" when it is taken.
+std::string refusalOf(const std::function<void(FigureOptions&, const std::string&)>& set,
+                      const std::string& text, FigureOptions& options)
+{
+    try {
+        set(options, text);
+    } catch (const AppError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Each option takes its value from its text, or says which option is wrong and why.
+TEST(FigureOptions, ValuesAndTheirErrors)
+{
+    using Set = std::function<void(FigureOptions&, const std::string&)>;
+    const Set range = [](FigureOptions& o, const std::string& t) { o.setRange(t); };
+    const Set years = [](FigureOptions& o, const std::string& t) { o.setYears(t); };
+    const Set depth = [](FigureOptions& o, const std::string& t) { o.setDepth(t); };
+    const Set size = [](FigureOptions& o, const std::string& t) { o.setSize(t); };
+    const Set dpi = [](FigureOptions& o, const std::string& t) { o.setDpi(t); };
+    const Set map = [](FigureOptions& o, const std::string& t) { o.setMap(t); };
+    const Set format = [](FigureOptions& o, const std::string& t) { o.setFormatOf(t); };
+    const struct {
+        const char* what;
+        Set set;
+        const char* text;
+        const char* refusal; ///< the start of the message, or "" when taken
+    } cases[] = {
+        {"a range", range, "0.5:12", ""},
+        {"a range with a decimal comma", range, "0,5:12", "--range: \"0,5:12\" is not MIN:MAX"},
+        {"a range upside down", range, "12:0.5", "--range: \"12:0.5\" has a minimum that is not"},
+        {"a range without a colon", range, "12", "--range: \"12\" is not MIN:MAX"},
+        {"years", years, "2500:0", ""},
+        {"years the wrong way", years, "0:2500", "--years: \"0:2500\" has a first year"},
+        {"years not whole", years, "2500.5:0", "--years: \"2500.5:0\" is not OLD:YOUNG"},
+        {"a depth", depth, "0:1000", ""},
+        {"a depth above the surface", depth, "-5:1000", "--depth: \"-5:1000\" is not a top"},
+        {"a size", size, "1600x900", ""},
+        {"a size too small", size, "50x900", "--size: \"50x900\" is not between"},
+        {"a size without an x", size, "1600", "--size: \"1600\" is not WxH"},
+        {"a dpi", dpi, "600", ""},
+        {"a dpi too low", dpi, "50", "--dpi: \"50\" is not between 100 and 600"},
+        {"a dpi not a number", dpi, "high", "--dpi: \"high\" is not a whole number"},
+        {"a map", map, "cividis", ""},
+        {"no map", map, "jet", "--cmap: \"jet\" is no colour map; the maps are grayscale"},
+        {"a PDF", format, "fig.PDF", ""},
+        {"no format", format, "fig.jpg", "--figure: \"fig.jpg\" ends in neither"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FigureOptions options;
+        const std::string said = refusalOf(c.set, c.text, options);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.rfind(c.refusal, 0), 0u) << said;
+        }
+    }
+    FigureOptions o;
+    o.setRange("-1e3:2.5");
+    o.setYears("+2500:0");
+    o.setSize("1600X900");
+    o.setMap("blue-white-red");
+    o.setFormatOf("/a.b/fig.svg");
+    EXPECT_EQ(o.range, (std::pair<double, double>{-1000, 2.5}));
+    EXPECT_EQ(o.years, (std::pair<std::int64_t, std::int64_t>{2500, 0}));
+    EXPECT_EQ(o.width, 1600);
+    EXPECT_EQ(o.height, 900);
+    EXPECT_EQ(o.map, ColourMap::Diverging);
+    EXPECT_EQ(o.format, FigureOptions::Format::Svg);
+}
+
+} // namespace
