@@ -38,17 +38,31 @@ std::optional<std::int64_t> integerOf(std::string_view text)
     return value;
 }
 
+/// The two values either side of the first of `separators` in `text`, each read by `read`;
+/// nothing when there is no separator or either side is no value.
+template <class T>
+std::optional<std::pair<T, T>> twoOf(const std::string& text, const char* separators,
+                                     std::optional<T> (*read)(std::string_view))
+{
+    const auto at = text.find_first_of(separators);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::optional<T> a = read(std::string_view(text).substr(0, at));
+    const std::optional<T> b = read(std::string_view(text).substr(at + 1));
+    if (!a || !b)
+        return std::nullopt;
+    return std::pair<T, T>{*a, *b};
+}
+
 /// "A:B" as two numbers; `what` names them in a message.
 std::pair<double, double> pairOf(const char* option, const std::string& text, const char* what)
 {
-    const auto colon = text.find(':');
-    const auto a = colon == std::string::npos ? std::nullopt : numberOf(std::string_view(text).substr(0, colon));
-    const auto b = colon == std::string::npos ? std::nullopt : numberOf(std::string_view(text).substr(colon + 1));
-    if (!a || !b)
+    const auto two = twoOf(text, ":", numberOf);
+    if (!two)
         wrong(option, text,
               std::string("is not ") + what + ", two numbers with a decimal point and a colon" +
                   (text.find(',') != std::string::npos ? " (write 0.5, not 0,5)" : ""));
-    return {*a, *b};
+    return *two;
 }
 
 } // namespace
@@ -91,14 +105,12 @@ void FigureOptions::setRange(const std::string& text)
 
 void FigureOptions::setYears(const std::string& text)
 {
-    const auto colon = text.find(':');
-    const auto older = colon == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(0, colon));
-    const auto younger = colon == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(colon + 1));
-    if (!older || !younger)
+    const auto two = twoOf(text, ":", integerOf);
+    if (!two)
         wrong("--years", text, "is not OLD:YOUNG, two whole years BP and a colon");
-    if (!(*older > *younger))
+    if (!(two->first > two->second))
         wrong("--years", text, "has a first year that is not older (larger) than the second");
-    years = {*older, *younger};
+    years = two;
 }
 
 void FigureOptions::setDepth(const std::string& text)
@@ -111,15 +123,14 @@ void FigureOptions::setDepth(const std::string& text)
 
 void FigureOptions::setSize(const std::string& text)
 {
-    const auto x = text.find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : integerOf(std::string_view(text).substr(x + 1));
-    if (!w || !h)
+    const auto two = twoOf(text, "xX", integerOf);
+    if (!two)
         wrong("--size", text, "is not WxH, a width and a height in pixels (1200x700)");
-    if (*w < 100 || *h < 100 || *w > 20000 || *h > 20000)
+    const auto [w, h] = *two;
+    if (w < 100 || h < 100 || w > 20000 || h > 20000)
         wrong("--size", text, "is not between 100 and 20000 pixels each way");
-    width = static_cast<int>(*w);
-    height = static_cast<int>(*h);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
 }
 
 void FigureOptions::setDpi(const std::string& text)
