@@ -1,6 +1,7 @@
 #include "app/untTDGraph.h"
 
 #include "app/CellPlot.h"
+#include "app/ExploreWindow.h"
 
 #include "colour/Legend.h"
 #include "core/AppError.h"
@@ -36,6 +37,8 @@ void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
     menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
+    if (const std::string file = fileOfImage(image); !file.empty())
+        menu.addAction(QStringLiteral("Explore..."), this, [this, file] { openExplore(file); });
     if (image == imgANIM || image == imgANIM1 || image == imgANIM2 || image == imgANIM3 ||
         image == imgANIM4) {
         QAction* save = menu.addAction(QStringLiteral("Save animation..."), this,
@@ -101,11 +104,44 @@ std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
     return {};
 }
 
+std::string TfrmTDGraph::fileOfImage(ImageControl* image) const
+{
+    if (const int g = panelGraph(image); g > 0)
+        return g <= animationSetup_.graphs ? state_.TDDN(g) : std::string();
+    if (image == imgBIG || image == Image1 || image == Image2)
+        return image->cells.path;
+    return {};
+}
+
+ExploreWindow* TfrmTDGraph::openExplore(const std::string& path, const std::string& other)
+{
+    auto* window = new ExploreWindow(
+        *dialogs_, [this](const std::string& target) { return whyNotWrite(target); },
+        [this](const PlotCell& cell) { showCellPlot(cell); }, this);
+    // The class legend loaded; without one, the legend beside the file, if it reads.
+    SharedState legend = state_;
+    if (legend.ContLeg || legend.NoLegend <= 0) {
+        try {
+            ReadLegendFileAt(legend, LegendFileName(path));
+            legend.ContLeg = false;
+        } catch (const AppError&) {
+            legend.NoLegend = 0;
+        }
+    }
+    window->open(path, other, &legend);
+    window->show();
+    return window;
+}
+
 void TfrmTDGraph::openCellPlot(ImageControl* image, const QPoint& at)
 {
     const std::optional<PlotCell> cell = cellAt(image, at);
-    if (!cell)
-        return;
+    if (cell)
+        showCellPlot(*cell);
+}
+
+void TfrmTDGraph::showCellPlot(const PlotCell& cell)
+{
     if (!cellPlot_) {
         cellPlot_ = new CellPlotWindow(
             *dialogs_, [this](const std::string& path) { return whyNotWrite(path); }, this);
@@ -122,7 +158,7 @@ void TfrmTDGraph::openCellPlot(ImageControl* image, const QPoint& at)
             cellPlot_->showRow(g, std::min(row, animationSetup_.nr[k]));
         });
     }
-    cellPlot_->showCell(*cell);
+    cellPlot_->showCell(cell);
 }
 
 std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& at) const

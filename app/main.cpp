@@ -3,15 +3,28 @@
 #include "specs/untTDSpecs.h"
 #include "ui/RadioGroup.h"
 
+#include <cstdio>
 #include <string_view>
+#include <vector>
 #include <QApplication>
 #include <QCommandLineParser>
 
 namespace {
 
-/// The command line: `vosterim [FILE ...]`, --help, --version, and Qt's own options.
+const QCommandLineOption& exploreOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("explore"),
+        QStringLiteral("Opens FILE in an explore window alone (zoom, colour maps, figures); with "
+                       "FILE2, the difference FILE - FILE2."));
+    return option;
+}
+
+/// The command line: `vosterim [FILE ...]`, `vosterim --explore FILE [FILE2]`, --help,
+/// --version, and Qt's own options.
 void describe(QCommandLineParser& parser)
 {
+    parser.addOption(exploreOption());
     parser.setApplicationDescription(QStringLiteral(
         "Shows time/depth data files as an animation of depth profiles and as time/depth "
         "images. One to five data files given here load as if chosen in the file dialog, in "
@@ -75,6 +88,18 @@ int main(int argc, char* argv[])
     frmSpecs.setOnApplied([&frmTDGraph] { frmTDGraph.settingsApplied(); });
     // Ctrl-C, a kill or a logout during an export removes its unfinished file, then quits.
     frmTDGraph.catchSignals();
+    if (parser.isSet(exploreOption())) {
+        // The explore window alone; the program ends when it is closed.
+        const std::vector<std::string> files = line.parse().positionals;
+        if (files.empty() || files.size() > 2) {
+            std::fputs("vosterim: --explore takes a data file and at most one to compare it "
+                       "with\n",
+                       stderr);
+            return 2;
+        }
+        frmTDGraph.openExplore(files[0], files.size() == 2 ? files[1] : std::string());
+        return app.exec();
+    }
     // The files of the command line load before the window is shown: a batch file in the
     // working folder, which runs when the window first becomes active, does what it always does.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {

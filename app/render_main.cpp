@@ -12,8 +12,17 @@
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
 #include "ui/SignalCatcher.h"
+#include "ui/ExploreFigure.h"
+#include "colour/Legend.h"
+#include "explore/ExploreView.h"
+#include "explore/FigureOptions.h"
+
+#include <qcustomplot.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <tuple>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -198,6 +207,80 @@ private:
     bool terminal_;
 };
 
+/// The figure of FILE (or of FILE - FILE2) that an explore window would save, written to `out`
+/// without a screen.
+void writeFigure(const std::string& out, const std::vector<std::string>& files,
+                 const FigureOptions& o)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const std::string& input : files)
+        if (fs::equivalent(input, out, ec) && !ec)
+            throw AppError(fileMessage("Unable to write to file", out) +
+                           ": it is a file this run reads; the figure is not saved over it");
+    const ExploredRun run = ScanRun(files[0]);
+    std::optional<ExploredRun> other;
+    if (files.size() == 2)
+        other = ScanRun(files[1]);
+    stopIfInterrupted();
+
+    QCustomPlot plot;
+    ExploreFigure figure(&plot);
+    // Laid out at the size it is written at (texts as on a screen of 96 dpi, printed at the
+    // resolution asked for), so that the cells are read for as many pixels as they fill.
+    const double scale = o.dpi / 96.0;
+    const int w = std::max(1, static_cast<int>(std::lround(o.width / scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(o.height / scale)));
+    plot.setViewport(QRect(0, 0, w, h));
+    FigureContent content;
+    const std::int64_t total = std::max(run.scanned.rows, other ? other->scanned.rows : 0);
+    content.window.oldYear = o.years ? static_cast<double>(o.years->first) : static_cast<double>(total);
+    content.window.youngYear = o.years ? static_cast<double>(o.years->second) : 0;
+    content.window.topMm = o.depth ? o.depth->first : 0;
+    content.window.bottomMm = o.depth ? o.depth->second
+                                      : static_cast<double>(run.scanned.cols) * run.thickness;
+    const auto bare = [](const std::string& path) { return fs::path(path).filename().string(); };
+    content.title = VisibleText(
+        !o.title.empty() ? o.title
+                         : bare(run.path) + (other ? " - " + bare(other->path) : std::string()) +
+                               (run.scanned.units.empty() ? "" : " (" + run.scanned.units + ")"));
+    content.barLabel = VisibleText(other ? "difference" + (run.scanned.units.empty()
+                                                               ? std::string()
+                                                               : ", " + run.scanned.units)
+                                         : run.scanned.units);
+    content.difference = other.has_value();
+    figure.show(content);
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    content.window.width = std::max(1, static_cast<int>(std::lround(plot.axisRect()->width() * scale)));
+    content.window.height = std::max(1, static_cast<int>(std::lround(plot.axisRect()->height() * scale)));
+    content.plan = PlanView(total, run.scanned.cols, run.thickness, content.window);
+    const std::atomic<bool> never{false};
+    content.values = ReadView(content.plan, run, other ? &*other : nullptr, o.mean, never);
+    if (!content.values.message.empty())
+        throw AppError(content.values.message);
+    stopIfInterrupted();
+
+    // The scale: the file's range (a difference: the view's, centred on 0), or the one given.
+    std::vector<double> shown;
+    for (int y = 0; y < content.values.height; ++y)
+        for (int x = 0; x < content.values.width; ++x)
+            shown.push_back(content.shown(x, y));
+    double fileLow = run.low, fileHigh = run.high;
+    RangeFrom from = o.range ? RangeFrom::Typed : other ? RangeFrom::View : RangeFrom::File;
+    content.scale.map = o.map;
+    content.scale.reversed = o.reversed;
+    content.scale.logarithmic = o.logarithmic;
+    std::tie(content.scale.low, content.scale.high) =
+        ScaleEnds(from, shown, fileLow, fileHigh, o.range, content.difference, o.logarithmic);
+    if (o.map == ColourMap::Legend) {
+        // The class legend beside the file.
+        ReadLegendFileAt(content.legend, LegendFileName(run.path));
+    }
+    figure.show(content);
+    figure.write(out, o.format, o.width, o.height, o.dpi);
+    written.push_back(out);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -253,8 +336,85 @@ int main(int argc, char* argv[])
                                                 "(needs the program ffmpeg)."),
                                  QStringLiteral("FILE"));
     parser.addOption(mp4);
+    // A figure of one file, or of the difference of two, without a batch file.
+    const QCommandLineOption figure(
+        QStringLiteral("figure"),
+        QStringLiteral("Instead of a batch run: write the figure of FILE (with FILE2: of FILE - "
+                       "FILE2) to OUT, as the explore window saves it; .png, .pdf or .svg."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption cmap(QStringLiteral("cmap"),
+                                  QStringLiteral("Figure: colour map (grayscale, legend, viridis, "
+                                                 "cividis, magma, inferno, blue-white-red)."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption reversed(QStringLiteral("reversed"),
+                                      QStringLiteral("Figure: the colour map reversed."));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("Figure: a logarithmic colour scale."));
+    const QCommandLineOption range(QStringLiteral("range"),
+                                   QStringLiteral("Figure: the ends of the colour scale."),
+                                   QStringLiteral("MIN:MAX"));
+    const QCommandLineOption years(QStringLiteral("years"),
+                                   QStringLiteral("Figure: the years shown, oldest first (BP)."),
+                                   QStringLiteral("OLD:YOUNG"));
+    const QCommandLineOption depth(QStringLiteral("depth"),
+                                   QStringLiteral("Figure: the depths shown, in mm."),
+                                   QStringLiteral("TOP:BOTTOM"));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("Figure: width and height in pixels (1200x700)."),
+                                  QStringLiteral("WxH"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"),
+                                 QStringLiteral("Figure: resolution, 100 to 600 (300)."),
+                                 QStringLiteral("N"));
+    const QCommandLineOption title(QStringLiteral("title"),
+                                   QStringLiteral("Figure: the title (the file's name and units)."),
+                                   QStringLiteral("TEXT"));
+    const QCommandLineOption mean(QStringLiteral("mean"),
+                                  QStringLiteral("Figure: a pixel shows the mean of its years, "
+                                                 "not the last one."));
+    for (const QCommandLineOption* o :
+         {&figure, &cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
+        parser.addOption(*o);
     parser.process(line.arguments());
     const QStringList args = parser.positionalArguments();
+    if (parser.isSet(figure)) {
+        try {
+            const CommandLine::Parsed given =
+                line.parse({gif, mp4, figure, cmap, range, years, depth, size, dpi, title});
+            if (given.positionals.empty() || given.positionals.size() > 2)
+                throw AppError("--figure: a data file is needed, and at most one to compare it "
+                               "with");
+            FigureOptions o;
+            const std::string out = std::filesystem::absolute(*given.value(figure)).string();
+            o.setFormatOf(out);
+            if (const auto v = given.value(cmap))
+                o.setMap(*v);
+            if (const auto v = given.value(range))
+                o.setRange(*v);
+            if (const auto v = given.value(years))
+                o.setYears(*v);
+            if (const auto v = given.value(depth))
+                o.setDepth(*v);
+            if (const auto v = given.value(size))
+                o.setSize(*v);
+            if (const auto v = given.value(dpi))
+                o.setDpi(*v);
+            if (const auto v = given.value(title))
+                o.title = *v;
+            o.reversed = parser.isSet(reversed);
+            o.logarithmic = parser.isSet(log);
+            o.mean = parser.isSet(mean);
+            writeFigure(out, given.positionals, o);
+            if (!parser.isSet(quiet))
+                reportWritten(false);
+        } catch (const Interrupted&) {
+            std::fprintf(stderr, "\nvosterim-render: interrupted; nothing unfinished is left\n");
+            return 128 + SignalCatcher::caughtSignal();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vosterim-render: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() != 2) {
         std::fprintf(stderr,
                      "vosterim-render: a batch folder and an output folder are needed\n\n%s",

@@ -164,6 +164,11 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
         };
         image->onContextMenu = [this, image](const QPoint& at) { imageMenu(image, at); };
         image->onClick = [this, image](const QPoint& at) { openCellPlot(image, at); };
+        if (image == imgBIG || image == Image1 || image == Image2)
+            image->onDoubleClick = [this, image](const QPoint&) {
+                if (!image->cells.path.empty())
+                    openExplore(image->cells.path);
+            };
     }
 
     connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &TfrmTDGraph::rdgrpNoGraphsClick);

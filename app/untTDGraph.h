@@ -14,6 +14,8 @@
 #include <optional>
 #include <QWidget>
 
+class ExploreWindow;
+
 class AutoLabel;
 class QLabel;
 class ImageControl;
@@ -169,6 +171,13 @@ public:
     std::string whyNotWrite(const std::string& path) const;
     /// Opens the history and profile of the cell drawn at `at` of `image`, if one is.
     void openCellPlot(ImageControl* image, const QPoint& at);
+    /// Shows the history and profile of `cell` in the history window.
+    void showCellPlot(const PlotCell& cell);
+    /// Opens a new explore window on the data file `path` (the difference with `other` when
+    /// given), with the class legend loaded, or the one beside the file.
+    ExploreWindow* openExplore(const std::string& path, const std::string& other = {});
+    /// The data file an image shows (a static graph or an animation panel); empty for others.
+    std::string fileOfImage(ImageControl* image) const;
     /// The cell drawn at `at` of `image`, as the history window reads it.
     std::optional<PlotCell> cellAt(ImageControl* image, const QPoint& at) const;
     /// The graph (1..5) of animation panel `image`, or 0 when it is no panel.

@@ -48,7 +48,7 @@ public:
     const Entry* at(long long row) const;
     const std::vector<Entry>& entries() const { return entries_; }
     /// Most rows noted before every other one is dropped.
-    static constexpr std::size_t kMostEntries = 1u << 13;
+    static constexpr std::size_t kMostEntries = 1u << 15;
 
 private:
     std::vector<Entry> entries_;

@@ -7,6 +7,7 @@
 #include "data/TextFile.h"
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -206,7 +207,69 @@ std::optional<HeaderScan> takePrefetched(const std::string& path, const FileStam
     return std::nullopt;
 }
 
+/// What one scan of a file found, kept with the file's stamp: a later scan of the same,
+/// unchanged file takes it instead of reading the file again (a batch file activated again and
+/// again over files of a gigabyte costs a look at their stamps).
+struct FileScan {
+    std::string path;
+    FileStamp stamp;
+    FirstLine first;
+    std::optional<HeaderScan> scan;
+    RowScanResult headerless{kRangeSentinel, -kRangeSentinel};
+    std::optional<AppError> headerlessEnded;
+};
+
+/// The files scanned last, most recent first; a few, each with an index of bounded size.
+struct Remembered {
+    std::mutex lock;
+    std::vector<FileScan> scans;
+    static constexpr std::size_t kMost = 8;
+};
+
+Remembered& remembered()
+{
+    static Remembered r;
+    return r;
+}
+
+std::optional<FileScan> recall(const std::string& path, const FileStamp& stamp)
+{
+    Remembered& r = remembered();
+    const std::lock_guard guard(r.lock);
+    for (const FileScan& kept : r.scans)
+        if (kept.path == path && kept.stamp == stamp)
+            return kept;
+    return std::nullopt;
+}
+
+void remember(FileScan scan)
+{
+    // A stamp tells two versions of a file apart only when they were written further apart
+    // than the clock the system stamps files with moves (some milliseconds): a file changed
+    // just now may change again under the same stamp, and is not kept.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    if (nowNs - scan.stamp.changedNs < ScanStillForNs)
+        return;
+    Remembered& r = remembered();
+    const std::lock_guard guard(r.lock);
+    std::erase_if(r.scans, [&](const FileScan& kept) { return kept.path == scan.path; });
+    r.scans.insert(r.scans.begin(), std::move(scan));
+    if (r.scans.size() > Remembered::kMost)
+        r.scans.pop_back();
+}
+
 } // namespace
+
+std::int64_t ScanStillForNs = 2'000'000'000;
+
+void ForgetScans()
+{
+    Remembered& r = remembered();
+    const std::lock_guard guard(r.lock);
+    r.scans.clear();
+}
 
 void PrefetchScan(const std::vector<std::string>& paths)
 {
@@ -259,6 +322,13 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
         for (int attempt = 1;; ++attempt) {
             TextFile file(s.TDDN(k));
             const FileStamp opened = file.stamp();
+            if (std::optional<FileScan> kept = recall(s.TDDN(k), opened)) {
+                first = kept->first;
+                scan = std::move(kept->scan);
+                headerless = kept->headerless;
+                headerlessEnded = std::move(kept->headerlessEnded);
+                break;
+            }
             // A scan made ahead of time stands for this one when it read the same, unchanged
             // file.
             scan = takePrefetched(s.TDDN(k), opened);
@@ -282,8 +352,11 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             }
             if (ScanReadHook)
                 ScanReadHook(s.TDDN(k), attempt);
-            if (file.stamp() == (scan ? scan->stamp : opened))
+            if (file.stamp() == (scan ? scan->stamp : opened)) {
+                remember({s.TDDN(k), scan ? scan->stamp : opened, first, scan, headerless,
+                          headerlessEnded});
                 break;
+            }
             if (attempt == 2)
                 throw AppError(fileMessage("File changed while being read", s.TDDN(k)) +
                                ": it is still being written or was replaced; load it again "
@@ -301,7 +374,7 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             report.units = s.Eenheden(k);
             s.MinValueOf(k) = scan->read.low;
             s.MaxValueOf(k) = scan->read.high;
-            s.RowStarts[static_cast<std::size_t>(k)] = std::move(scan->index);
+            s.RowStarts[static_cast<std::size_t>(k)] = scan->index;
             if (scan->ended) {
                 if (!GuardRows)
                     throw *scan->ended;

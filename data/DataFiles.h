@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 /// propagate as AppError; the ranges are then left unwidened. Returns what each file held
 /// (index 1..5; 0 unused).
 std::array<ScannedFile, 6> ScanDataFiles(SharedState& state, int noGraphs, bool GuardRows);
+
+/// The scan keeps what it found in the last few files it read, each with the file's stamp
+/// (device, inode, size, modification and change time), and takes it again for a file whose
+/// stamp still holds; a file changed less than `ScanStillForNs` ago (its change time) is not
+/// kept, as it may change again under the same stamp. ForgetScans forgets all of it.
+void ForgetScans();
+extern std::int64_t ScanStillForNs;
 
 /// Called when the scan has read a file (`attempt` 1, or 2 when it changed meanwhile), before
 /// it checks that the file did not change while it was read; tests change the file there, as

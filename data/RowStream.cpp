@@ -22,8 +22,27 @@ RowStream::RowStream(std::unique_ptr<TextFile> file, long long cols, long long r
     // The room first: the scan's entries then fit without another allocation.
     index_.reserveAll();
     recent_.reserve(kRecent);
-    if (scanned && scanned->standsFor(file_->path(), stamp_, cols))
+    if (scanned && scanned->standsFor(file_->path(), stamp_, cols)) {
         index_ = *scanned;
+        wholeRows_ = scanned->rowsComplete;
+    }
+}
+
+long long RowStream::oneLineRowsAhead(long long last) const
+{
+    const long long row = current_ + 1;
+    if (row > wholeRows_ || row > last)
+        return 0;
+    const RowIndex::Entry* noted = index_.at(row);
+    if (!noted || noted + 1 == index_.entries().data() + index_.entries().size())
+        return 0;
+    const RowIndex::Entry* next = noted + 1;
+    // As many lines as rows between two noted rows: every row there is one line. The reading
+    // must also stand at the start of `row` on that count.
+    if (next->line - next->row != noted->line - noted->row ||
+        file_->line() != noted->line + (row - noted->row))
+        return 0;
+    return std::min({last, next->row - 1, wholeRows_}) - row + 1;
 }
 
 void RowStream::keepRecentBytes()
@@ -130,6 +149,15 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
             values_.assign(columns_.size(), missing_);
             current_ = target;
             break;
+        }
+        // Rows the loading scan read whole, one line each, are passed over by their line
+        // breaks: their values need no reading, and they hold no error.
+        if (const long long lines = oneLineRowsAhead(target - 1); lines > 0) {
+            for (long long i = 0; i < lines; ++i)
+                file_->skipLine();
+            current_ += lines;
+            keepRecentBytes();
+            continue;
         }
         readRow(current_ + 1 == target);
         ++current_;

@@ -56,6 +56,10 @@ private:
     /// The file's stamp changed since stamp_: whether it was rewritten in place or cut short,
     /// not only touched or appended to.
     bool rewritten() const;
+    /// How many rows from current() + 1 on, up to `last`, are known to take one line each and
+    /// to hold no read error (the loading scan read them whole, and its noted rows show one
+    /// line per row around them): they may be passed over line by line. 0 when none is.
+    long long oneLineRowsAhead(long long last) const;
     /// Notes the bytes just before the reading position, to tell a rewrite from a touch.
     void keepRecentBytes();
 
@@ -74,4 +78,5 @@ private:
     std::vector<long long> columns_;
     std::vector<double> values_;
     RowIndex index_; ///< where rows read so far start
+    long long wholeRows_ = 0; ///< rows the loading scan read whole (when its index was taken)
 };

@@ -379,7 +379,24 @@ void TextFile::consumeLineBreak()
 
 void TextFile::skipLine()
 {
-    scanRestOfLine([](std::string_view) {});
+    // As scanRestOfLine, searching for the line break with memchr: rows passed over by their
+    // line breaks go at the speed of the memory.
+    for (;;) {
+        const char* p = pos_;
+        if (pos_ != end_) {
+            const auto* lf = static_cast<const char*>(
+                std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_)));
+            const char* stop = lf ? lf : end_;
+            const auto* cr = static_cast<const char*>(
+                std::memchr(pos_, '\r', static_cast<std::size_t>(stop - pos_)));
+            p = cr ? cr : stop;
+        }
+        if (p > pos_)
+            lastWasCR_ = false;
+        pos_ = p;
+        if (p < end_ || !fill())
+            break;
+    }
     consumeLineBreak();
 }
 

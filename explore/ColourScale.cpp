@@ -102,3 +102,59 @@ std::optional<double> Percentile(std::vector<double> values, double percent)
     const std::size_t above = std::min(below + 1, values.size() - 1);
     return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
 }
+
+std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& shown,
+                                    double fileLow, double fileHigh,
+                                    std::optional<std::pair<double, double>> typed,
+                                    bool difference, bool logarithmic)
+{
+    double low = 0, high = 1;
+    if (fileLow <= fileHigh) {
+        low = fileLow;
+        high = fileHigh;
+    }
+    if (typed && !(typed->first < typed->second))
+        typed.reset();
+    switch (from) {
+    case RangeFrom::File:
+        break;
+    case RangeFrom::View: {
+        bool any = false;
+        for (const double v : shown)
+            if (!std::isnan(v)) {
+                low = any ? std::min(low, v) : v;
+                high = any ? std::max(high, v) : v;
+                any = true;
+            }
+        break;
+    }
+    case RangeFrom::Percentiles:
+        if (const auto a = Percentile(shown, 2), b = Percentile(shown, 98); a && b) {
+            low = *a;
+            high = *b;
+        }
+        break;
+    case RangeFrom::Typed:
+        if (typed) {
+            low = typed->first;
+            high = typed->second;
+        }
+        break;
+    }
+    if (difference && !(from == RangeFrom::Typed && typed)) {
+        const double m = std::max(std::abs(low), std::abs(high));
+        low = -m;
+        high = m;
+    }
+    if (logarithmic && low <= 0) {
+        double smallest = high > 0 ? high / 1000 : 1;
+        for (const double v : shown)
+            if (v > 0)
+                smallest = std::min(smallest, v);
+        low = smallest;
+        high = std::max(high, low);
+    }
+    if (!(high > low))
+        high = low + (low == 0 ? 1 : std::abs(low) / 1000);
+    return {low, high};
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SharedState;
@@ -45,3 +46,16 @@ struct ColourScale {
 /// The value below which `percent` of `values` lie (linear between neighbours), ignoring
 /// missing values and NaN; nothing when no value is left.
 std::optional<double> Percentile(std::vector<double> values, double percent);
+
+/// Where the ends of a scale come from.
+enum class RangeFrom { File, View, Percentiles, Typed };
+
+/// The ends (low < high) of a scale: the file's range (`fileLow`..`fileHigh`, its scan's), the
+/// range of the values in view (`shown`, NaN left out), their 2nd to 98th percentile, or
+/// `typed` (used when low < high; otherwise the file's). A difference is centred on 0,
+/// symmetric about it, unless typed. A log scale starts above 0: at the smallest value in view
+/// above 0, or at a thousandth of the high end.
+std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& shown,
+                                    double fileLow, double fileHigh,
+                                    std::optional<std::pair<double, double>> typed,
+                                    bool difference, bool logarithmic);

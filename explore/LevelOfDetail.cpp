@@ -2,13 +2,15 @@
 
 #include "core/Round.h"
 
-std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last, int pixels,
-                                        const std::function<double(std::int64_t)>& start,
-                                        double width)
+#include <algorithm>
+
+std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int pixels,
+                                      const std::function<double(std::int64_t)>& start,
+                                      double width)
 {
-    std::vector<std::int64_t> rows;
+    std::vector<std::int64_t> shown(static_cast<std::size_t>(std::max(pixels, 0)), first - 1);
     if (first > last)
-        return rows;
+        return shown;
     for (int x = 0; x < pixels; ++x) {
         std::int64_t a = first, b = last, found = first - 1;
         while (a <= b) {
@@ -21,9 +23,19 @@ std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last
             }
         }
         if (found >= first && Round(start(found) + width) > x)
-            if (rows.empty() || rows.back() != found)
-                rows.push_back(found);
+            shown[static_cast<std::size_t>(x)] = found;
     }
+    return shown;
+}
+
+std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last, int pixels,
+                                        const std::function<double(std::int64_t)>& start,
+                                        double width)
+{
+    std::vector<std::int64_t> rows;
+    for (const std::int64_t row : RowPerPixel(first, last, pixels, start, width))
+        if (row >= first && (rows.empty() || rows.back() != row))
+            rows.push_back(row);
     return rows;
 }
 

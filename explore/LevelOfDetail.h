@@ -14,6 +14,12 @@ std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last
                                         const std::function<double(std::int64_t)>& start,
                                         double width);
 
+/// The same, pixel column by pixel column: the row left visible in each of the columns
+/// 0..`pixels` - 1, or `first` - 1 where no row covers it.
+std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int pixels,
+                                      const std::function<double(std::int64_t)>& start,
+                                      double width);
+
 /// The rows a view `pixels` wide over the rows `first`..`last` (all of them, side by side from
 /// pixel 0) shows: every row when they are no more than the pixels, otherwise the last row of
 /// each pixel column.

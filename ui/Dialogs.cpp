@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QMessageBox>
@@ -69,4 +70,16 @@ bool QtDialogs::errorBox(QWidget* parent, const QString& text)
     // Escape or the title bar's close button go on: only an explicit Cancel ends the program.
     box.setEscapeButton(QMessageBox::Ok);
     return box.exec() != QMessageBox::Cancel;
+}
+
+std::optional<unsigned> QtDialogs::colour(QWidget* parent, const QString& title, unsigned initial)
+{
+    const QColor chosen = QColorDialog::getColor(
+        QColor(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+               static_cast<int>((initial >> 16) & 0xFF)),
+        parent, title);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return static_cast<unsigned>(chosen.red()) | static_cast<unsigned>(chosen.green()) << 8 |
+           static_cast<unsigned>(chosen.blue()) << 16;
 }

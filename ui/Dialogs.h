@@ -27,6 +27,12 @@ public:
     /// The standard error box: the text, OK to go on (true) or "Quit Vosterim" to end the
     /// program (false).
     virtual bool errorBox(QWidget* parent, const QString& text) = 0;
+    /// A colour chosen, starting from `initial` (00BBGGRR); nothing when cancelled.
+    virtual std::optional<unsigned> colour(QWidget* parent, const QString& title, unsigned initial)
+    {
+        (void)parent, (void)title, (void)initial;
+        return std::nullopt;
+    }
 };
 
 /// The real dialogs, from Qt Widgets.
@@ -38,6 +44,7 @@ public:
                                         const QString& filter, const QString& folder,
                                         const QString& defaultSuffix) override;
     void message(QWidget* parent, const QString& text, const QString& details = {}) override;
+    std::optional<unsigned> colour(QWidget* parent, const QString& title, unsigned initial) override;
     bool ask(QWidget* parent, const QString& question) override;
     bool errorBox(QWidget* parent, const QString& text) override;
 };

@@ -76,3 +76,11 @@ void ImageControl::contextMenuEvent(QContextMenuEvent* event)
     if (onContextMenu)
         onContextMenu(event->globalPos());
 }
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onDoubleClick)
+        onDoubleClick(event->position().toPoint());
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}

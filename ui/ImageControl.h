@@ -27,6 +27,8 @@ public:
     std::function<void(const QPoint&)> onMouseMove;
     /// Called when the left button is pressed over the control, with the pointer's position.
     std::function<void(const QPoint&)> onClick;
+    /// A double click with the left button, at the position in logical px.
+    std::function<void(const QPoint&)> onDoubleClick;
     /// Called when the pointer leaves the control.
     std::function<void()> onLeave;
     /// Called when the user asks for the context menu, with the position on the screen.
@@ -36,6 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -454,3 +454,60 @@ TEST(ScanDataFiles, ARewriteWithItsTimePutBackIsSeen)
 }
 
 } // namespace
+
+namespace {
+
+// A file scanned again while its stamp holds is not read again, and gives what its first scan
+// gave, for a file with a header, one without, and one whose rows end early; a file changed
+// meanwhile, even to the same size, is read again.
+TEST(ScanDataFiles, AnUnchangedFileIsNotReadAgain)
+{
+    TempFolder folder;
+    const std::int64_t still = ScanStillForNs;
+    ScanStillForNs = 0;
+    ForgetScans();
+    int reads = 0;
+    ScanReadHook = [&](const std::string&, int) { ++reads; };
+    const struct {
+        const char* what;
+        std::string content, changed;
+    } cases[] = {
+        {"a header", dataFile(3, 40, 50, [](int r, int c) { return r * c; }),
+         dataFile(3, 40, 50, [](int r, int c) { return r * c + 1; })},
+        {"no header", "1 2 3\n4 5 6\n", "1 2 3\n4 5 7\n"},
+        {"rows ending early", dataFile(2, 5, 10, [](int r, int c) {
+             return r == 4 && c == 2 ? std::string("1,5") : std::to_string(r + c);
+         }),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("again.asg", c.content);
+        reads = 0;
+        SharedState first, second;
+        first.TDDN1 = second.TDDN1 = path;
+        const auto firstReport = ScanDataFiles(first, 1, true);
+        const auto secondReport = ScanDataFiles(second, 1, true);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(first.MinValue, second.MinValue);
+        EXPECT_EQ(first.MaxValue, second.MaxValue);
+        EXPECT_EQ(first.TotalRows, second.TotalRows);
+        EXPECT_EQ(first.Eenheden1, second.Eenheden1);
+        EXPECT_EQ(FileSummary(firstReport[1]), FileSummary(secondReport[1]));
+        EXPECT_TRUE(first.RowStarts[1].entries() == second.RowStarts[1].entries());
+        if (c.changed.empty())
+            continue;
+        // Rewritten in place to the same size, its time of change a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        folder.write("again.asg", c.changed);
+        SharedState third;
+        third.TDDN1 = path;
+        ScanDataFiles(third, 1, true);
+        EXPECT_EQ(reads, 2);
+        EXPECT_EQ(third.MaxValue, first.MaxValue + 1);
+    }
+    ScanReadHook = nullptr;
+    ScanStillForNs = still;
+}
+
+} // namespace

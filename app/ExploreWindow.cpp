@@ -1,0 +1,767 @@
+#include "app/ExploreWindow.h"
+
+#include "colour/Legend.h"
+#include "core/AppError.h"
+#include "core/NumberText.h"
+#include "data/Paths.h"
+#include "explore/Difference.h"
+#include "ui/Dialogs.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+/// The explore windows whose time axes are linked, to share their year range.
+std::vector<ExploreWindow*>& linkedWindows()
+{
+    static std::vector<ExploreWindow*> windows;
+    return windows;
+}
+
+QString qText(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string bareName(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+QString number(double v)
+{
+    return qText(GeneralText(v, 10));
+}
+
+/// A number typed in an edit, with a point (a comma is taken for one as well); none if the
+/// text is not one.
+std::optional<double> typedNumber(const QString& text)
+{
+    std::string s = text.trimmed().toStdString();
+    std::replace(s.begin(), s.end(), ',', '.');
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+ExploreWindow::ExploreWindow(Dialogs& dialogs,
+                             std::function<std::string(const std::string&)> refusal,
+                             std::function<void(const PlotCell&)> openCell, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , dialogs_(dialogs)
+    , refusal_(std::move(refusal))
+    , openCell_(std::move(openCell))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Explore"));
+    resize(1100, 720);
+
+    cmbMap = new QComboBox(this);
+    for (const ColourMap m : AllColourMaps())
+        cmbMap->addItem(qText(ColourMapName(m)), static_cast<int>(m));
+    cmbMap->setCurrentIndex(cmbMap->findData(static_cast<int>(ColourMap::Viridis)));
+    chkReversed = new QCheckBox(QStringLiteral("Reversed"), this);
+    chkLog = new QCheckBox(QStringLiteral("Log scale"), this);
+    cmbRange = new QComboBox(this);
+    cmbRange->addItems({QStringLiteral("Range of the file"), QStringLiteral("Range of the view"),
+                        QStringLiteral("2nd to 98th percentile of the view"),
+                        QStringLiteral("Typed range")});
+    edtLow = new QLineEdit(this);
+    edtHigh = new QLineEdit(this);
+    edtLow->setToolTip(QStringLiteral("Low end of the colour scale"));
+    edtHigh->setToolTip(QStringLiteral("High end of the colour scale"));
+    bttnMissing = new QPushButton(QStringLiteral("Missing colour..."), this);
+    edtOld = new QLineEdit(this);
+    edtYoung = new QLineEdit(this);
+    edtTop = new QLineEdit(this);
+    edtBottom = new QLineEdit(this);
+    for (QLineEdit* e : {edtLow, edtHigh, edtOld, edtYoung, edtTop, edtBottom})
+        e->setMaximumWidth(90);
+    bttnReset = new QPushButton(QStringLiteral("Reset view"), this);
+    bttnReset->setToolTip(QStringLiteral("The whole file (Home)"));
+    chkYoungestLeft = new QCheckBox(QStringLiteral("Youngest left"), this);
+    chkLink = new QCheckBox(QStringLiteral("Link time axes"), this);
+    chkLink->setToolTip(QStringLiteral("Explore windows with this ticked share their years"));
+    cmbPixel = new QComboBox(this);
+    cmbPixel->addItems({QStringLiteral("Pixel shows: last year"),
+                        QStringLiteral("Pixel shows: mean of its years")});
+    bttnCompare = new QPushButton(QStringLiteral("Compare with..."), this);
+    bttnSave = new QPushButton(QStringLiteral("Save figure..."), this);
+    plot = new QCustomPlot(this);
+    lblReadout = new QLabel(this);
+    lblReadout->setTextFormat(Qt::PlainText);
+    lblStatus = new QLabel(this);
+    lblStatus->setTextFormat(Qt::PlainText);
+    progress = new QProgressBar(this);
+    progress->setRange(0, 100);
+    progress->setMaximumWidth(200);
+    progress->hide();
+
+    auto* colours = new QHBoxLayout;
+    colours->addWidget(new QLabel(QStringLiteral("Colour map"), this));
+    colours->addWidget(cmbMap);
+    colours->addWidget(chkReversed);
+    colours->addWidget(chkLog);
+    colours->addWidget(cmbRange);
+    colours->addWidget(edtLow);
+    colours->addWidget(edtHigh);
+    colours->addWidget(bttnMissing);
+    colours->addStretch();
+    colours->addWidget(bttnCompare);
+    colours->addWidget(bttnSave);
+    auto* view = new QHBoxLayout;
+    view->addWidget(new QLabel(QStringLiteral("Years BP"), this));
+    view->addWidget(edtOld);
+    view->addWidget(edtYoung);
+    view->addWidget(new QLabel(QStringLiteral("Depth (mm)"), this));
+    view->addWidget(edtTop);
+    view->addWidget(edtBottom);
+    view->addWidget(bttnReset);
+    view->addWidget(chkYoungestLeft);
+    view->addWidget(chkLink);
+    view->addWidget(cmbPixel);
+    view->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblReadout, 1);
+    bottom->addWidget(lblStatus);
+    bottom->addWidget(progress);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(colours);
+    layout->addLayout(view);
+    layout->addWidget(plot, 1);
+    layout->addLayout(bottom);
+
+    figure_ = std::make_unique<ExploreFigure>(plot);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    plot->setMouseTracking(true);
+    // A drag pans; with Shift held it draws a box to zoom into.
+    connect(plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+        pressedAt_ = event->position();
+        plot->setSelectionRectMode(event->modifiers() & Qt::ShiftModifier ? QCP::srmZoom
+                                                                          : QCP::srmNone);
+    });
+    connect(plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+        lblReadout->setText(readoutAt(event->position()));
+    });
+    connect(plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* event) {
+        // A click, not the end of a drag, opens the cell's history.
+        if (event->button() != Qt::LeftButton || plot->selectionRectMode() != QCP::srmNone)
+            return;
+        if ((event->position() - pressedAt_).manhattanLength() > 3)
+            return;
+        if (const auto cell = cellAt(event->position()); cell && openCell_)
+            openCell_(*cell);
+    });
+    connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this] { axesChanged(); });
+    connect(plot->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this] { axesChanged(); });
+
+    const auto restyle = [this] { redraw(); };
+    connect(cmbMap, qOverload<int>(&QComboBox::currentIndexChanged), this, restyle);
+    connect(chkReversed, &QCheckBox::toggled, this, restyle);
+    connect(chkLog, &QCheckBox::toggled, this, restyle);
+    connect(cmbRange, qOverload<int>(&QComboBox::currentIndexChanged), this, restyle);
+    for (QLineEdit* e : {edtLow, edtHigh})
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::Typed));
+            redraw();
+        });
+    for (QLineEdit* e : {edtOld, edtYoung, edtTop, edtBottom})
+        connect(e, &QLineEdit::returnPressed, this, [this] { typedLimits(); });
+    connect(bttnMissing, &QPushButton::clicked, this, [this] { chooseMissingColour(); });
+    connect(bttnReset, &QPushButton::clicked, this, [this] { resetView(); });
+    connect(chkYoungestLeft, &QCheckBox::toggled, this, [this](bool on) {
+        plot->xAxis->setRangeReversed(!on);
+        plot->replot();
+    });
+    connect(chkLink, &QCheckBox::toggled, this, [this](bool on) { linkTimeAxes(on); });
+    connect(cmbPixel, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { requestRead(); });
+    connect(bttnCompare, &QPushButton::clicked, this, [this] { compareAsked(); });
+    connect(bttnSave, &QPushButton::clicked, this, [this] { saveFigureAsked(); });
+
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+ExploreWindow::~ExploreWindow()
+{
+    linkTimeAxes(false);
+    {
+        const std::lock_guard guard(lock_);
+        quit_ = true;
+        if (cancel_)
+            *cancel_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void ExploreWindow::closeEvent(QCloseEvent* event)
+{
+    {
+        const std::lock_guard guard(lock_);
+        if (cancel_)
+            *cancel_ = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+void ExploreWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Home) {
+        resetView();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && reading_) {
+        // Stops a long read (the mean of many years); the picture before it stays.
+        const std::lock_guard guard(lock_);
+        if (cancel_)
+            *cancel_ = true;
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ExploreWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    requestRead(); // more or fewer pixels: other rows to show
+}
+
+void ExploreWindow::post(Job job)
+{
+    {
+        const std::lock_guard guard(lock_);
+        if (cancel_)
+            *cancel_ = true; // a newer view: the older read stops
+        job_ = std::move(job);
+    }
+    wake_.notify_all();
+}
+
+void ExploreWindow::workerLoop()
+{
+    for (;;) {
+        Job job;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        {
+            std::unique_lock guard(lock_);
+            wake_.wait(guard, [this] { return quit_ || job_; });
+            if (quit_)
+                return;
+            job = std::move(job_);
+            job_ = nullptr;
+            cancel = cancel_ = std::make_shared<std::atomic<bool>>(false);
+        }
+        try {
+            job(*cancel);
+        } catch (const std::exception& error) {
+            const QString text = QString::fromUtf8(error.what());
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    reading_ = false;
+                    progress->hide();
+                    lblStatus->setText(text);
+                    emit readEnded();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void ExploreWindow::open(const std::string& path, const std::string& other,
+                         const SharedState* legend)
+{
+    hasLegend_ = legend && !legend->ContLeg && legend->NoLegend > 0;
+    if (hasLegend_)
+        legend_ = *legend;
+    // The legend map only with a legend to show.
+    const int legendItem = cmbMap->findData(static_cast<int>(ColourMap::Legend));
+    if (auto* model = qobject_cast<QStandardItemModel*>(cmbMap->model()))
+        if (QStandardItem* item = model->item(legendItem))
+            item->setEnabled(hasLegend_);
+    setWindowTitle(QStringLiteral("Explore: ") + qText(VisibleText(bareName(path))));
+    scanRuns(path, other);
+}
+
+void ExploreWindow::compareWith(const std::string& other)
+{
+    if (!run_)
+        return;
+    if (other.empty())
+        cmbMap->setCurrentIndex(cmbMap->findData(static_cast<int>(ColourMap::Viridis)));
+    scanRuns(run_->path, other);
+}
+
+void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
+{
+    reading_ = true;
+    lblStatus->setText(QStringLiteral("Reading ") + qText(VisibleText(bareName(path))) +
+                       QStringLiteral("..."));
+    const unsigned generation = ++generation_;
+    post([this, path, other, generation](const std::atomic<bool>&) {
+        std::shared_ptr<const ExploredRun> first, second;
+        std::string error;
+        try {
+            first = std::make_shared<const ExploredRun>(ScanRun(path));
+            if (!other.empty())
+                second = std::make_shared<const ExploredRun>(ScanRun(other));
+        } catch (const AppError& e) {
+            error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, first, second, error, generation, other] {
+                if (generation != generation_)
+                    return;
+                reading_ = false;
+                if (!error.empty()) {
+                    lblStatus->setText(qText(error));
+                    dialogs_.message(this, qText(error));
+                    emit readEnded();
+                    return;
+                }
+                const bool fresh = !run_ || run_->path != first->path;
+                run_ = first;
+                other_ = second;
+                if (second)
+                    cmbMap->setCurrentIndex(
+                        cmbMap->findData(static_cast<int>(ColourMap::Diverging)));
+                if (second && cmbRange->currentIndex() == static_cast<int>(RangeFrom::File))
+                    cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::View));
+                setWindowTitle(QStringLiteral("Explore: ") + qText(titleNow()));
+                lblStatus->setText(qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; ")));
+                if (fresh)
+                    resetView();
+                else
+                    requestRead();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+ViewWindow ExploreWindow::windowNow() const
+{
+    ViewWindow w;
+    const QCPRange years = plot->xAxis->range(), depths = plot->yAxis->range();
+    w.oldYear = years.upper;
+    w.youngYear = years.lower;
+    w.topMm = depths.lower;
+    w.bottomMm = depths.upper;
+    w.width = std::max(1, plot->axisRect()->width());
+    w.height = std::max(1, plot->axisRect()->height());
+    return w;
+}
+
+void ExploreWindow::resetView()
+{
+    if (!run_)
+        return;
+    const std::int64_t total =
+        std::max(run_->scanned.rows, other_ ? other_->scanned.rows : std::int64_t{0});
+    setView(static_cast<double>(total), 0, 0,
+            static_cast<double>(run_->scanned.cols) * run_->thickness);
+}
+
+void ExploreWindow::setView(double oldYear, double youngYear, double topMm, double bottomMm)
+{
+    settingAxes_ = true;
+    plot->xAxis->setRange(std::min(oldYear, youngYear), std::max(oldYear, youngYear));
+    plot->yAxis->setRange(std::min(topMm, bottomMm), std::max(topMm, bottomMm));
+    settingAxes_ = false;
+    axesChanged();
+}
+
+void ExploreWindow::axesChanged()
+{
+    if (settingAxes_)
+        return;
+    updateEdits();
+    if (chkLink->isChecked()) {
+        // The other linked windows take these years.
+        static bool sharing = false;
+        if (!sharing) {
+            sharing = true;
+            for (ExploreWindow* w : linkedWindows())
+                if (w != this && w->plot->xAxis->range() != plot->xAxis->range()) {
+                    w->plot->xAxis->setRange(plot->xAxis->range());
+                    w->plot->replot();
+                }
+            sharing = false;
+        }
+    }
+    requestRead();
+}
+
+void ExploreWindow::linkTimeAxes(bool on)
+{
+    auto& windows = linkedWindows();
+    std::erase(windows, this);
+    if (on) {
+        windows.push_back(this);
+        for (ExploreWindow* w : windows)
+            if (w != this) {
+                // Joining takes the years of the windows already linked.
+                plot->xAxis->setRange(w->plot->xAxis->range());
+                break;
+            }
+    }
+}
+
+void ExploreWindow::updateEdits()
+{
+    const QCPRange years = plot->xAxis->range(), depths = plot->yAxis->range();
+    edtOld->setText(QString::number(years.upper, 'f', 0));
+    edtYoung->setText(QString::number(years.lower, 'f', 0));
+    edtTop->setText(QString::number(depths.lower, 'f', 0));
+    edtBottom->setText(QString::number(depths.upper, 'f', 0));
+}
+
+void ExploreWindow::typedLimits()
+{
+    const auto oldYear = typedNumber(edtOld->text()), youngYear = typedNumber(edtYoung->text());
+    const auto top = typedNumber(edtTop->text()), bottom = typedNumber(edtBottom->text());
+    if (!oldYear || !youngYear || !top || !bottom || *oldYear == *youngYear || *top == *bottom) {
+        lblStatus->setText(QStringLiteral(
+            "Type the oldest and youngest year BP and the top and bottom depth in mm, as numbers "
+            "that differ"));
+        updateEdits();
+        return;
+    }
+    setView(*oldYear, *youngYear, *top, *bottom);
+}
+
+void ExploreWindow::requestRead()
+{
+    if (!run_ || readPending_)
+        return;
+    readPending_ = true;
+    // Every change of this turn of the event loop (both axes of a zoom) makes one read.
+    QTimer::singleShot(0, this, [this] {
+        readPending_ = false;
+        readNow();
+    });
+}
+
+void ExploreWindow::readNow()
+{
+    if (!run_)
+        return;
+    const ViewWindow window = windowNow();
+    const std::int64_t total =
+        std::max(run_->scanned.rows, other_ ? other_->scanned.rows : std::int64_t{0});
+    ViewPlan plan = PlanView(total, run_->scanned.cols, run_->thickness, window);
+    const bool mean = cmbPixel->currentIndex() == 1;
+    const unsigned generation = ++generation_;
+    reading_ = true;
+    if (mean && plan.thinnedRows) {
+        progress->setValue(0);
+        progress->show();
+        lblStatus->setText(QStringLiteral("Reading every year in view (Esc stops)"));
+    }
+    post([this, plan = std::move(plan), run = run_, other = other_, mean,
+          generation](const std::atomic<bool>& cancel) {
+        const auto told = [this, generation](double done) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, done] {
+                    if (generation == generation_)
+                        progress->setValue(static_cast<int>(done * 100));
+                },
+                Qt::QueuedConnection);
+        };
+        ViewValues values = ReadView(plan, *run, other.get(), mean, cancel, told);
+        QMetaObject::invokeMethod(
+            this,
+            [this, plan, values = std::move(values), generation, run, other]() mutable {
+                if (generation != generation_) {
+                    return; // a newer view is on its way
+                }
+                reading_ = false;
+                progress->hide();
+                if (values.cancelled) {
+                    lblStatus->setText(QStringLiteral("Stopped; the picture before stays"));
+                    emit readEnded();
+                    return;
+                }
+                if (values.message.find("File changed on disk") == 0) {
+                    // The file changed since it was scanned: scanned again, then read.
+                    lblStatus->setText(qText(values.message));
+                    scanRuns(run->path, other ? other->path : std::string());
+                    return;
+                }
+                showValues(std::move(plan), std::move(values));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ExploreWindow::showValues(ViewPlan plan, ViewValues values)
+{
+    if (!values.message.empty())
+        lblStatus->setText(qText(values.message));
+    else if (run_)
+        lblStatus->setText(qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; ")));
+    FigureContent content;
+    content.plan = std::move(plan);
+    content.values = std::move(values);
+    content.difference = other_ != nullptr;
+    content.window = windowNow();
+    content.youngestLeft = chkYoungestLeft->isChecked();
+    content.title = titleNow();
+    content.barLabel = barLabelNow();
+    content.legend = legend_;
+    content.scale = ColourScale{}; // set by redraw, which needs the values
+    settingAxes_ = true;
+    figure_->show(content);
+    settingAxes_ = false;
+    redraw();
+    emit readEnded();
+}
+
+std::string ExploreWindow::titleNow() const
+{
+    if (!run_)
+        return {};
+    std::string title = bareName(run_->path);
+    if (other_)
+        title += " - " + bareName(other_->path);
+    if (!run_->scanned.units.empty())
+        title += " (" + run_->scanned.units + ")";
+    return VisibleText(title);
+}
+
+std::string ExploreWindow::barLabelNow() const
+{
+    if (!run_)
+        return {};
+    const std::string units = run_->scanned.units;
+    return VisibleText(other_ ? "difference" + (units.empty() ? "" : ", " + units) : units);
+}
+
+ColourScale ExploreWindow::scaleNow() const
+{
+    ColourScale s;
+    s.map = static_cast<ColourMap>(cmbMap->currentData().toInt());
+    if (s.map == ColourMap::Legend && !hasLegend_)
+        s.map = ColourMap::Viridis;
+    s.reversed = chkReversed->isChecked();
+    s.logarithmic = chkLog->isChecked();
+    s.missing = missing_;
+    const FigureContent& c = figure_->content();
+    // The values in view, for the ranges that come from them.
+    std::vector<double> shown;
+    if (!c.plan.empty())
+        for (int y = 0; y < c.values.height; ++y)
+            for (int x = 0; x < c.values.width; ++x)
+                shown.push_back(c.shown(x, y));
+    const bool difference = other_ != nullptr;
+    double fileLow = run_ ? run_->low : 0, fileHigh = run_ ? run_->high : -1;
+    if (difference && run_ && other_) {
+        // The widest difference the two ranges allow.
+        fileHigh = std::max(std::abs(run_->high - other_->low), std::abs(other_->high - run_->low));
+        fileLow = -fileHigh;
+    }
+    std::optional<std::pair<double, double>> typed;
+    if (const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text()); a && b)
+        typed = std::pair{*a, *b};
+    const auto from = static_cast<RangeFrom>(cmbRange->currentIndex());
+    if (from == RangeFrom::Typed && !(typed && typed->first < typed->second))
+        typed = std::pair{c.scale.low, c.scale.high}; // a wrong text keeps the ends shown
+    const auto [low, high] =
+        ScaleEnds(from, shown, fileLow, fileHigh, typed, difference, s.logarithmic);
+    s.low = low;
+    s.high = high;
+    return s;
+}
+
+void ExploreWindow::redraw()
+{
+    FigureContent content = figure_->content();
+    content.scale = scaleNow();
+    content.youngestLeft = chkYoungestLeft->isChecked();
+    content.window = windowNow();
+    if (cmbRange->currentIndex() != static_cast<int>(RangeFrom::Typed)) {
+        edtLow->setText(number(content.scale.low));
+        edtHigh->setText(number(content.scale.high));
+    }
+    settingAxes_ = true;
+    figure_->show(content);
+    settingAxes_ = false;
+}
+
+void ExploreWindow::chooseMissingColour()
+{
+    if (const auto chosen =
+            dialogs_.colour(this, QStringLiteral("Colour of missing values"), missing_)) {
+        missing_ = *chosen;
+        redraw();
+    }
+}
+
+void ExploreWindow::applyOptions(const FigureOptions& o)
+{
+    const QSignalBlocker a(cmbMap), b(chkReversed), c(chkLog), d(cmbRange), e(cmbPixel);
+    cmbMap->setCurrentIndex(cmbMap->findData(static_cast<int>(o.map)));
+    chkReversed->setChecked(o.reversed);
+    chkLog->setChecked(o.logarithmic);
+    cmbPixel->setCurrentIndex(o.mean ? 1 : 0);
+    if (o.range) {
+        cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::Typed));
+        edtLow->setText(number(o.range->first));
+        edtHigh->setText(number(o.range->second));
+    }
+    if (o.years || o.depth) {
+        const QCPRange years = plot->xAxis->range(), depths = plot->yAxis->range();
+        setView(o.years ? static_cast<double>(o.years->first) : years.upper,
+                o.years ? static_cast<double>(o.years->second) : years.lower,
+                o.depth ? o.depth->first : depths.lower, o.depth ? o.depth->second : depths.upper);
+    } else {
+        requestRead();
+    }
+}
+
+std::string ExploreWindow::saveFigure(const std::string& path, int width, int height, int dpi)
+{
+    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
+        return why;
+    try {
+        FigureOptions format;
+        format.setFormatOf(path);
+        figure_->write(path, format.format, width, height, dpi);
+    } catch (const AppError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void ExploreWindow::saveFigureAsked()
+{
+    const auto path = dialogs_.saveFile(
+        this, QStringLiteral("Save figure"),
+        QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)"), QString(),
+        QStringLiteral("png"));
+    if (!path)
+        return;
+    // The picture as on the screen, at 300 dpi for a PNG.
+    const QSize size = plot->size();
+    const int dpi = 300;
+    const std::string error =
+        saveFigure(*path, size.width() * dpi / 96, size.height() * dpi / 96, dpi);
+    if (!error.empty())
+        dialogs_.message(this, qText(error));
+}
+
+void ExploreWindow::compareAsked()
+{
+    const auto path = dialogs_.openFile(this, QStringLiteral("Compare with"),
+                                        QStringLiteral("Data files (*.asg *.txt);;All files (*)"),
+                                        QString());
+    if (path)
+        compareWith(*path);
+}
+
+std::optional<PlotCell> ExploreWindow::cellAt(const QPointF& at) const
+{
+    const FigureContent& c = figure_->content();
+    if (c.plan.empty() || !run_ || !plot->axisRect()->rect().contains(at.toPoint()))
+        return std::nullopt;
+    const double year = plot->xAxis->pixelToCoord(at.x());
+    const double mm = plot->yAxis->pixelToCoord(at.y());
+    const ViewPlan& p = c.plan;
+    const auto cellOf = [](double v, double first, double last, int n, double size) {
+        if (n == 1)
+            return std::abs(v - first) <= size / 2 ? 0 : -1;
+        const double i = std::round((v - first) / (last - first) * (n - 1));
+        return i < 0 || i > n - 1 ? -1 : static_cast<int>(i);
+    };
+    const int x = cellOf(year, p.firstYear, p.lastYear, c.values.width, p.cellYears);
+    const int y = cellOf(mm, p.firstMm, p.lastMm, c.values.height, p.cellMm);
+    if (x < 0 || y < 0)
+        return std::nullopt;
+    const std::int64_t row = p.rowOfCell[static_cast<std::size_t>(x)];
+    const std::int64_t col = p.columnOfCell[static_cast<std::size_t>(y)];
+    if (row <= 0 || col <= 0)
+        return std::nullopt;
+    PlotCell cell;
+    cell.request.path = run_->path;
+    cell.request.stamp = run_->stamp;
+    cell.request.column = col;
+    cell.request.row = row;
+    cell.request.index = run_->index;
+    cell.totalRows = p.totalRows;
+    return cell;
+}
+
+QString ExploreWindow::readoutAt(const QPointF& at) const
+{
+    const std::optional<PlotCell> cell = cellAt(at);
+    if (!cell)
+        return {};
+    const FigureContent& c = figure_->content();
+    const ViewPlan& p = c.plan;
+    const double year = plot->xAxis->pixelToCoord(at.x());
+    const double mm = plot->yAxis->pixelToCoord(at.y());
+    const auto near = [](double v, double first, double last, int n) {
+        return n == 1 ? 0 : static_cast<int>(std::round((v - first) / (last - first) * (n - 1)));
+    };
+    const int x = near(year, p.firstYear, p.lastYear, c.values.width);
+    const int y = near(mm, p.firstMm, p.lastMm, c.values.height);
+    const std::int64_t row = cell->request.row, col = cell->request.column;
+    const auto valueText = [](double v) {
+        return std::isnan(v) ? std::string("missing") : GeneralText(v, 15);
+    };
+    std::string text = "Year " + std::to_string(p.totalRows + 1 - row) + " BP";
+    const std::int64_t rows = c.values.rowsPerCell[static_cast<std::size_t>(x)];
+    if (rows > 1)
+        text += " (mean of " + std::to_string(rows) + " years to it)";
+    text += ", depth " + GeneralText(static_cast<double>(col - 1) * run_->thickness, 10) + " to " +
+            GeneralText(static_cast<double>(col) * run_->thickness, 10) + " mm";
+    const double first = c.values.at(c.values.first, x, y);
+    if (c.difference && other_) {
+        const double second = c.values.at(c.values.second, x, y);
+        const double d = c.shown(x, y);
+        text += ": " + bareName(run_->path) + " " + valueText(first) + ", " +
+                bareName(other_->path) + " " + valueText(second) + ", difference " + valueText(d);
+    } else {
+        text += ": " + valueText(first);
+        if (!std::isnan(first) && c.scale.map == ColourMap::Legend && hasLegend_) {
+            const int k = ClassOfValue(legend_, first);
+            if (k >= 1 && k <= legend_.NoLegend) {
+                const ColorRec& r = legend_.Legend[static_cast<std::size_t>(k)];
+                text += " (class " + std::to_string(k) + ": " + GeneralText(r.Low, 15) + " to " +
+                        GeneralText(r.High, 15) + ")";
+            }
+        }
+    }
+    if (!run_->scanned.units.empty())
+        text += " " + run_->scanned.units;
+    return qText(VisibleText(text));
+}

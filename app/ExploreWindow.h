@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/CellPlot.h"
+#include "explore/ExploreView.h"
+#include "explore/FigureOptions.h"
+#include "ui/ExploreFigure.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <QWidget>
+
+class Dialogs;
+class QCheckBox;
+class QComboBox;
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+/// A resizable window that shows one data file as a time/depth image (or the difference of
+/// two), for exploring and for figures: zoom with the wheel about the pointer or a box dragged
+/// with Shift, pan by dragging, typed limits, colour maps, a log scale, a readout, and "Save
+/// figure...". Only the cells in view are read, at most one row per pixel column, on a worker
+/// thread: a newer view cancels an older read and the last picture stays until the new one is
+/// ready. Any number of these windows may be open; each has its own map and range.
+class ExploreWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// `refusal` tells why a path must not be written (a file the run reads), or nothing;
+    /// `openCell` opens the history window of a clicked cell.
+    ExploreWindow(Dialogs& dialogs, std::function<std::string(const std::string&)> refusal,
+                  std::function<void(const PlotCell&)> openCell, QWidget* parent = nullptr);
+    ~ExploreWindow() override;
+
+    /// Shows `path`, or `path` - `other` when `other` is given; `legend` gives the class legend
+    /// for the legend map (none: that map is not offered).
+    void open(const std::string& path, const std::string& other = {},
+              const SharedState* legend = nullptr);
+    /// Shows the difference of the file with `other` (empty: the file alone again).
+    void compareWith(const std::string& other);
+    /// The whole file again.
+    void resetView();
+    /// Shows the years `oldYear`..`youngYear` BP and depths `topMm`..`bottomMm`.
+    void setView(double oldYear, double youngYear, double topMm, double bottomMm);
+    /// Applies a figure's options (map, reversed, log, range, years, depth, mean).
+    void applyOptions(const FigureOptions& options);
+    /// Writes the figure to `path`; an error text, or empty when written.
+    std::string saveFigure(const std::string& path, int width, int height, int dpi);
+    /// The readout of the cell at `at` (plot coordinates, px); empty outside the cells.
+    QString readoutAt(const QPointF& at) const;
+    /// The cell at `at`, for the history window.
+    std::optional<PlotCell> cellAt(const QPointF& at) const;
+
+    bool reading() const { return reading_; }
+    const ExploreFigure& figure() const { return *figure_; }
+    const ExploredRun* run() const { return run_.get(); }
+
+    QComboBox* cmbMap;
+    QCheckBox* chkReversed;
+    QCheckBox* chkLog;
+    QComboBox* cmbRange;
+    QLineEdit* edtLow;
+    QLineEdit* edtHigh;
+    QPushButton* bttnMissing;
+    QLineEdit* edtOld;
+    QLineEdit* edtYoung;
+    QLineEdit* edtTop;
+    QLineEdit* edtBottom;
+    QPushButton* bttnReset;
+    QCheckBox* chkYoungestLeft;
+    QCheckBox* chkLink;
+    QComboBox* cmbPixel;
+    QPushButton* bttnCompare;
+    QPushButton* bttnSave;
+    QCustomPlot* plot;
+    QLabel* lblReadout;
+    QLabel* lblStatus;
+    QProgressBar* progress;
+
+signals:
+    /// A read ended with a picture shown (or failed, or was cancelled).
+    void readEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    /// What the worker is asked to do; it runs with a flag that a newer job sets.
+    using Job = std::function<void(const std::atomic<bool>&)>;
+    void post(Job job);
+    void workerLoop();
+    /// The files are scanned on the worker, then the view is read.
+    void scanRuns(const std::string& path, const std::string& other);
+    /// Reads the view as the axes now stand, soon (changes in a row are read once).
+    void requestRead();
+    void readNow();
+    void showValues(ViewPlan plan, ViewValues values);
+    /// The colour scale from the controls and the values in view.
+    ColourScale scaleNow() const;
+    void redraw();
+    void axesChanged();
+    void typedLimits();
+    void updateEdits();
+    void chooseMissingColour();
+    void saveFigureAsked();
+    void compareAsked();
+    void linkTimeAxes(bool on);
+    ViewWindow windowNow() const;
+    std::string titleNow() const;
+    std::string barLabelNow() const;
+
+    Dialogs& dialogs_;
+    std::function<std::string(const std::string&)> refusal_;
+    std::function<void(const PlotCell&)> openCell_;
+    std::unique_ptr<ExploreFigure> figure_;
+    std::shared_ptr<const ExploredRun> run_, other_;
+    SharedState legend_;
+    bool hasLegend_ = false;
+    TColor missing_ = CLMISSING;
+    bool reading_ = false;
+    bool readPending_ = false;
+    bool settingAxes_ = false;
+    QPointF pressedAt_; ///< where the left button went down: a click opens the cell's history
+    unsigned generation_ = 0;
+
+    std::thread worker_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    Job job_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    bool quit_ = false;
+};

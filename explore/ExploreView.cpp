@@ -1,0 +1,327 @@
+#include "explore/ExploreView.h"
+
+#include "core/AppError.h"
+#include "core/Constants.h"
+#include "core/SharedState.h"
+#include "data/RowStream.h"
+#include "data/TextFile.h"
+#include "explore/Difference.h"
+#include "explore/LevelOfDetail.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+ExploredRun ScanRun(const std::string& path)
+{
+    SharedState s;
+    s.TDDN1 = path;
+    const std::array<ScannedFile, 6> reports = ScanDataFiles(s, 1, true);
+    ExploredRun run;
+    run.path = path;
+    run.scanned = reports[1];
+    if (run.scanned.hasHeader) {
+        run.index = s.RowStarts[1];
+        run.stamp = run.index.stamp;
+        run.thickness = run.scanned.thickness;
+    } else {
+        run.stamp = TextFile(path).stamp();
+    }
+    if (run.scanned.anyValue) {
+        run.low = run.scanned.low;
+        run.high = run.scanned.high;
+    }
+    return run;
+}
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+/// The cells `first`..`last` (from 1, cells of `size` along an axis that starts at `from`,
+/// counted in cells) laid over `pixels` pixels of the window [from, to): one per cell when they
+/// fit, else the one left visible in each pixel.
+struct Axis {
+    std::vector<std::int64_t> cellOf;
+    std::int64_t first = 0, last = 0; ///< the first and last cell in the window
+    double firstCentre = 0, lastCentre = 0; ///< in cells: cell c spans [c, c + 1)
+    double size = 1;                        ///< of a cell of the view, in cells
+    bool thinned = false;
+};
+
+Axis layAxis(double from, double to, std::int64_t count, int pixels)
+{
+    Axis axis;
+    if (!(to > from) || count <= 0 || pixels <= 0)
+        return axis;
+    const auto first = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(from)));
+    const auto last = std::min<std::int64_t>(count, static_cast<std::int64_t>(std::ceil(to)) - 1);
+    if (last < first)
+        return axis;
+    axis.first = first;
+    axis.last = last;
+    if (last - first + 1 <= pixels) {
+        for (std::int64_t c = first; c <= last; ++c)
+            axis.cellOf.push_back(c);
+        axis.firstCentre = static_cast<double>(first) + 0.5;
+        axis.lastCentre = static_cast<double>(last) + 0.5;
+        return axis;
+    }
+    const double perCell = pixels / (to - from);
+    axis.cellOf = RowPerPixel(
+        first, last, pixels, [&](std::int64_t c) { return (static_cast<double>(c) - from) * perCell; },
+        perCell);
+    for (std::int64_t& c : axis.cellOf)
+        if (c < first)
+            c = 0;
+    axis.firstCentre = from + 0.5 / perCell;
+    axis.lastCentre = from + (pixels - 0.5) / perCell;
+    axis.size = 1 / perCell;
+    axis.thinned = true;
+    return axis;
+}
+
+} // namespace
+
+ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
+                  const ViewWindow& window)
+{
+    ViewPlan plan;
+    plan.totalRows = totalRows;
+    if (!(thickness > 0))
+        return plan;
+    // Along the years, in rows: row r spans [r, r + 1), the year Y = TotalRows + 1 - r at its
+    // start, so that a window from `oldYear` to `youngYear` spans [T + 1 - old, T + 1 - young).
+    const double t1 = static_cast<double>(totalRows) + 1;
+    const Axis years = layAxis(t1 - window.oldYear, t1 - window.youngYear, totalRows, window.width);
+    const Axis depths = layAxis(window.topMm / thickness + 1, window.bottomMm / thickness + 1,
+                                columns, window.height);
+    if (years.cellOf.empty() || depths.cellOf.empty())
+        return plan;
+    plan.rowOfCell = years.cellOf;
+    plan.columnOfCell = depths.cellOf;
+    plan.thinnedRows = years.thinned;
+    plan.firstRow = years.first;
+    plan.lastRow = years.last;
+    plan.firstYear = t1 - years.firstCentre;
+    plan.lastYear = t1 - years.lastCentre;
+    plan.firstMm = (depths.firstCentre - 1) * thickness;
+    plan.lastMm = (depths.lastCentre - 1) * thickness;
+    plan.cellYears = years.size;
+    plan.cellMm = depths.size * thickness;
+    return plan;
+}
+
+namespace {
+
+/// The rows of one file, read in ascending order at the columns a view needs.
+class RunRows {
+public:
+    RunRows(const ExploredRun& run, std::vector<long long> columns)
+        : run_(run)
+        , columns_(std::move(columns))
+    {
+        auto file = std::make_unique<TextFile>(run.path);
+        if (run.scanned.hasHeader) {
+            // The header as the scan read it: the counts, the units, the thickness.
+            file->readInteger();
+            file->skipLine();
+            file->readInteger();
+            file->skipLine();
+            file->readNumber();
+            file->skipLine();
+        }
+        changed_ = !(file->stamp() == run.stamp);
+        stream_ = std::make_unique<RowStream>(std::move(file), run.scanned.cols, run.scanned.rows,
+                                              &run.index);
+    }
+
+    /// The values of `row` at the columns, NaN where missing.
+    const std::vector<double>& values(std::int64_t row)
+    {
+        if (row < 1 || row > run_.scanned.rows || run_.scanned.cols <= 0) {
+            none_.assign(columns_.size(), kNaN);
+            return none_;
+        }
+        values_ = stream_->values(row, columns_, MISSING);
+        for (double& value : values_)
+            if (value == MISSING)
+                value = kNaN;
+        return values_;
+    }
+    bool changed() const { return changed_ || stream_->changedAt() >= 0; }
+
+private:
+    const ExploredRun& run_;
+    std::vector<long long> columns_;
+    std::unique_ptr<RowStream> stream_;
+    std::vector<double> none_, values_;
+    bool changed_ = false;
+};
+
+/// Distinct columns of `wanted` (0: none) in ascending order, and for each cell the place of
+/// its column in them (-1: none).
+std::vector<long long> distinctColumns(const std::vector<std::int64_t>& wanted,
+                                       std::vector<int>& placeOfCell)
+{
+    std::vector<long long> columns;
+    for (const std::int64_t c : wanted)
+        if (c > 0)
+            columns.push_back(c);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    placeOfCell.clear();
+    for (const std::int64_t c : wanted)
+        placeOfCell.push_back(
+            c > 0 ? static_cast<int>(std::lower_bound(columns.begin(), columns.end(), c) -
+                                     columns.begin())
+                  : -1);
+    return columns;
+}
+
+struct Shared {
+    const ViewPlan& plan;
+    const ExploredRun& run;
+    const ExploredRun* other;
+    bool mean;
+    const std::atomic<bool>& cancel;
+    std::vector<long long> columns1, columns2;
+    std::vector<int> place1, place2;
+    ViewValues& out;
+    std::atomic<std::int64_t> rowsDone{0};
+    std::int64_t rowsToRead = 0;
+};
+
+/// The first row behind cell x: the row after the one shown by the cell before it.
+std::int64_t firstRowOf(const ViewPlan& plan, int x, std::int64_t firstRow)
+{
+    for (int before = x - 1; before >= 0; --before)
+        if (plan.rowOfCell[static_cast<std::size_t>(before)] != 0)
+            return plan.rowOfCell[static_cast<std::size_t>(before)] + 1;
+    return firstRow;
+}
+
+/// Reads the cells x0..x1-1 into out; returns a message when a file changed or failed.
+std::string readPart(Shared& s, int x0, int x1, const std::function<void(double)>& progress)
+{
+    const ViewPlan& plan = s.plan;
+    const int height = s.out.height;
+    const std::size_t width = static_cast<std::size_t>(s.out.width);
+    std::string message;
+    try {
+        RunRows rows1(s.run, s.columns1);
+        std::unique_ptr<RunRows> rows2;
+        if (s.other)
+            rows2 = std::make_unique<RunRows>(*s.other, s.columns2);
+        const std::int64_t firstRow = plan.firstRow;
+        std::int64_t lastShown = 0;
+        for (const std::int64_t r : plan.rowOfCell)
+            lastShown = std::max(lastShown, r);
+        std::vector<double> sum1(static_cast<std::size_t>(height)), sum2 = sum1;
+        std::vector<std::int64_t> n1(static_cast<std::size_t>(height)), n2 = n1;
+        std::int64_t sinceProgress = 0;
+        for (int x = x0; x < x1; ++x) {
+            const std::int64_t shownRow = plan.rowOfCell[static_cast<std::size_t>(x)];
+            std::int64_t from = shownRow, row = shownRow;
+            if (s.mean && row != 0 && plan.thinnedRows) {
+                from = firstRowOf(plan, x, firstRow);
+                // The rows after the last one shown, hidden past the view's edge as the
+                // static graphs hide them, count in the mean of the last cell.
+                if (row == lastShown)
+                    row = plan.lastRow;
+            }
+            std::fill(sum1.begin(), sum1.end(), 0.0);
+            std::fill(sum2.begin(), sum2.end(), 0.0);
+            std::fill(n1.begin(), n1.end(), 0);
+            std::fill(n2.begin(), n2.end(), 0);
+            for (std::int64_t r = row == 0 ? 1 : from; row != 0 && r <= row; ++r) {
+                if (s.cancel.load(std::memory_order_relaxed))
+                    return {};
+                const auto add = [&](RunRows& reader, const std::vector<int>& place,
+                                     std::vector<double>& sum, std::vector<std::int64_t>& n) {
+                    const std::vector<double>& v = reader.values(r);
+                    for (int y = 0; y < height; ++y) {
+                        const int at = place[static_cast<std::size_t>(y)];
+                        if (at >= 0 && !std::isnan(v[static_cast<std::size_t>(at)])) {
+                            sum[static_cast<std::size_t>(y)] += v[static_cast<std::size_t>(at)];
+                            ++n[static_cast<std::size_t>(y)];
+                        }
+                    }
+                };
+                add(rows1, s.place1, sum1, n1);
+                if (rows2)
+                    add(*rows2, s.place2, sum2, n2);
+                if (++sinceProgress == 256) {
+                    s.rowsDone += sinceProgress;
+                    sinceProgress = 0;
+                    if (progress && s.rowsToRead > 0)
+                        progress(static_cast<double>(s.rowsDone.load()) /
+                                 static_cast<double>(s.rowsToRead));
+                }
+            }
+            s.out.rowsPerCell[static_cast<std::size_t>(x)] = row == 0 ? 0 : row - from + 1;
+            for (int y = 0; y < height; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+                const std::size_t k = static_cast<std::size_t>(y);
+                // One value, or the mean of those behind the cell.
+                s.out.first[at] = n1[k] > 0 ? sum1[k] / static_cast<double>(n1[k]) : kNaN;
+                if (rows2)
+                    s.out.second[at] = n2[k] > 0 ? sum2[k] / static_cast<double>(n2[k]) : kNaN;
+            }
+        }
+        s.rowsDone += sinceProgress;
+        if (rows1.changed())
+            message = fileMessage("File changed on disk", s.run.path) +
+                      ": the view may show it only in part; it is read again";
+        else if (rows2 && rows2->changed())
+            message = fileMessage("File changed on disk", s.other->path) +
+                      ": the view may show it only in part; it is read again";
+    } catch (const AppError& e) {
+        message = e.what();
+    }
+    return message;
+}
+
+} // namespace
+
+ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const ExploredRun* other,
+                    bool mean, const std::atomic<bool>& cancel,
+                    const std::function<void(double)>& progress)
+{
+    ViewValues out;
+    if (plan.empty())
+        return out;
+    out.width = static_cast<int>(plan.rowOfCell.size());
+    out.height = static_cast<int>(plan.columnOfCell.size());
+    const std::size_t cells = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    out.first.assign(cells, kNaN);
+    if (other)
+        out.second.assign(cells, kNaN);
+    out.rowsPerCell.assign(static_cast<std::size_t>(out.width), 0);
+
+    Shared s{plan, run, other, mean, cancel, {}, {}, {}, {}, out};
+    s.columns1 = distinctColumns(plan.columnOfCell, s.place1);
+    if (other) {
+        std::vector<std::int64_t> paired;
+        for (const std::int64_t c : plan.columnOfCell)
+            paired.push_back(c > 0 ? PairedColumn(c, run.thickness, other->thickness,
+                                                  other->scanned.cols)
+                                   : 0);
+        s.columns2 = distinctColumns(paired, s.place2);
+    }
+    s.rowsToRead = mean && plan.thinnedRows ? plan.lastRow - plan.firstRow + 1 : out.width;
+
+    // Two halves of the cells on two threads when there is much to read.
+    const int split = out.width >= 64 && s.rowsToRead >= 64 ? out.width / 2 : out.width;
+    std::string secondMessage;
+    std::thread helper;
+    if (split < out.width)
+        helper = std::thread([&] { secondMessage = readPart(s, split, out.width, {}); });
+    std::string message = readPart(s, 0, split, progress);
+    if (helper.joinable())
+        helper.join();
+    out.cancelled = cancel.load();
+    out.message = !message.empty() ? message : secondMessage;
+    return out;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/RowIndex.h"
+#include "data/DataFiles.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// One data file as its loading scan found it: what a view of it needs to place and read its
+/// cells without reading it whole again.
+struct ExploredRun {
+    std::string path;
+    FileStamp stamp;       ///< the file as scanned
+    ScannedFile scanned;   ///< counts, thickness, units, range, where its rows ended early
+    RowIndex index;        ///< where its rows start (with a header)
+    double thickness = 50; ///< mm per column: the header's, 50 for a file without one
+    /// The range of its values the scan found; empty (low > high) when it holds none.
+    double low = 0, high = -1;
+};
+
+/// Scans `path` as the main window's loading scan does (a read error in its rows ends them,
+/// noted). Open and header errors propagate as AppError.
+ExploredRun ScanRun(const std::string& path);
+
+/// What a view shows: a window in years BP and millimetres, on a picture of pixels.
+struct ViewWindow {
+    double oldYear = 0, youngYear = 0; ///< years BP, oldYear > youngYear
+    double topMm = 0, bottomMm = 0;    ///< depth in mm from the surface, topMm < bottomMm
+    int width = 1, height = 1;         ///< px
+};
+
+/// The cells a view reads, at most one per pixel each way. A cell of a data row covers the
+/// year of the row (TotalRows + 1 - row, BP) and the one younger year after it, as the static
+/// graphs draw it; a cell of a column covers its thickness, column 1 from 0 mm down.
+struct ViewPlan {
+    std::int64_t totalRows = 0;
+    /// The data row each cell along the years shows, from the oldest; 0 where none. One per
+    /// row when the rows fit the pixels, otherwise one per pixel column: the row left visible
+    /// there (the last one), as the static graphs leave it.
+    std::vector<std::int64_t> rowOfCell;
+    /// The same for the columns, from the surface down.
+    std::vector<std::int64_t> columnOfCell;
+    double firstYear = 0, lastYear = 0; ///< years BP of the centres of the first and last cell
+    double firstMm = 0, lastMm = 0;     ///< depths of the centres of the first and last cell
+    double cellYears = 1, cellMm = 0;   ///< the size of a cell along each axis
+    bool thinnedRows = false;           ///< the rows are more than the pixels
+    std::int64_t firstRow = 0, lastRow = 0; ///< the first and last row in the window
+    bool empty() const { return rowOfCell.empty() || columnOfCell.empty(); }
+};
+
+/// The cells of `window` over a file of `totalRows` rows (years) and `columns` columns of
+/// `thickness` mm.
+ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
+                  const ViewWindow& window);
+
+/// The values of the cells of a plan: value(x, y) for x along the years, y down the depths.
+/// Missing (-999 in the file, a row past the file's end or after a read error, a column past
+/// its count): NaN.
+struct ViewValues {
+    int width = 0, height = 0;
+    std::vector<double> first;  ///< of the file
+    std::vector<double> second; ///< of the file compared with, when there is one
+    /// Rows behind each cell along the years when a pixel shows the mean of its years (each
+    /// missing value left out); 1 per cell otherwise.
+    std::vector<std::int64_t> rowsPerCell;
+    std::string message; ///< empty when everything was read; otherwise why not, naming the file
+    bool cancelled = false;
+    double at(const std::vector<double>& grid, int x, int y) const
+    {
+        return grid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)];
+    }
+};
+
+/// Reads the cells of `plan` from `run` (and from `other`, when not null, the cells paired
+/// with them for a difference: the same row, the column holding the depth of the cell's
+/// column centre). Each pixel shows its last row, or with `mean` the mean of every row behind
+/// it. Reads on two threads when the cells are many; memory is the values and one reader per
+/// thread. `cancel` is looked at every row; `progress` (may be empty) is called now and then on
+/// the calling thread with the fraction done.
+ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const ExploredRun* other,
+                    bool mean, const std::atomic<bool>& cancel,
+                    const std::function<void(double)>& progress = {});

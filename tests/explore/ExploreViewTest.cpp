@@ -1,0 +1,197 @@
+#include "explore/ExploreView.h"
+
+#include "core/Constants.h"
+#include "explore/Difference.h"
+#include "DataFileText.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// The plain reference: value(row, col) of a file whose rows each hold row * 1000 + col, read
+/// by nobody but this function; NaN past the file's rows or columns, at a -999, and from a read
+/// error on (row `badRow`, column `badCol`: the values before it in that row stand).
+struct Reference {
+    std::int64_t rows, cols;
+    std::int64_t badRow = 0, badCol = 0;
+    std::int64_t missingRow = 0; ///< a row of -999 values
+    double operator()(std::int64_t row, std::int64_t col) const
+    {
+        if (row < 1 || row > rows || col < 1 || col > cols || row == missingRow)
+            return NAN;
+        if (badRow && (row > badRow || (row == badRow && col >= badCol)))
+            return NAN;
+        return static_cast<double>(row * 1000 + col);
+    }
+    std::string text(double thickness, bool twoLineRows = false) const
+    {
+        std::string body = dataFileText(static_cast<int>(cols), static_cast<int>(rows), thickness,
+                                        [&](int r, int c) {
+                                            if (r == badRow && c == badCol)
+                                                return std::string("1,5");
+                                            if (r == missingRow)
+                                                return std::string("-999");
+                                            return std::to_string(r * 1000 + c);
+                                        });
+        if (twoLineRows) {
+            // Rows 101 to 120 written over two lines each: a row is its values, not its line.
+            std::string out;
+            std::size_t at = 0;
+            for (int line = 1; at < body.size(); ++line) {
+                const std::size_t end = body.find('\n', at);
+                std::string text = body.substr(at, end - at);
+                const int row = line - 3;
+                if (row >= 101 && row <= 120)
+                    text[text.find(' ')] = '\n';
+                out += text + "\n";
+                at = end + 1;
+            }
+            body = out;
+        }
+        return body;
+    }
+};
+
+void expectCell(double got, double want, const std::string& where)
+{
+    if (std::isnan(want))
+        EXPECT_TRUE(std::isnan(got)) << where << ": " << got;
+    else
+        EXPECT_EQ(got, want) << where;
+}
+
+// A view reads, for each of its cells, the row and column the plan shows there; past the ends
+// of the file and after a read error, missing. Rows passed over are skipped by their lines
+// where the scan saw one line per row, and read where a row spans lines: both give the same.
+TEST(ExploreView, EachCellHoldsTheValueOfItsRowAndColumn)
+{
+    TempFolder folder;
+    const struct {
+        const char* what;
+        Reference ref;
+        bool twoLineRows;
+        ViewWindow window; ///< years: TotalRows = ref.rows
+    } cases[] = {
+        {"zoomed in past one row per pixel", {200, 12}, false, {150.5, 120, 100, 400, 300, 200}},
+        {"the whole file, thinned", {70000, 6}, false, {70000, 0, 0, 300, 401, 50}},
+        {"a window at the file's end", {70000, 6}, false, {900, -100, 0, 300, 333, 50}},
+        {"rows over two lines", {70000, 6, 0, 0, 0}, true, {70000, 60000, 0, 300, 97, 50}},
+        {"a read error", {70000, 6, 40321, 3}, false, {70000, 0, 0, 300, 211, 50}},
+        {"a row of missing values", {300, 4, 0, 0, 77}, false, {300, 0, 0, 200, 1000, 50}},
+        {"more columns than pixels", {100, 40, 0, 0, 0}, false, {100, 0, 0, 2000, 50, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("view.asg", c.ref.text(50, c.twoLineRows));
+        const ExploredRun run = ScanRun(path);
+        const ViewPlan plan = PlanView(run.scanned.rows, run.scanned.cols, run.thickness, c.window);
+        ASSERT_FALSE(plan.empty());
+        const std::atomic<bool> cancel{false};
+        const ViewValues v = ReadView(plan, run, nullptr, false, cancel);
+        EXPECT_EQ(v.message, "");
+        ASSERT_EQ(v.width, static_cast<int>(plan.rowOfCell.size()));
+        for (int x = 0; x < v.width; ++x)
+            for (int y = 0; y < v.height; ++y) {
+                const std::int64_t row = plan.rowOfCell[static_cast<std::size_t>(x)];
+                const std::int64_t col = plan.columnOfCell[static_cast<std::size_t>(y)];
+                expectCell(v.at(v.first, x, y), row && col ? c.ref(row, col) : NAN,
+                           "cell " + std::to_string(x) + "," + std::to_string(y) + " row " +
+                               std::to_string(row));
+            }
+    }
+}
+
+// The cells of a plan: one per row when the rows fit, placed at their years; otherwise the
+// row left visible in each pixel column, and the window's ends at the first and last pixel.
+TEST(ExploreView, PlanPlacesCellsAtTheirYearsAndDepths)
+{
+    // 100 years, the window 60..40 BP on 40 pixels: rows 41..61 (row r holds year 101 - r).
+    const ViewPlan fit = PlanView(100, 10, 20, {60, 40, 0, 200, 40, 10});
+    ASSERT_EQ(fit.rowOfCell.size(), 20u);
+    EXPECT_EQ(fit.rowOfCell.front(), 41);
+    EXPECT_EQ(fit.rowOfCell.back(), 60);
+    EXPECT_DOUBLE_EQ(fit.firstYear, 59.5);
+    EXPECT_DOUBLE_EQ(fit.lastYear, 40.5);
+    EXPECT_FALSE(fit.thinnedRows);
+    ASSERT_EQ(fit.columnOfCell.size(), 10u);
+    EXPECT_DOUBLE_EQ(fit.firstMm, 10);
+    EXPECT_DOUBLE_EQ(fit.lastMm, 190);
+
+    const ViewPlan thin = PlanView(1000000, 200, 5, {1000000, 0, 0, 1000, 1200, 700});
+    ASSERT_EQ(thin.rowOfCell.size(), 1200u);
+    EXPECT_TRUE(thin.thinnedRows);
+    // The last rows start past the last pixel's middle: hidden, as the static graphs hide them.
+    EXPECT_EQ(thin.rowOfCell.back(), 999584);
+    EXPECT_EQ(thin.lastRow, 1000000);
+    EXPECT_EQ(thin.columnOfCell.size(), 200u);
+    EXPECT_EQ(thin.firstRow, 1);
+
+    EXPECT_TRUE(PlanView(100, 10, 20, {300, 200, 0, 200, 40, 10}).empty()); // before the file
+    EXPECT_TRUE(PlanView(100, 10, 20, {60, 40, 300, 400, 40, 10}).empty()); // below it
+}
+
+// A pixel showing the mean of its years averages every row behind it, each missing value left
+// out; the difference reads the second file at the rows and depths paired with the first.
+TEST(ExploreView, MeansAndDifferences)
+{
+    TempFolder folder;
+    const Reference ref{5000, 5, 0, 0, 2500};
+    const ExploredRun run = ScanRun(folder.write("mean.asg", ref.text(10)));
+    const ViewPlan plan = PlanView(5000, 5, 10, {5000, 0, 0, 50, 97, 5});
+    ASSERT_TRUE(plan.thinnedRows);
+    const std::atomic<bool> cancel{false};
+    const ViewValues v = ReadView(plan, run, nullptr, true, cancel);
+    std::int64_t from = 1, total = 0;
+    for (int x = 0; x < v.width; ++x) {
+        // The last cell takes the rows hidden past the view's edge.
+        const std::int64_t row = x + 1 == v.width ? 5000 : plan.rowOfCell[static_cast<std::size_t>(x)];
+        double sum = 0;
+        int n = 0;
+        for (std::int64_t r = from; r <= row; ++r)
+            if (!std::isnan(ref(r, 2))) {
+                sum += ref(r, 2);
+                ++n;
+            }
+        EXPECT_DOUBLE_EQ(v.at(v.first, x, 1), sum / n) << "cell " << x;
+        EXPECT_EQ(v.rowsPerCell[static_cast<std::size_t>(x)], row - from + 1);
+        total += row - from + 1;
+        from = row + 1;
+    }
+    EXPECT_EQ(total, 5000);
+
+    // The second run: thicker columns, fewer rows; its value is row * 1000 + column.
+    const Reference ref2{3000, 3};
+    const ExploredRun run2 = ScanRun(folder.write("other.asg", ref2.text(20)));
+    const ViewPlan both = PlanView(5000, 5, 10, {3100, 2900, 0, 50, 400, 5});
+    const ViewValues d = ReadView(both, run, &run2, false, cancel);
+    for (int x = 0; x < d.width; ++x)
+        for (int y = 0; y < d.height; ++y) {
+            const std::int64_t row = both.rowOfCell[static_cast<std::size_t>(x)];
+            const std::int64_t col = both.columnOfCell[static_cast<std::size_t>(y)];
+            expectCell(d.at(d.first, x, y), ref(row, col), "first");
+            expectCell(d.at(d.second, x, y), ref2(row, PairedColumn(col, 10, 20, 3)), "second");
+        }
+}
+
+// A file changed since its scan is told, naming it; a cancel stops the read at once.
+TEST(ExploreView, AChangedFileIsToldAndACancelStops)
+{
+    TempFolder folder;
+    const Reference ref{3000, 4};
+    const std::string path = folder.write("changing.asg", ref.text(10));
+    const ExploredRun run = ScanRun(path);
+    const ViewPlan plan = PlanView(3000, 4, 10, {3000, 0, 0, 40, 100, 4});
+    std::ofstream(path, std::ios::app) << "1 2 3 4\n";
+    const std::atomic<bool> go{false}, stop{true};
+    const ViewValues changed = ReadView(plan, run, nullptr, false, go);
+    EXPECT_NE(changed.message.find("File changed on disk \"" + path + "\""), std::string::npos)
+        << changed.message;
+    EXPECT_TRUE(ReadView(plan, run, nullptr, true, stop).cancelled);
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "ui/ExploreFigure.h"
+
+#include "colour/Legend.h"
+#include "core/AppError.h"
+#include "core/NumberText.h"
+#include "data/WholeFile.h"
+#include "explore/Difference.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <limits>
+
+/// The cells of a view as QCustomPlot places them, coloured by our own scale rather than by
+/// a gradient: the legend's exact class colours, the missing and under-range colours, and the
+/// very colours of the map tables.
+class CellColourMap : public QCPColorMap {
+public:
+    CellColourMap(QCPAxis* keyAxis, QCPAxis* valueAxis)
+        : QCPColorMap(keyAxis, valueAxis)
+    {
+    }
+    const FigureContent* content = nullptr;
+    /// The cells changed: their image is made again at the next drawing.
+    void invalidate() { mMapImageInvalidated = true; }
+
+protected:
+    void updateMapImage() override
+    {
+        const int keys = mMapData->keySize(), values = mMapData->valueSize();
+        mMapImage = QImage(QSize(keys, values), QImage::Format_RGB32);
+        mUndersampledMapImage = QImage();
+        if (content && !content->plan.empty()) {
+            const FigureContent& c = *content;
+            const int width = c.values.width, height = c.values.height;
+            for (int line = 0; line < values; ++line) {
+                // Line 0 of the image holds the highest value index, as QCustomPlot draws it.
+                const int j = values - 1 - line;
+                const int y = std::min(j, height - 1);
+                auto* pixels = reinterpret_cast<QRgb*>(mMapImage.scanLine(line));
+                for (int i = 0; i < keys; ++i) {
+                    // Keys rise with the index; the first cell is the oldest year.
+                    const int x = std::clamp(width - 1 - i, 0, width - 1);
+                    const TColor colour = c.scale.colourOf(c.shown(x, y), &c.legend);
+                    pixels[i] = qRgb(static_cast<int>(colour & 0xFF),
+                                     static_cast<int>((colour >> 8) & 0xFF),
+                                     static_cast<int>((colour >> 16) & 0xFF));
+                }
+            }
+        } else {
+            mMapImage.fill(Qt::white);
+        }
+        mMapImageInvalidated = false;
+    }
+};
+
+double FigureContent::shown(int x, int y) const
+{
+    const double a = values.at(values.first, x, y);
+    if (!difference)
+        return a;
+    const double d = DifferenceOf(a, values.at(values.second, x, y));
+    return d == MISSING ? std::numeric_limits<double>::quiet_NaN() : d;
+}
+
+namespace {
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QColor qColour(TColor c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+/// A colour's name for a label: the usual ones by name, others as #rrggbb.
+QString colourName(TColor c)
+{
+    if (c == CLMISSING)
+        return QStringLiteral("cyan");
+    if (c == 0x808080)
+        return QStringLiteral("grey");
+    if (c == 0)
+        return QStringLiteral("black");
+    if (c == 0xFFFFFF)
+        return QStringLiteral("white");
+    return qColour(c).name();
+}
+
+} // namespace
+
+ExploreFigure::ExploreFigure(QCustomPlot* plot)
+    : plot_(plot)
+{
+    plot_->setBackground(Qt::white);
+    plot_->plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(plot_, QString(), QFont(plot_->font().family(), 11, QFont::Bold));
+    plot_->plotLayout()->addElement(0, 0, title_);
+
+    QCPAxis* x = plot_->xAxis;
+    QCPAxis* y = plot_->yAxis;
+    x->setLabel(QStringLiteral("Years BP"));
+    y->setLabel(QStringLiteral("Depth (mm)"));
+    y->setRangeReversed(true); // the surface at the top
+    x->setNumberFormat(QStringLiteral("f"));
+    x->setNumberPrecision(0);
+    y->setNumberFormat(QStringLiteral("f"));
+    y->setNumberPrecision(0);
+
+    cells_ = new CellColourMap(x, y);
+    cells_->content = &content_;
+    cells_->setInterpolate(false);
+    cells_->setTightBoundary(false);
+
+    bar_ = new QCPColorScale(plot_);
+    plot_->plotLayout()->addElement(1, 1, bar_);
+    bar_->setType(QCPAxis::atRight);
+    bar_->setBarWidth(14);
+    // The bar spans the cells' height.
+    auto* group = new QCPMarginGroup(plot_);
+    plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, group);
+    bar_->setMarginGroup(QCP::msBottom | QCP::msTop, group);
+}
+
+void ExploreFigure::setWindow(const ViewWindow& window, bool youngestLeft)
+{
+    content_.window = window;
+    content_.youngestLeft = youngestLeft;
+    plot_->xAxis->setRangeReversed(!youngestLeft);
+    plot_->xAxis->setRange(window.youngYear, window.oldYear);
+    plot_->yAxis->setRange(window.topMm, window.bottomMm);
+}
+
+void ExploreFigure::show(const FigureContent& content)
+{
+    content_ = content;
+    title_->setText(text(content_.title));
+    const ViewPlan& plan = content_.plan;
+    QCPColorMapData* data = cells_->data();
+    if (plan.empty()) {
+        data->setSize(0, 0);
+        cells_->setVisible(false);
+    } else {
+        cells_->setVisible(true);
+        const int w = content_.values.width, h = content_.values.height;
+        // One cell alone is given a twin, so that QCustomPlot can tell its size.
+        const int keys = std::max(w, 2), values = std::max(h, 2);
+        // One cell alone is given a twin, so that QCustomPlot can tell its size; each of the
+        // two then spans half of it.
+        const double lowYear = std::min(plan.firstYear, plan.lastYear);
+        const double highYear = std::max(plan.firstYear, plan.lastYear);
+        const double keyLow = w > 1 ? lowYear : lowYear - plan.cellYears / 4;
+        const double keyHigh = w > 1 ? highYear : highYear + plan.cellYears / 4;
+        const double top = h > 1 ? plan.firstMm : plan.firstMm - plan.cellMm / 4;
+        const double bottom = h > 1 ? plan.lastMm : plan.lastMm + plan.cellMm / 4;
+        data->setSize(keys, values);
+        data->setRange(QCPRange(keyLow, keyHigh), QCPRange(top, bottom));
+        cells_->setDataRange(QCPRange(content_.scale.low, content_.scale.high));
+        cells_->invalidate(); // the colours come from updateMapImage
+    }
+    setWindow(content_.window, content_.youngestLeft);
+    updateBar();
+    plot_->replot();
+}
+
+void ExploreFigure::updateBar()
+{
+    const ColourScale& s = content_.scale;
+    QCPColorGradient gradient;
+    gradient.clearColorStops();
+    gradient.setLevelCount(350);
+    QMap<double, QColor> stops;
+    QSharedPointer<QCPAxisTicker> ticker;
+    const bool legend = s.map == ColourMap::Legend;
+    double low = s.low, high = s.high;
+    if (legend) {
+        // Each class a band of its own colour, its bounds written beside it.
+        auto classes = QSharedPointer<QCPAxisTickerText>(new QCPAxisTickerText);
+        const int n = content_.legend.NoLegend;
+        low = 0;
+        high = std::max(n, 1);
+        for (int k = 1; k <= n && k <= MAXLEGEND; ++k) {
+            const ColorRec& c = content_.legend.Legend[static_cast<std::size_t>(k)];
+            const double a = (k - 1.0) / high, b = k / high;
+            stops[a + 1e-6] = qColour(ColourOf(c.Kleur));
+            stops[b - 1e-6] = qColour(ColourOf(c.Kleur));
+            classes->addTick(k - 0.5, text(GeneralText(c.Low, 15) + " to " + GeneralText(c.High, 15)));
+        }
+        ticker = classes;
+    } else {
+        for (int i = 0; i <= 64; ++i) {
+            const double t = i / 64.0;
+            // The bar's colours from the scale itself, at evenly spaced values.
+            const double v = s.logarithmic && s.low > 0
+                                 ? s.low * std::pow(s.high / s.low, t)
+                                 : s.low + (s.high - s.low) * t;
+            stops[t] = qColour(s.colourOf(v));
+        }
+        if (s.logarithmic)
+            ticker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
+        else
+            ticker = QSharedPointer<QCPAxisTicker>(new QCPAxisTicker);
+    }
+    if (stops.isEmpty())
+        stops[0] = Qt::white;
+    gradient.setColorStops(stops);
+    bar_->setGradient(gradient);
+    bar_->axis()->setTicker(ticker);
+    bar_->setDataScaleType(s.logarithmic && !legend ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    bar_->setDataRange(QCPRange(low, high));
+    cells_->setDataScaleType(QCPAxis::stLinear);
+    QString label = text(content_.barLabel);
+    QStringList notes;
+    if (s.logarithmic && !legend)
+        notes << QStringLiteral("log scale; %1: at or below 0 (under range)")
+                     .arg(colourName(s.underRange));
+    notes << QStringLiteral("%1: missing").arg(colourName(s.missing));
+    bar_->setLabel(label.isEmpty() ? notes.join(QStringLiteral("; "))
+                                   : label + QStringLiteral("\n") + notes.join(QStringLiteral("; ")));
+}
+
+void ExploreFigure::write(const std::string& path, FigureOptions::Format format, int width,
+                          int height, int dpi) const
+{
+    // Drawn at the size that makes its texts as large, on paper at `dpi`, as on a screen of
+    // 96 dpi: the picture of width x height pixels is width / scale by height / scale points
+    // of 1/96 inch.
+    const double scale = dpi / 96.0;
+    const int w = std::max(1, static_cast<int>(std::lround(width / scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height / scale)));
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    bool written = false;
+    const QSize before = plot_->size();
+    switch (format) {
+    case FigureOptions::Format::Png: {
+        QImage image = plot_->toPixmap(w, h, scale).toImage();
+        image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        written = image.save(&file, "PNG");
+        break;
+    }
+    case FigureOptions::Format::Pdf: {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Vosterim"));
+        writer.setTitle(title_->text());
+        writer.setResolution(96);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
+        QCPPainter painter;
+        if (painter.begin(&writer)) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setMode(QCPPainter::pmNoCaching);
+            // The cells go in as they are: compressed without loss.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            plot_->toPainter(&painter, w, h);
+            written = painter.end();
+        }
+        break;
+    }
+    case FigureOptions::Format::Svg: {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(QSize(w, h));
+        generator.setViewBox(QRect(0, 0, w, h));
+        generator.setResolution(96);
+        generator.setTitle(title_->text());
+        QCPPainter painter;
+        if (painter.begin(&generator)) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setMode(QCPPainter::pmNoCaching);
+            plot_->toPainter(&painter, w, h);
+            written = painter.end();
+        }
+        break;
+    }
+    }
+    if (plot_->size() != before)
+        plot_->resize(before);
+    if (!written)
+        throw AppError(fileMessage("Unable to write to file", path));
+    WholeFile target(path);
+    target.write(file.data());
+    target.commit();
+}
