@@ -57,7 +57,8 @@ public:
     /// The cell at `at`, for the history window.
     std::optional<PlotCell> cellAt(const QPointF& at) const;
 
-    bool reading() const { return reading_; }
+    /// A scan or a read is running or about to.
+    bool reading() const { return reading_ || readPending_; }
     const ExploreFigure& figure() const { return *figure_; }
     const ExploredRun* run() const { return run_.get(); }
 

@@ -229,8 +229,8 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     // Laid out at the size it is written at (texts as on a screen of 96 dpi, printed at the
     // resolution asked for), so that the cells are read for as many pixels as they fill.
     const double scale = o.dpi / 96.0;
-    const int w = std::max(1, static_cast<int>(std::lround(o.width / scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(o.height / scale)));
+    const int w = std::max(1, static_cast<int>(std::ceil(o.width / scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(o.height / scale)));
     plot.setViewport(QRect(0, 0, w, h));
     FigureContent content;
     const std::int64_t total = std::max(run.scanned.rows, other ? other->scanned.rows : 0);

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Constants.h"
+#include "core/NumberText.h"
 #include "core/SharedState.h"
 #include "data/RowStream.h"
 #include "data/TextFile.h"
@@ -21,6 +22,7 @@ ExploredRun ScanRun(const std::string& path)
     ExploredRun run;
     run.path = path;
     run.scanned = reports[1];
+    run.scanned.units = TrimmedText(run.scanned.units); // "( g/kg)" reads as "(g/kg)"
     if (run.scanned.hasHeader) {
         run.index = s.RowStarts[1];
         run.stamp = run.index.stamp;

@@ -233,15 +233,22 @@ void ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     // 96 dpi: the picture of width x height pixels is width / scale by height / scale points
     // of 1/96 inch.
     const double scale = dpi / 96.0;
-    const int w = std::max(1, static_cast<int>(std::lround(width / scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(height / scale)));
+    const int w = std::max(1, static_cast<int>(std::ceil(width / scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(height / scale)));
     QBuffer file;
     file.open(QIODevice::WriteOnly);
     bool written = false;
     const QSize before = plot_->size();
     switch (format) {
     case FigureOptions::Format::Png: {
-        QImage image = plot_->toPixmap(w, h, scale).toImage();
+        // Exactly the pixels asked for: drawn scaled, the part of a pixel past them cut.
+        QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        plot_->toPainter(&painter, w, h);
+        painter.end();
         image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
         image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
         written = image.save(&file, "PNG");

@@ -52,6 +52,16 @@ public:
     std::deque<bool> answers;
     std::vector<QString> questions;
     std::vector<QString> details; ///< the detailed text of each message
+    /// Colours chosen (00BBGGRR), in order; none left means cancelled.
+    std::deque<unsigned> colours;
+    std::optional<unsigned> colour(QWidget*, const QString&, unsigned) override
+    {
+        if (colours.empty())
+            return std::nullopt;
+        const unsigned chosen = colours.front();
+        colours.pop_front();
+        return chosen;
+    }
     bool ask(QWidget*, const QString& question) override
     {
         questions.push_back(question);

@@ -1,0 +1,337 @@
+#include "app/ExploreWindow.h"
+#include "app/WindowFixture.h"
+#include "DataFileText.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The value of row r, column c of the fixtures: r + c / 100, 10 (and -999 at row 7 column 3
+/// of the first).
+double value(int r, int c)
+{
+    return r + c / 100.0;
+}
+
+std::string fixture(int rows, int cols, double thickness, bool withMissing)
+{
+    return dataFileText(cols, rows, thickness, [&](int r, int c) {
+        if (withMissing && r == 7 && c == 3)
+            return std::string("-999");
+        return std::to_string(r) + "." + (c < 10 ? "0" : "") + std::to_string(c);
+    });
+}
+
+QByteArray run(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+
+class Explore : public ::testing::Test, public FakedWindow {
+protected:
+    Explore()
+    {
+        path = folder.write("soil(a).asg", fixture(300, 8, 20, true));
+        other = folder.write("other.asg", fixture(200, 4, 30, false));
+    }
+    ExploreWindow* open(const std::string& file, const std::string& second = {})
+    {
+        ExploreWindow* w = window->openExplore(file, second);
+        w->resize(1000, 700);
+        settle(w);
+        return w;
+    }
+    /// Lets events through until the window's reads end.
+    static void settle(ExploreWindow* w)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (w->reading() && clock.elapsed() < 20000);
+        ASSERT_FALSE(w->reading());
+    }
+    /// The pixel of the plot at the centre of the cell of `year` BP and `mm` deep.
+    static QPointF pixelAt(ExploreWindow* w, double year, double mm)
+    {
+        return {w->plot->xAxis->coordToPixel(year), w->plot->yAxis->coordToPixel(mm)};
+    }
+    static QRgb colourAt(ExploreWindow* w, QPointF at)
+    {
+        return w->plot->toPixmap().toImage().pixel(at.toPoint());
+    }
+    static QRgb qColour(TColor c)
+    {
+        return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    }
+
+    TempFolder folder;
+    std::string path, other;
+};
+
+// A file opens whole, oldest year left, the surface at the top, each cell in the colour of its
+// value on the file's range; zoomed in by typed limits, the cells in view are read again one
+// per row, and the readout and a click give the cell under the pointer.
+TEST_F(Explore, ShowsEachCellInTheColourOfItsValue)
+{
+    ExploreWindow* w = open(path);
+    EXPECT_EQ(w->plot->xAxis->range(), QCPRange(0, 300));
+    EXPECT_TRUE(w->plot->xAxis->rangeReversed());
+    EXPECT_EQ(w->plot->yAxis->range(), QCPRange(0, 160));
+    EXPECT_EQ(w->figure().title()->text().toStdString(), "soil(a).asg (mg)");
+    const ColourScale& scale = w->figure().content().scale;
+    EXPECT_EQ(scale.map, ColourMap::Viridis);
+    EXPECT_DOUBLE_EQ(scale.low, value(1, 1));
+    EXPECT_DOUBLE_EQ(scale.high, value(300, 8));
+
+    w->edtOld->setText(QStringLiteral("40"));
+    w->edtYoung->setText(QStringLiteral("20"));
+    w->edtTop->setText(QStringLiteral("20"));
+    w->edtBottom->setText(QStringLiteral("100"));
+    emit w->edtBottom->returnPressed();
+    settle(w);
+    const ViewPlan& plan = w->figure().content().plan;
+    EXPECT_FALSE(plan.thinnedRows);
+    // Years 40..20 BP of 300: rows 261..281; the cell of row r covers year 301 - r and the
+    // younger one after it.
+    ASSERT_EQ(plan.rowOfCell.size(), 20u);
+    EXPECT_EQ(plan.rowOfCell.front(), 261);
+    // Row 270 (year 31 BP), column 3 (40..60 mm).
+    EXPECT_EQ(colourAt(w, pixelAt(w, 30.5, 50)), qColour(scale.colourOf(value(270, 3))));
+    EXPECT_EQ(w->readoutAt(pixelAt(w, 30.5, 50)).toStdString(),
+              "Year 31 BP, depth 40 to 60 mm: 270.03 mg");
+
+    std::optional<PlotCell> clicked;
+    const auto cell = w->cellAt(pixelAt(w, 30.5, 50));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->request.row, 270);
+    EXPECT_EQ(cell->request.column, 3);
+    EXPECT_EQ(cell->request.path, path);
+    // A click opens the history window of that cell.
+    const QPointF at = pixelAt(w, 30.5, 50);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, w->plot->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w->plot, &event);
+    }
+    ASSERT_NE(window->cellPlot(), nullptr);
+    EXPECT_EQ(window->cellPlot()->cell().request.row, 270);
+    EXPECT_EQ(window->cellPlot()->cell().request.column, 3);
+}
+
+// The controls change the colours, not the cells: a map reversed, a log scale, a typed range, a
+// range from the view or its percentiles, the missing colour.
+TEST_F(Explore, ColoursFollowTheControls)
+{
+    ExploreWindow* w = open(path);
+    w->setView(10, 0, 0, 160);
+    settle(w);
+    const auto colourOf = [&](double year, double mm) { return colourAt(w, pixelAt(w, year, mm)); };
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        ColourMap map;
+        bool reversed, log;
+        double low, high;
+    } cases[] = {
+        {"magma reversed",
+         [&] {
+             w->cmbMap->setCurrentIndex(w->cmbMap->findText(QStringLiteral("magma")));
+             w->chkReversed->setChecked(true);
+         },
+         ColourMap::Magma, true, false, value(1, 1), value(300, 8)},
+        {"typed, log",
+         [&] {
+             w->chkLog->setChecked(true);
+             w->edtLow->setText(QStringLiteral("291"));
+             w->edtHigh->setText(QStringLiteral("299"));
+             emit w->edtHigh->editingFinished();
+         },
+         ColourMap::Magma, true, true, 291, 299},
+        {"the view's range",
+         [&] {
+             w->chkLog->setChecked(false);
+             w->cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::View));
+         },
+         ColourMap::Magma, true, false, value(291, 1), value(300, 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        const ColourScale& s = w->figure().content().scale;
+        EXPECT_EQ(s.map, c.map);
+        EXPECT_EQ(s.reversed, c.reversed);
+        EXPECT_EQ(s.logarithmic, c.log);
+        EXPECT_DOUBLE_EQ(s.low, c.low);
+        EXPECT_DOUBLE_EQ(s.high, c.high);
+        // Row 295 (year 6 BP), column 5.
+        EXPECT_EQ(colourOf(5.5, 90), qColour(s.colourOf(value(295, 5))));
+    }
+    // The missing value (row 7, column 3) in the colour chosen.
+    w->resetView();
+    w->setView(300, 290, 0, 160);
+    settle(w);
+    EXPECT_EQ(colourOf(293.5, 50), qColour(CLMISSING));
+    dialogs->colours.push_back(0x0000FF);
+    emit w->bttnMissing->clicked();
+    EXPECT_EQ(colourOf(293.5, 50), qRgb(255, 0, 0));
+}
+
+// The difference of two runs: rows by year, depths by millimetres, on the diverging map
+// centred on 0; the title names both files and the readout gives both values.
+TEST_F(Explore, TheDifferenceOfTwoRuns)
+{
+    ExploreWindow* w = open(path, other);
+    EXPECT_EQ(w->figure().title()->text().toStdString(), "soil(a).asg - other.asg (mg)");
+    const ColourScale& s = w->figure().content().scale;
+    EXPECT_EQ(s.map, ColourMap::Diverging);
+    EXPECT_DOUBLE_EQ(s.low, -s.high);
+    w->setView(300, 290, 0, 160);
+    settle(w);
+    // Row 5 (year 296 BP), column 3 (40..60 mm): in the second file column 2 (30..60 mm).
+    const QPointF at = pixelAt(w, 295.5, 50);
+    EXPECT_EQ(w->readoutAt(at).toStdString(), "Year 296 BP, depth 40 to 60 mm: soil(a).asg "
+                                              "5.03, other.asg 5.02, difference 0.01 mg");
+    EXPECT_EQ(colourAt(w, at), qColour(w->figure().content().scale.colourOf(5.03 - 5.02)));
+    // Below the second file's last column (120 mm): missing.
+    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 150)), qColour(CLMISSING));
+}
+
+// Explore windows with their time axes linked share their years as they zoom.
+TEST_F(Explore, LinkedTimeAxesShareTheirYears)
+{
+    ExploreWindow* a = open(path);
+    ExploreWindow* b = open(other);
+    ExploreWindow* c = open(other);
+    a->chkLink->setChecked(true);
+    b->chkLink->setChecked(true);
+    a->setView(120, 80, 0, 100);
+    settle(a);
+    settle(b);
+    EXPECT_EQ(b->plot->xAxis->range(), QCPRange(80, 120));
+    EXPECT_EQ(c->plot->xAxis->range(), QCPRange(0, 200));
+    // Its cells are those of its own years.
+    EXPECT_EQ(b->figure().content().plan.rowOfCell.front(), 81);
+}
+
+// A figure for a paper: the PDF holds the title, the axis labels and the bar's texts as text,
+// and its cells render as the window shows them; a PNG has the size and resolution asked for.
+TEST_F(Explore, SavedFigures)
+{
+    ExploreWindow* w = open(path);
+    w->setView(300, 280, 0, 160);
+    settle(w);
+    const std::string pdf = (folder.path() / "figure.pdf").string();
+    const QSize size = w->plot->size();
+    ASSERT_EQ(w->saveFigure(pdf, size.width(), size.height(), 96), "");
+    const QString text = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")}));
+    for (const char* wanted : {"soil(a).asg (mg)", "Years BP", "Depth (mm)", "cyan: missing", "290"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
+    // Rendered at three pixels a pixel of the window: the cells are one image of that
+    // resolution in the file, taken pixel for pixel.
+    const QString prefix = QString::fromStdString((folder.path() / "page").string());
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), QString::fromStdString(pdf), prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    // The page in whole points: the size within a pixel.
+    ASSERT_NEAR(page.width(), 3 * size.width(), 3);
+    ASSERT_NEAR(page.height(), 3 * size.height(), 3);
+    const QImage shown = w->plot->toPixmap().toImage();
+    for (const auto& [year, mm] : {std::pair{295.5, 10.0}, {285.5, 150.0}, {281.5, 70.0}, {293.5, 50.0}}) {
+        const QPoint at = pixelAt(w, year, mm).toPoint();
+        EXPECT_EQ(page.pixel(3 * at), shown.pixel(at)) << year << " BP, " << mm << " mm";
+    }
+
+    const std::string png = (folder.path() / "figure.png").string();
+    ASSERT_EQ(w->saveFigure(png, 1800, 1000, 300), "");
+    const QImage image(QString::fromStdString(png));
+    EXPECT_EQ(image.size(), QSize(1800, 1000));
+    EXPECT_EQ(std::lround(image.dotsPerMeterX() * 0.0254), 300);
+    // Never over a file the run reads.
+    EXPECT_NE(w->saveFigure(path, 800, 600, 100), "");
+    EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
+}
+
+// vosterim-render --figure: the same figure without a screen; a wrong value names its option.
+TEST_F(Explore, FiguresWithoutAScreen)
+{
+    const QString render = QStringLiteral(VOSTERIM_RENDER);
+    const QString out = QString::fromStdString((folder.path() / "fig.svg").string());
+    int code = -1;
+    const QByteArray said = run(render, {QStringLiteral("--figure"), out, QString::fromStdString(path),
+                                         QString::fromStdString(other), QStringLiteral("--cmap"),
+                                         QStringLiteral("inferno"), QStringLiteral("--years"),
+                                         QStringLiteral("300:100"), QStringLiteral("--title"),
+                                         QStringLiteral("Run A minus run B")},
+                                &code);
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_EQ(said.toStdString(), out.toStdString() + "\n");
+    QFile svg(out);
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray content = svg.readAll();
+    EXPECT_TRUE(content.contains("Run A minus run B"));
+    EXPECT_TRUE(content.contains("<image")); // the cells, one image
+
+    const QString png = QString::fromStdString((folder.path() / "fig.png").string());
+    EXPECT_EQ(run(render, {QStringLiteral("--figure"), png, QString::fromStdString(path),
+                           QStringLiteral("--size"), QStringLiteral("640x480"), QStringLiteral("--dpi"),
+                           QStringLiteral("150"), QStringLiteral("--log"), QStringLiteral("--mean"),
+                           QStringLiteral("--quiet")},
+                  &code),
+              "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(QImage(png).size(), QSize(640, 480));
+
+    const struct {
+        QStringList args;
+        const char* said;
+    } wrong[] = {
+        {{QStringLiteral("--dpi"), QStringLiteral("50")}, "--dpi"},
+        {{QStringLiteral("--cmap"), QStringLiteral("jet")}, "--cmap"},
+        {{QStringLiteral("--range"), QStringLiteral("5:1")}, "--range"},
+        {{QStringLiteral("--size"), QStringLiteral("0x10")}, "--size"},
+    };
+    for (const auto& c : wrong) {
+        const QByteArray text =
+            run(render, QStringList{QStringLiteral("--figure"), png, QString::fromStdString(path)} + c.args,
+                &code);
+        EXPECT_EQ(code, 1) << c.said;
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+    }
+    const QByteArray missing = run(render, {QStringLiteral("--figure"), png,
+                                            QString::fromStdString((folder.path() / "none.asg").string())},
+                                   &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(missing.contains("none.asg")) << missing.toStdString();
+    const std::string input = folder.write("data.pdf", fixture(30, 3, 10, false));
+    EXPECT_TRUE(run(render, {QStringLiteral("--figure"), QString::fromStdString(input),
+                             QString::fromStdString(input)},
+                    &code)
+                    .contains("it is a file this run reads"));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(fs::file_size(input), fixture(30, 3, 10, false).size());
+}
+
+} // namespace
