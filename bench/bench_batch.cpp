@@ -56,10 +56,26 @@ void BM_ScanDataFiles(benchmark::State& state)
     SharedState s;
     s.TDDN1 = benchFile(1);
     s.TDDN2 = benchFile(2);
-    for (auto _ : state)
+    for (auto _ : state) {
+        ForgetScans(); // a first scan, every time
         ScanDataFiles(s, 2, false);
+    }
 }
 
+/// The batch run as at the first activation: the files never scanned before.
+void BM_FirstBatchToStaticGraphs(benchmark::State& state)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(batchFolder("graphs"));
+    TfrmTDGraph window;
+    for (auto _ : state) {
+        ForgetScans();
+        window.RunBatch();
+    }
+    std::filesystem::current_path(previous);
+}
+
+/// The batch run again, its files unchanged: a click on the window.
 void BM_BatchToStaticGraphs(benchmark::State& state)
 {
     const auto previous = std::filesystem::current_path();
@@ -87,6 +103,7 @@ void BM_BatchToFirstAnimationFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_ScanDataFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_FirstBatchToStaticGraphs)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_BatchToStaticGraphs)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_BatchToFirstAnimationFrame)
     ->Unit(benchmark::kMillisecond)
@@ -105,10 +122,13 @@ int main(int argc, char** argv)
     benchFile(2);
     SummaryReporter reporter([](std::map<std::string, double>& ms) {
         const double scan = ms["BM_ScanDataFiles"];
-        std::printf("\nTwo files of 100000 x 200: loading scan %.0f ms; batch run to the static "
-                    "graphs drawn %.0f ms (%.2fx the scan); to the first animation frame %.0f ms "
+        std::printf("\nTwo files of 100000 x 200: loading scan %.0f ms; first batch run to the "
+                    "static graphs drawn %.0f ms (%.2fx the scan); again, the files unchanged, "
+                    "%.0f ms (%.2fx the first); to the first animation frame %.0f ms "
                     "(%.2fx the scan)\n",
-                    scan, ms["BM_BatchToStaticGraphs"], ms["BM_BatchToStaticGraphs"] / scan,
+                    scan, ms["BM_FirstBatchToStaticGraphs"],
+                    ms["BM_FirstBatchToStaticGraphs"] / scan, ms["BM_BatchToStaticGraphs"],
+                    ms["BM_BatchToStaticGraphs"] / ms["BM_FirstBatchToStaticGraphs"],
                     ms["BM_BatchToFirstAnimationFrame"],
                     ms["BM_BatchToFirstAnimationFrame"] / scan);
     });

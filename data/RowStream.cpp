@@ -90,7 +90,8 @@ void RowStream::readRow(bool keep)
                 file_->readNumber();
         }
         file_->skipLine();
-        keepRecentBytes();
+        if (watching_)
+            keepRecentBytes();
     } catch (const AppError&) {
         // The values read before the error stay; the rest of this row and every later row
         // are missing.
@@ -105,7 +106,7 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
 {
     const long long target = std::clamp(row, 1LL, std::max(rows_, 1LL));
     const bool sameColumns = columns == columns_ && missing == missing_;
-    if (changedAt_ < 0) {
+    if (changedAt_ < 0 && watching_) {
         if (const FileStamp now = file_->stamp(); !(now == stamp_)) {
             if (rewritten())
                 changedAt_ = current_;
@@ -156,7 +157,8 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
             for (long long i = 0; i < lines; ++i)
                 file_->skipLine();
             current_ += lines;
-            keepRecentBytes();
+            if (watching_)
+                keepRecentBytes();
             continue;
         }
         readRow(current_ + 1 == target);

@@ -33,6 +33,11 @@ public:
     const std::vector<double>& values(long long row, const std::vector<long long>& columns,
                                       double missing);
 
+    /// Off: the file is not looked at for changes at every row (a look costs a system call,
+    /// as much as reading a row); the reader that turns it off must drop every value it took
+    /// when changedOnDisk() holds at its end. On at first.
+    void watchEveryRow(bool on) { watching_ = on; }
+
     long long cols() const { return cols_; }
     long long rows() const { return rows_; }
     /// The row read last before the file was seen rewritten in place or cut short; -1: not seen.
@@ -74,6 +79,7 @@ private:
     std::string recent_;    ///< bytes just before recentEnd_, as read
     std::int64_t recentEnd_ = 0;
     long long changedAt_ = -1; ///< the row read last before the file was seen changed
+    bool watching_ = true;     ///< the file is looked at for changes at every row
     double missing_ = 0;
     std::vector<long long> columns_;
     std::vector<double> values_;

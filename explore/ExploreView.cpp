@@ -137,28 +137,27 @@ public:
         changed_ = !(file->stamp() == run.stamp);
         stream_ = std::make_unique<RowStream>(std::move(file), run.scanned.cols, run.scanned.rows,
                                               &run.index);
+        // A view is read whole from the file as it was scanned, or dropped: its stamp is
+        // looked at once, at the end (changed()), not at every row.
+        stream_->watchEveryRow(false);
     }
 
-    /// The values of `row` at the columns, NaN where missing.
+    /// The values of `row` at the columns; a missing one is MISSING (-999).
     const std::vector<double>& values(std::int64_t row)
     {
         if (row < 1 || row > run_.scanned.rows || run_.scanned.cols <= 0) {
-            none_.assign(columns_.size(), kNaN);
+            none_.assign(columns_.size(), MISSING);
             return none_;
         }
-        values_ = stream_->values(row, columns_, MISSING);
-        for (double& value : values_)
-            if (value == MISSING)
-                value = kNaN;
-        return values_;
+        return stream_->values(row, columns_, MISSING);
     }
-    bool changed() const { return changed_ || stream_->changedAt() >= 0; }
+    bool changed() const { return changed_ || stream_->changedOnDisk(); }
 
 private:
     const ExploredRun& run_;
     std::vector<long long> columns_;
     std::unique_ptr<RowStream> stream_;
-    std::vector<double> none_, values_;
+    std::vector<double> none_;
     bool changed_ = false;
 };
 
@@ -245,7 +244,7 @@ std::string readPart(Shared& s, int x0, int x1, const std::function<void(double)
                     const std::vector<double>& v = reader.values(r);
                     for (int y = 0; y < height; ++y) {
                         const int at = place[static_cast<std::size_t>(y)];
-                        if (at >= 0 && !std::isnan(v[static_cast<std::size_t>(at)])) {
+                        if (at >= 0 && v[static_cast<std::size_t>(at)] != MISSING) {
                             sum[static_cast<std::size_t>(y)] += v[static_cast<std::size_t>(at)];
                             ++n[static_cast<std::size_t>(y)];
                         }

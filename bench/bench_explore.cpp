@@ -1,0 +1,197 @@
+// The explore window on a file of 1 000 000 years x 200 columns (about 1.4 GB) on the offscreen
+// platform, its cells' area 1200 x 700 px, beside the loading scan of the same file: the first
+// picture after the scan; 100 random zoom and pan steps, each from the request to the picture
+// shown (median and 95th percentile); the memory the window holds; the mean of every year of
+// the whole file.
+
+#include "app/ExploreWindow.h"
+#include "BenchFiles.h"
+#include "BenchReport.h"
+#include "data/DataFiles.h"
+#include "ui/Dialogs.h"
+
+#include <benchmark/benchmark.h>
+#include <qcustomplot.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kBigRows = 1000000;
+
+class NoDialogs final : public Dialogs {
+public:
+    std::optional<std::string> openFile(QWidget*, const QString&, const QString&,
+                                        const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&, const QString&,
+                                        const QString&) override
+    {
+        return std::nullopt;
+    }
+    void message(QWidget*, const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    bool ask(QWidget*, const QString&) override { return false; }
+    bool errorBox(QWidget*, const QString&) override { return true; }
+};
+
+const std::string& bigFile()
+{
+    static const std::string path = benchFile(1, kBigRows, kCols);
+    return path;
+}
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+/// Resident memory of the process, MB.
+double residentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+/// Waits in the event loop (sleeping, as the program does, not spinning on a core the reads
+/// need) until the window's reads end.
+void settle(ExploreWindow& w)
+{
+    QEventLoop loop;
+    QObject::connect(&w, &ExploreWindow::readEnded, &loop, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!w.reading())
+            loop.quit();
+    });
+    check.start(20);
+    while (w.reading())
+        loop.exec();
+}
+
+/// A window whose cells' area is 1200 x 700 px, showing the big file whole.
+std::unique_ptr<ExploreWindow> openWindow(NoDialogs& dialogs)
+{
+    auto w = std::make_unique<ExploreWindow>(dialogs, nullptr, nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1400, 900);
+    w->show();
+    QApplication::processEvents();
+    w->plot->replot();
+    const QRect area = w->plot->axisRect()->rect();
+    w->resize(w->width() + 1200 - area.width(), w->height() + 700 - area.height());
+    QApplication::processEvents();
+    w->open(bigFile());
+    settle(*w);
+    return w;
+}
+
+void BM_LoadingScan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ForgetScans();
+        benchmark::DoNotOptimize(ScanRun(bigFile()));
+    }
+}
+
+void BM_FirstPicture(benchmark::State& state)
+{
+    ScanRun(bigFile()); // the scan is the main window's, or kept from an earlier one
+    NoDialogs dialogs;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto w = openWindow(dialogs);
+        state.SetIterationTime(ms(Clock::now() - start) / 1000);
+    }
+}
+
+/// 100 random zooms and pans; the time of each from the request to the picture shown.
+void BM_ZoomAndPan(benchmark::State& state)
+{
+    ScanRun(bigFile());
+    NoDialogs dialogs;
+    const double before = residentMb();
+    auto w = openWindow(dialogs);
+    std::mt19937 random(25);
+    std::vector<double> steps;
+    double held = 0;
+    for (auto _ : state) {
+        steps.clear();
+        for (int i = 0; i < 100; ++i) {
+            const double span = std::exp(std::uniform_real_distribution<double>(
+                std::log(50.0), std::log(double(kBigRows)))(random));
+            const double young = std::uniform_real_distribution<double>(0, kBigRows - span)(random);
+            const double top = std::uniform_real_distribution<double>(0, 4000)(random);
+            const double depth = std::uniform_real_distribution<double>(100, 5000 - top)(random);
+            const auto start = Clock::now();
+            w->setView(young + span, young, top, top + depth);
+            settle(*w);
+            w->plot->replot(QCustomPlot::rpImmediateRefresh);
+            steps.push_back(ms(Clock::now() - start));
+        }
+        held = std::max(held, residentMb() - before);
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2];
+    state.counters["p95_ms"] = steps[steps.size() * 95 / 100];
+    state.counters["held_MB"] = held;
+}
+
+void BM_MeanOfTheWholeFile(benchmark::State& state)
+{
+    ScanRun(bigFile());
+    NoDialogs dialogs;
+    auto w = openWindow(dialogs);
+    for (auto _ : state) {
+        w->cmbPixel->setCurrentIndex(0);
+        settle(*w);
+        const auto start = Clock::now();
+        w->cmbPixel->setCurrentIndex(1);
+        settle(*w);
+        state.SetIterationTime(ms(Clock::now() - start) / 1000);
+    }
+}
+
+BENCHMARK(BM_LoadingScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ZoomAndPan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MeanOfTheWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("Writing the bench file (once): %s\n", bigFile().c_str());
+    SummaryReporter reporter([](std::map<std::string, double>& ms) {
+        const double scan = ms["BM_LoadingScan"];
+        std::printf("\nA file of 1000000 x 200: loading scan %.0f ms; first picture after it "
+                    "%.1f ms; mean of the whole file %.0f ms (%.2fx the scan). Zoom and pan: "
+                    "see median_ms, p95_ms and held_MB above.\n",
+                    scan, ms["BM_FirstPicture"], ms["BM_MeanOfTheWholeFile"],
+                    ms["BM_MeanOfTheWholeFile"] / scan);
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
