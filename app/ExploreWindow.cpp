@@ -143,10 +143,14 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     view->addWidget(chkLink);
     view->addWidget(cmbPixel);
     view->addStretch();
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(lblReadout, 1);
-    bottom->addWidget(lblStatus);
-    bottom->addWidget(progress);
+    // Long texts (a readout of two files, a long name) never widen the window.
+    for (QLabel* label : {lblReadout, lblStatus})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* bottom = new QGridLayout;
+    bottom->addWidget(lblReadout, 0, 0, 1, 2);
+    bottom->addWidget(lblStatus, 1, 0);
+    bottom->addWidget(progress, 1, 1);
+    bottom->setColumnStretch(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(colours);
     layout->addLayout(view);

@@ -1,5 +1,8 @@
 #include "app/ExploreWindow.h"
 #include "app/WindowFixture.h"
+#include "data/DataFiles.h"
+#include "ui/ImageControl.h"
+#include "ui/RadioGroup.h"
 #include "DataFileText.h"
 #include "TempFolder.h"
 
@@ -272,6 +275,30 @@ TEST_F(Explore, SavedFigures)
     // Never over a file the run reads.
     EXPECT_NE(w->saveFigure(path, 800, 600, 100), "");
     EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
+}
+
+// A double click on a static graph opens an explore window of its file; the animation's panels
+// and the static graphs offer it in their menus, for the file they show.
+TEST_F(Explore, OpenedFromTheMainWindow)
+{
+    SharedState& s = window->state();
+    window->rdgrpNoGraphs->setItemIndex(0);
+    s.TDDN1 = path;
+    ScanDataFiles(s, 1, true);
+    s.ContLeg = true;
+    window->Do_bttnShowGraphsClick();
+    EXPECT_EQ(window->fileOfImage(window->imgBIG), path);
+    EXPECT_EQ(window->fileOfImage(window->imgKey), "");
+    const QPointF at(300, 100);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, window->imgBIG->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->imgBIG, &twice);
+    const auto opened = window->findChildren<ExploreWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    settle(opened.front());
+    ASSERT_NE(opened.front()->run(), nullptr);
+    EXPECT_EQ(opened.front()->run()->path, path);
+    EXPECT_EQ(opened.front()->plot->xAxis->range(), QCPRange(0, 300));
 }
 
 // vosterim-render --figure: the same figure without a screen; a wrong value names its option.
