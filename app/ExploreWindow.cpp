@@ -505,13 +505,16 @@ void ExploreWindow::readNow()
         ViewValues values = ReadView(plan, *run, other.get(), mean, cancel, told);
         QMetaObject::invokeMethod(
             this,
-            [this, plan, values = std::move(values), generation, run, other]() mutable {
+            [this, plan, values = std::move(values), generation, run, other, mean]() mutable {
                 if (generation != generation_) {
                     return; // a newer view is on its way
                 }
                 reading_ = false;
                 progress->hide();
                 if (values.cancelled) {
+                    // The picture before stays, and the choice says what it shows.
+                    const QSignalBlocker quiet(cmbPixel);
+                    cmbPixel->setCurrentIndex(shownMean_ ? 1 : 0);
                     lblStatus->setText(QStringLiteral("Stopped; the picture before stays"));
                     emit readEnded();
                     return;
@@ -522,6 +525,7 @@ void ExploreWindow::readNow()
                     scanRuns(run->path, other ? other->path : std::string());
                     return;
                 }
+                shownMean_ = mean;
                 showValues(std::move(plan), std::move(values));
             },
             Qt::QueuedConnection);

@@ -128,6 +128,7 @@ private:
     TColor missing_ = CLMISSING;
     bool reading_ = false;
     bool readPending_ = false;
+    bool shownMean_ = false; ///< the picture shown is of the means of the years
     bool settingAxes_ = false;
     QPointF pressedAt_; ///< where the left button went down: a click opens the cell's history
     unsigned generation_ = 0;
