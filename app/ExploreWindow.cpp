@@ -109,6 +109,9 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
                         QStringLiteral("Pixel shows: mean of its years")});
     bttnCompare = new QPushButton(QStringLiteral("Compare with..."), this);
     bttnSave = new QPushButton(QStringLiteral("Save figure..."), this);
+    edtTitle = new QLineEdit(this);
+    edtTitle->setToolTip(QStringLiteral("The title of the picture and of saved figures; empty: "
+                                        "the file's name and units"));
     plot = new QCustomPlot(this);
     lblReadout = new QLabel(this);
     lblReadout->setTextFormat(Qt::PlainText);
@@ -142,7 +145,8 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     view->addWidget(chkYoungestLeft);
     view->addWidget(chkLink);
     view->addWidget(cmbPixel);
-    view->addStretch();
+    view->addWidget(new QLabel(QStringLiteral("Title"), this));
+    view->addWidget(edtTitle, 1);
     // Long texts (a readout of two files, a long name) never widen the window.
     for (QLabel* label : {lblReadout, lblStatus})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -208,6 +212,7 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
             [this] { requestRead(); });
     connect(bttnCompare, &QPushButton::clicked, this, [this] { compareAsked(); });
     connect(bttnSave, &QPushButton::clicked, this, [this] { saveFigureAsked(); });
+    connect(edtTitle, &QLineEdit::editingFinished, this, [this] { redraw(); });
 
     worker_ = std::thread([this] { workerLoop(); });
 }
@@ -360,7 +365,7 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
                         cmbMap->findData(static_cast<int>(ColourMap::Diverging)));
                 if (second && cmbRange->currentIndex() == static_cast<int>(RangeFrom::File))
                     cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::View));
-                setWindowTitle(QStringLiteral("Explore: ") + qText(titleNow()));
+                setWindowTitle(QStringLiteral("Explore: ") + qText(defaultTitle()));
                 lblStatus->setText(qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; ")));
                 if (fresh)
                     resetView();
@@ -557,6 +562,13 @@ void ExploreWindow::showValues(ViewPlan plan, ViewValues values)
 
 std::string ExploreWindow::titleNow() const
 {
+    if (!edtTitle->text().trimmed().isEmpty())
+        return edtTitle->text().toStdString();
+    return defaultTitle();
+}
+
+std::string ExploreWindow::defaultTitle() const
+{
     if (!run_)
         return {};
     std::string title = bareName(run_->path);
@@ -617,6 +629,8 @@ void ExploreWindow::redraw()
     content.scale = scaleNow();
     content.youngestLeft = chkYoungestLeft->isChecked();
     content.window = windowNow();
+    content.title = titleNow();
+    edtTitle->setPlaceholderText(QString::fromStdString(defaultTitle()));
     if (cmbRange->currentIndex() != static_cast<int>(RangeFrom::Typed)) {
         edtLow->setText(number(content.scale.low));
         edtHigh->setText(number(content.scale.high));
@@ -679,11 +693,12 @@ void ExploreWindow::saveFigureAsked()
         QStringLiteral("png"));
     if (!path)
         return;
-    // The picture as on the screen, at 300 dpi for a PNG.
-    const QSize size = plot->size();
-    const int dpi = 300;
-    const std::string error =
-        saveFigure(*path, size.width() * dpi / 96, size.height() * dpi / 96, dpi);
+    // The picture as on the screen, at 300 dpi, unless another size is chosen.
+    int dpi = 300;
+    int width = plot->width() * dpi / 96, height = plot->height() * dpi / 96;
+    if (!dialogs_.figureSize(this, width, height, dpi))
+        return;
+    const std::string error = saveFigure(*path, width, height, dpi);
     if (!error.empty())
         dialogs_.message(this, qText(error));
 }

@@ -79,6 +79,7 @@ public:
     QComboBox* cmbPixel;
     QPushButton* bttnCompare;
     QPushButton* bttnSave;
+    QLineEdit* edtTitle; ///< the title; empty: the file's bare name and units
     QCustomPlot* plot;
     QLabel* lblReadout;
     QLabel* lblStatus;
@@ -116,6 +117,7 @@ private:
     void linkTimeAxes(bool on);
     ViewWindow windowNow() const;
     std::string titleNow() const;
+    std::string defaultTitle() const;
     std::string barLabelNow() const;
 
     Dialogs& dialogs_;

@@ -1,7 +1,14 @@
 #include "ui/Dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QMessageBox>
@@ -82,4 +89,39 @@ std::optional<unsigned> QtDialogs::colour(QWidget* parent, const QString& title,
         return std::nullopt;
     return static_cast<unsigned>(chosen.red()) | static_cast<unsigned>(chosen.green()) << 8 |
            static_cast<unsigned>(chosen.blue()) << 16;
+}
+
+bool QtDialogs::figureSize(QWidget* parent, int& width, int& height, int& dpi)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Figure size"));
+    auto* form = new QFormLayout(&dialog);
+    const auto spin = [&](int value, int low, int high, const QString& suffix) {
+        auto* box = new QSpinBox(&dialog);
+        box->setRange(low, high);
+        box->setValue(std::clamp(value, low, high));
+        box->setSuffix(suffix);
+        return box;
+    };
+    QSpinBox* w = spin(width, 100, 20000, QStringLiteral(" px"));
+    QSpinBox* h = spin(height, 100, 20000, QStringLiteral(" px"));
+    QSpinBox* r = spin(dpi, 100, 600, QStringLiteral(" dpi"));
+    form->addRow(QStringLiteral("Width"), w);
+    form->addRow(QStringLiteral("Height"), h);
+    form->addRow(QStringLiteral("Resolution"), r);
+    auto* note = new QLabel(QStringLiteral("Texts are as large on paper at this resolution as on a "
+                                           "screen of 96 dpi; PDF and SVG take the same size."),
+                            &dialog);
+    note->setWordWrap(true);
+    form->addRow(note);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    width = w->value();
+    height = h->value();
+    dpi = r->value();
+    return true;
 }

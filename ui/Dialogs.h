@@ -27,6 +27,13 @@ public:
     /// The standard error box: the text, OK to go on (true) or "Quit Vosterim" to end the
     /// program (false).
     virtual bool errorBox(QWidget* parent, const QString& text) = 0;
+    /// The size (px) and resolution (dpi, 100 to 600) of a figure to save, starting from the
+    /// values given; false when cancelled.
+    virtual bool figureSize(QWidget* parent, int& width, int& height, int& dpi)
+    {
+        (void)parent, (void)width, (void)height, (void)dpi;
+        return true;
+    }
     /// A colour chosen, starting from `initial` (00BBGGRR); nothing when cancelled.
     virtual std::optional<unsigned> colour(QWidget* parent, const QString& title, unsigned initial)
     {
@@ -45,6 +52,7 @@ public:
                                         const QString& defaultSuffix) override;
     void message(QWidget* parent, const QString& text, const QString& details = {}) override;
     std::optional<unsigned> colour(QWidget* parent, const QString& title, unsigned initial) override;
+    bool figureSize(QWidget* parent, int& width, int& height, int& dpi) override;
     bool ask(QWidget* parent, const QString& question) override;
     bool errorBox(QWidget* parent, const QString& text) override;
 };

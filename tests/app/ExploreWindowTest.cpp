@@ -267,6 +267,14 @@ TEST_F(Explore, SavedFigures)
         EXPECT_EQ(page.pixel(3 * at), shown.pixel(at)) << year << " BP, " << mm << " mm";
     }
 
+    // The title can be typed; empty again, it is the file's name and units.
+    w->edtTitle->setText(QStringLiteral("Organic carbon"));
+    emit w->edtTitle->editingFinished();
+    EXPECT_EQ(w->figure().title()->text().toStdString(), "Organic carbon");
+    w->edtTitle->clear();
+    emit w->edtTitle->editingFinished();
+    EXPECT_EQ(w->figure().title()->text().toStdString(), "soil(a).asg (mg)");
+
     const std::string png = (folder.path() / "figure.png").string();
     ASSERT_EQ(w->saveFigure(png, 1800, 1000, 300), "");
     const QImage image(QString::fromStdString(png));
