@@ -11,12 +11,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QPushButton>
 #include <QTimer>
@@ -146,6 +148,7 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     view->addWidget(chkLink);
     view->addWidget(cmbPixel);
     view->addWidget(new QLabel(QStringLiteral("Title"), this));
+    edtTitle->setMinimumWidth(160);
     view->addWidget(edtTitle, 1);
     // Long texts (a readout of two files, a long name) never widen the window.
     for (QLabel* label : {lblReadout, lblStatus})
@@ -196,6 +199,15 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     connect(cmbRange, qOverload<int>(&QComboBox::currentIndexChanged), this, restyle);
     for (QLineEdit* e : {edtLow, edtHigh})
         connect(e, &QLineEdit::editingFinished, this, [this] {
+            const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text());
+            if (!a || !b || !(*a < *b)) {
+                lblStatus->setText(QStringLiteral(
+                    "The colour range takes two numbers, the low end below the high end"));
+                const ColourScale& shown = figure_->content().scale;
+                edtLow->setText(number(shown.low));
+                edtHigh->setText(number(shown.high));
+                return;
+            }
             cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::Typed));
             redraw();
         });
@@ -213,6 +225,12 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     connect(bttnCompare, &QPushButton::clicked, this, [this] { compareAsked(); });
     connect(bttnSave, &QPushButton::clicked, this, [this] { saveFigureAsked(); });
     connect(edtTitle, &QLineEdit::editingFinished, this, [this] { redraw(); });
+
+    // Home and Esc act whatever control has the focus (in a text field Home moves the cursor).
+    auto* home = new QShortcut(QKeySequence(Qt::Key_Home), this);
+    connect(home, &QShortcut::activated, this, [this] { resetView(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { stopReading(); });
 
     worker_ = std::thread([this] { workerLoop(); });
 }
@@ -241,20 +259,12 @@ void ExploreWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void ExploreWindow::keyPressEvent(QKeyEvent* event)
+void ExploreWindow::stopReading()
 {
-    if (event->key() == Qt::Key_Home) {
-        resetView();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && reading_) {
-        // Stops a long read (the mean of many years); the picture before it stays.
-        const std::lock_guard guard(lock_);
-        if (cancel_)
-            *cancel_ = true;
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    // Stops a long read (the mean of many years); the picture before it stays.
+    const std::lock_guard guard(lock_);
+    if (cancel_)
+        *cancel_ = true;
 }
 
 void ExploreWindow::resizeEvent(QResizeEvent* event)
@@ -360,6 +370,11 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
                 const bool fresh = !run_ || run_->path != first->path;
                 run_ = first;
                 other_ = second;
+                // Classes of values say nothing of differences.
+                const int legendItem = cmbMap->findData(static_cast<int>(ColourMap::Legend));
+                if (auto* model = qobject_cast<QStandardItemModel*>(cmbMap->model()))
+                    if (QStandardItem* item = model->item(legendItem))
+                        item->setEnabled(hasLegend_ && !second);
                 if (second)
                     cmbMap->setCurrentIndex(
                         cmbMap->findData(static_cast<int>(ColourMap::Diverging)));
@@ -557,6 +572,9 @@ void ExploreWindow::showValues(ViewPlan plan, ViewValues values)
     figure_->show(content);
     settingAxes_ = false;
     redraw();
+    // The readout follows the pointer over the new cells.
+    const QPoint pointer = plot->mapFromGlobal(QCursor::pos());
+    lblReadout->setText(plot->rect().contains(pointer) ? readoutAt(pointer) : QString());
     emit readEnded();
 }
 
@@ -569,30 +587,20 @@ std::string ExploreWindow::titleNow() const
 
 std::string ExploreWindow::defaultTitle() const
 {
-    if (!run_)
-        return {};
-    std::string title = bareName(run_->path);
-    if (other_)
-        title += " - " + bareName(other_->path);
-    if (!run_->scanned.units.empty())
-        title += " (" + run_->scanned.units + ")";
-    return VisibleText(title);
+    return run_ ? ViewTitle(*run_, other_.get()) : std::string();
 }
 
 std::string ExploreWindow::barLabelNow() const
 {
-    if (!run_)
-        return {};
-    const std::string units = run_->scanned.units;
-    return VisibleText(other_ ? "difference" + (units.empty() ? "" : ", " + units) : units);
+    return run_ ? BarLabel(*run_, other_.get()) : std::string();
 }
 
 ColourScale ExploreWindow::scaleNow() const
 {
     ColourScale s;
     s.map = static_cast<ColourMap>(cmbMap->currentData().toInt());
-    if (s.map == ColourMap::Legend && !hasLegend_)
-        s.map = ColourMap::Viridis;
+    if (s.map == ColourMap::Legend && (!hasLegend_ || other_))
+        s.map = other_ ? ColourMap::Diverging : ColourMap::Viridis;
     s.reversed = chkReversed->isChecked();
     s.logarithmic = chkLog->isChecked();
     s.missing = missing_;
@@ -675,6 +683,12 @@ std::string ExploreWindow::saveFigure(const std::string& path, int width, int he
 {
     if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
         return why;
+    // Nor over the files this window shows, however they are named.
+    std::error_code ec;
+    for (const auto& shown : {run_, other_})
+        if (shown && std::filesystem::equivalent(shown->path, path, ec) && !ec)
+            return fileMessage("Unable to write to file", path) +
+                   ": it is a file this window reads; the figure is not saved over it";
     try {
         FigureOptions format;
         format.setFormatOf(path);
@@ -689,8 +703,8 @@ void ExploreWindow::saveFigureAsked()
 {
     const auto path = dialogs_.saveFile(
         this, QStringLiteral("Save figure"),
-        QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)"), QString(),
-        QStringLiteral("png"));
+        QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)"),
+        folderOfRun(), QStringLiteral("png"));
     if (!path)
         return;
     // The picture as on the screen, at 300 dpi, unless another size is chosen.
@@ -707,9 +721,15 @@ void ExploreWindow::compareAsked()
 {
     const auto path = dialogs_.openFile(this, QStringLiteral("Compare with"),
                                         QStringLiteral("Data files (*.asg *.txt);;All files (*)"),
-                                        QString());
+                                        folderOfRun());
     if (path)
         compareWith(*path);
+}
+
+QString ExploreWindow::folderOfRun() const
+{
+    return run_ ? QString::fromStdString(std::filesystem::path(run_->path).parent_path().string())
+                : QString();
 }
 
 std::optional<PlotCell> ExploreWindow::cellAt(const QPointF& at) const
@@ -796,12 +816,13 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
             const int k = ClassOfValue(legend_, first);
             if (k >= 1 && k <= legend_.NoLegend) {
                 const ColorRec& r = legend_.Legend[static_cast<std::size_t>(k)];
-                text += " (class " + std::to_string(k) + ": " + GeneralText(r.Low, 15) + " to " +
-                        GeneralText(r.High, 15) + ")";
+                const std::string name = TrimmedText(r.LegTxt);
+                text += " (class " + std::to_string(k) + (name.empty() ? "" : " " + name) + ": " +
+                        GeneralText(r.Low, 15) + " to " + GeneralText(r.High, 15) + ")";
             }
         }
     }
-    if (!run_->scanned.units.empty())
+    if (!run_->scanned.units.empty() && !(std::isnan(first) && !c.difference))
         text += " " + run_->scanned.units;
     return qText(VisibleText(text));
 }

@@ -91,7 +91,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -112,6 +111,9 @@ private:
     void typedLimits();
     void updateEdits();
     void chooseMissingColour();
+    void stopReading();
+    /// The folder of the file shown, where the file dialogs start.
+    QString folderOfRun() const;
     void saveFigureAsked();
     void compareAsked();
     void linkTimeAxes(bool on);

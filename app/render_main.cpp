@@ -223,6 +223,17 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     if (files.size() == 2)
         other = ScanRun(files[1]);
     stopIfInterrupted();
+    // A figure of nothing is an error, not an empty picture; rows that end early are said.
+    for (const ExploredRun* r : {&run, other ? &*other : static_cast<const ExploredRun*>(nullptr)}) {
+        if (!r)
+            continue;
+        if (const std::string why = WhyNoFigure(*r); !why.empty())
+            throw AppError(why);
+        if (const std::string notice = RowsEndedNotice(r->path, r->scanned); !notice.empty())
+            std::fprintf(stderr, "vosterim-render: %s; later years are missing\n", notice.c_str());
+    }
+    if (other && o.map == ColourMap::Legend)
+        throw AppError("--cmap: legend classes are of values, not of the difference of two files");
 
     QCustomPlot plot;
     ExploreFigure figure(&plot);
@@ -239,21 +250,17 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     content.window.topMm = o.depth ? o.depth->first : 0;
     content.window.bottomMm = o.depth ? o.depth->second
                                       : static_cast<double>(run.scanned.cols) * run.thickness;
-    const auto bare = [](const std::string& path) { return fs::path(path).filename().string(); };
-    content.title = VisibleText(
-        !o.title.empty() ? o.title
-                         : bare(run.path) + (other ? " - " + bare(other->path) : std::string()) +
-                               (run.scanned.units.empty() ? "" : " (" + run.scanned.units + ")"));
-    content.barLabel = VisibleText(other ? "difference" + (run.scanned.units.empty()
-                                                               ? std::string()
-                                                               : ", " + run.scanned.units)
-                                         : run.scanned.units);
+    content.title = !o.title.empty() ? VisibleText(o.title) : ViewTitle(run, other ? &*other : nullptr);
+    content.barLabel = BarLabel(run, other ? &*other : nullptr);
     content.difference = other.has_value();
     figure.show(content);
     plot.replot(QCustomPlot::rpImmediateRefresh);
     content.window.width = std::max(1, static_cast<int>(std::lround(plot.axisRect()->width() * scale)));
     content.window.height = std::max(1, static_cast<int>(std::lround(plot.axisRect()->height() * scale)));
     content.plan = PlanView(total, run.scanned.cols, run.thickness, content.window);
+    if (content.plan.empty())
+        throw AppError("--years and --depth: no year or layer of \"" + run.path +
+                       "\" lies in the window asked for");
     const std::atomic<bool> never{false};
     content.values = ReadView(content.plan, run, other ? &*other : nullptr, o.mean, never);
     if (!content.values.message.empty())
@@ -384,6 +391,10 @@ int main(int argc, char* argv[])
                 throw AppError("--figure: a data file is needed, and at most one to compare it "
                                "with");
             FigureOptions o;
+            if (given.value(figure)->empty())
+                throw AppError("--figure: the file to write has an empty name");
+            if (!given.value(cmap) && given.positionals.size() == 2)
+                o.map = ColourMap::Diverging; // a difference, as the window shows it
             const std::string out = std::filesystem::absolute(*given.value(figure)).string();
             o.setFormatOf(out);
             if (const auto v = given.value(cmap))
@@ -415,6 +426,13 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
+    for (const QCommandLineOption* o : {&cmap, &reversed, &log, &range, &years, &depth, &size,
+                                        &dpi, &title, &mean})
+        if (parser.isSet(*o)) {
+            std::fprintf(stderr, "vosterim-render: --%s goes with --figure only\n",
+                         qPrintable(o->names().front()));
+            return 1;
+        }
     if (args.size() != 2) {
         std::fprintf(stderr,
                      "vosterim-render: a batch folder and an output folder are needed\n\n%s",

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -63,7 +64,9 @@ double ColourScale::position(double value) const
             return std::nan("");
         return (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low));
     }
-    return (value - low) / (high - low);
+    // In long double: a range of -1e308 to 1e308 spans more than a double holds.
+    const long double span = static_cast<long double>(high) - low;
+    return static_cast<double>((static_cast<long double>(value) - low) / span);
 }
 
 TColor ColourScale::colourOf(double value, const SharedState* state) const
@@ -142,16 +145,19 @@ std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& s
         break;
     }
     if (difference && !(from == RangeFrom::Typed && typed)) {
-        const double m = std::max(std::abs(low), std::abs(high));
+        // Centred on 0; two equal runs (every difference 0) still have white at 0.
+        double m = std::max(std::abs(low), std::abs(high));
+        if (!(m > 0))
+            m = 1;
         low = -m;
         high = m;
     }
     if (logarithmic && low <= 0) {
-        double smallest = high > 0 ? high / 1000 : 1;
+        double smallest = std::numeric_limits<double>::infinity();
         for (const double v : shown)
             if (v > 0)
                 smallest = std::min(smallest, v);
-        low = smallest;
+        low = std::isfinite(smallest) ? smallest : high > 0 ? high / 1000 : 1;
         high = std::max(high, low);
     }
     if (!(high > low))

@@ -73,7 +73,7 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
     const double perCell = pixels / (to - from);
     axis.cellOf = RowPerPixel(
         first, last, pixels, [&](std::int64_t c) { return (static_cast<double>(c) - from) * perCell; },
-        perCell);
+        perCell, true);
     for (std::int64_t& c : axis.cellOf)
         if (c < first)
             c = 0;
@@ -325,4 +325,44 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
     out.cancelled = cancel.load();
     out.message = !message.empty() ? message : secondMessage;
     return out;
+}
+
+namespace {
+std::string bareName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string unitsOf(const ExploredRun& run, const ExploredRun* other)
+{
+    const std::string& a = run.scanned.units;
+    if (!other || other->scanned.units == a)
+        return a;
+    return (a.empty() ? "?" : a) + " - " + (other->scanned.units.empty() ? "?" : other->scanned.units);
+}
+} // namespace
+
+std::string ViewTitle(const ExploredRun& run, const ExploredRun* other)
+{
+    const std::string units = unitsOf(run, other);
+    return VisibleText(bareName(run.path) + (other ? " - " + bareName(other->path) : "") +
+                       (units.empty() ? "" : " (" + units + ")"));
+}
+
+std::string BarLabel(const ExploredRun& run, const ExploredRun* other)
+{
+    const std::string units = unitsOf(run, other);
+    return VisibleText(other ? "difference" + (units.empty() ? "" : ", " + units) : units);
+}
+
+std::string WhyNoFigure(const ExploredRun& run)
+{
+    if (run.scanned.cols <= 0 || run.scanned.rows <= 0)
+        return fileMessage("Nothing to draw in", run.path) + ": it has no rows or no layers";
+    if (!(run.thickness > 0))
+        return fileMessage("Nothing to draw in", run.path) +
+               ": its layer thickness is not above 0 mm";
+    if (!run.scanned.anyValue)
+        return fileMessage("Nothing to draw in", run.path) + ": it holds no value (only missing ones)";
+    return {};
 }

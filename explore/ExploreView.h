@@ -85,3 +85,12 @@ struct ViewValues {
 ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const ExploredRun* other,
                     bool mean, const std::atomic<bool>& cancel,
                     const std::function<void(double)>& progress = {});
+
+/// The title of a view of `run` (or of `run` - `other`): the files' bare names and the units
+/// (both when they differ), any character that would not show written out.
+std::string ViewTitle(const ExploredRun& run, const ExploredRun* other);
+/// The label of its colour bar: the units, or "difference" and the units.
+std::string BarLabel(const ExploredRun& run, const ExploredRun* other);
+/// Why a figure of `run` cannot be drawn (no value, no layer of a positive thickness), or
+/// empty.
+std::string WhyNoFigure(const ExploredRun& run);

@@ -125,10 +125,12 @@ void FigureOptions::setSize(const std::string& text)
 {
     const auto two = twoOf(text, "xX", integerOf);
     if (!two)
-        wrong("--size", text, "is not WxH, a width and a height in pixels (1200x700)");
+        wrong("--size", text, "is not WxH, a width and a height in pixels (1800x1050)");
     const auto [w, h] = *two;
     if (w < 100 || h < 100 || w > 20000 || h > 20000)
         wrong("--size", text, "is not between 100 and 20000 pixels each way");
+    if (w * h > kMostPixels)
+        wrong("--size", text, "is more than 40 million pixels");
     width = static_cast<int>(w);
     height = static_cast<int>(h);
 }

@@ -21,7 +21,7 @@ struct FigureOptions {
     std::optional<std::pair<double, double>> range;        ///< the colour scale's low and high
     std::optional<std::pair<std::int64_t, std::int64_t>> years; ///< oldest and youngest, BP
     std::optional<std::pair<double, double>> depth;        ///< top and bottom, mm
-    int width = 1200, height = 700;                        ///< px
+    int width = 1800, height = 1050;                       ///< px: 6 x 3.5 inches at 300 dpi
     int dpi = 300;
     std::string title; ///< empty: the file's bare name and units
 
@@ -31,6 +31,8 @@ struct FigureOptions {
     void setRange(const std::string& text);               ///< --range MIN:MAX, MIN below MAX
     void setYears(const std::string& text);               ///< --years OLD:YOUNG, OLD older
     void setDepth(const std::string& text);               ///< --depth TOP:BOTTOM, TOP above
-    void setSize(const std::string& text);                ///< --size WxH, 100 to 20000 px each
+    /// --size WxH, 100 to 20000 px each way, at most kMostPixels in all
+    void setSize(const std::string& text);
+    static constexpr long long kMostPixels = 40'000'000;
     void setDpi(const std::string& text);                 ///< --dpi N, 100 to 600
 };

@@ -6,7 +6,7 @@
 
 std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int pixels,
                                       const std::function<double(std::int64_t)>& start,
-                                      double width)
+                                      double width, bool closeGaps)
 {
     std::vector<std::int64_t> shown(static_cast<std::size_t>(std::max(pixels, 0)), first - 1);
     if (first > last)
@@ -22,7 +22,10 @@ std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int
                 b = m - 1;
             }
         }
-        if (found >= first && Round(start(found) + width) > x)
+        // A cell ends where its start plus its width rounds to; between two cells whose
+        // rounded edges miss each other by the rounding of the sum, the pixel may be left to
+        // the last one begun (closeGaps).
+        if (found >= first && (Round(start(found) + width) > x || (closeGaps && found < last)))
             shown[static_cast<std::size_t>(x)] = found;
     }
     return shown;

@@ -15,10 +15,11 @@ std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last
                                         double width);
 
 /// The same, pixel column by pixel column: the row left visible in each of the columns
-/// 0..`pixels` - 1, or `first` - 1 where no row covers it.
+/// 0..`pixels` - 1, or `first` - 1 where no row covers it. With `closeGaps`, a pixel left
+/// between two rows by the rounding of their edges shows the last row begun before it.
 std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int pixels,
                                       const std::function<double(std::int64_t)>& start,
-                                      double width);
+                                      double width, bool closeGaps = false);
 
 /// The rows a view `pixels` wide over the rows `first`..`last` (all of them, side by side from
 /// pixel 0) shows: every row when they are no more than the pixels, otherwise the last row of

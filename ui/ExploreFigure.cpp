@@ -9,6 +9,8 @@
 #include <qcustomplot.h>
 
 #include <QBuffer>
+#include <QFontMetrics>
+#include <QScopeGuard>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
@@ -42,9 +44,16 @@ protected:
                 const int j = values - 1 - line;
                 const int y = std::min(j, height - 1);
                 auto* pixels = reinterpret_cast<QRgb*>(mMapImage.scanLine(line));
+                const bool inFile = c.plan.columnOfCell[static_cast<std::size_t>(y)] != 0;
                 for (int i = 0; i < keys; ++i) {
                     // Keys rise with the index; the first cell is the oldest year.
                     const int x = std::clamp(width - 1 - i, 0, width - 1);
+                    // Outside the file (before its first year, below its last layer) is no
+                    // cell at all: the background, not the colour of a missing value.
+                    if (!inFile || c.plan.rowOfCell[static_cast<std::size_t>(x)] == 0) {
+                        pixels[i] = qRgb(255, 255, 255);
+                        continue;
+                    }
                     const TColor colour = c.scale.colourOf(c.shown(x, y), &c.legend);
                     pixels[i] = qRgb(static_cast<int>(colour & 0xFF),
                                      static_cast<int>((colour >> 8) & 0xFF),
@@ -100,6 +109,14 @@ ExploreFigure::ExploreFigure(QCustomPlot* plot)
     : plot_(plot)
 {
     plot_->setBackground(Qt::white);
+    plot_->setLocale(QLocale::c()); // numbers with a point, whatever the desktop's language
+    // The title above the cells and the bar together, as wide as the figure.
+    QCPAxisRect* cellsArea = plot_->axisRect();
+    plot_->plotLayout()->take(cellsArea);
+    plot_->plotLayout()->simplify();
+    auto* body = new QCPLayoutGrid;
+    plot_->plotLayout()->addElement(0, 0, body);
+    body->addElement(0, 0, cellsArea);
     plot_->plotLayout()->insertRow(0);
     title_ = new QCPTextElement(plot_, QString(), QFont(plot_->font().family(), 11, QFont::Bold));
     plot_->plotLayout()->addElement(0, 0, title_);
@@ -120,13 +137,42 @@ ExploreFigure::ExploreFigure(QCustomPlot* plot)
     cells_->setTightBoundary(false);
 
     bar_ = new QCPColorScale(plot_);
-    plot_->plotLayout()->addElement(1, 1, bar_);
+    body->addElement(0, 1, bar_);
     bar_->setType(QCPAxis::atRight);
     bar_->setBarWidth(14);
     // The bar spans the cells' height.
     auto* group = new QCPMarginGroup(plot_);
     plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, group);
     bar_->setMarginGroup(QCP::msBottom | QCP::msTop, group);
+    QObject::connect(plot_, &QCustomPlot::beforeReplot, plot_,
+                     [this] { fitTexts(plot_->viewport().width(), plot_->viewport().height()); });
+}
+
+void ExploreFigure::fitTexts(int width, int height) const
+{
+    // As many ticks as their labels have room for, with as many decimals as their steps need.
+    const auto fit = [](QCPAxis* axis, int length, int perTick) {
+        const int ticks = std::clamp(length / perTick, 2, 8);
+        axis->ticker()->setTickCount(ticks);
+        const double step = axis->range().size() / ticks;
+        const int decimals =
+            step > 0 && step < 1 ? std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6) : 0;
+        axis->setNumberPrecision(decimals);
+    };
+    fit(plot_->xAxis, width - 200, 90);
+    fit(plot_->yAxis, height - 120, 45);
+    // The title smaller, down to 7 points, or cut short, rather than wider than the figure.
+    QFont font = title_->font();
+    const QString text = QString::fromStdString(content_.title);
+    int size = 11;
+    for (; size > 7; --size) {
+        font.setPointSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width - 20)
+            break;
+    }
+    font.setPointSize(size);
+    title_->setFont(font);
+    title_->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(width - 20, 40)));
 }
 
 void ExploreFigure::setWindow(const ViewWindow& window, bool youngestLeft)
@@ -141,7 +187,6 @@ void ExploreFigure::setWindow(const ViewWindow& window, bool youngestLeft)
 void ExploreFigure::show(const FigureContent& content)
 {
     content_ = content;
-    title_->setText(text(content_.title));
     const ViewPlan& plan = content_.plan;
     QCPColorMapData* data = cells_->data();
     if (plan.empty()) {
@@ -191,7 +236,10 @@ void ExploreFigure::updateBar()
             const double a = (k - 1.0) / high, b = k / high;
             stops[a + 1e-6] = qColour(ColourOf(c.Kleur));
             stops[b - 1e-6] = qColour(ColourOf(c.Kleur));
-            classes->addTick(k - 0.5, text(GeneralText(c.Low, 15) + " to " + GeneralText(c.High, 15)));
+            const std::string name = TrimmedText(c.LegTxt);
+            classes->addTick(k - 0.5, text(name.empty() ? GeneralText(c.Low, 15) + " to " +
+                                                              GeneralText(c.High, 15)
+                                                        : name));
         }
         ticker = classes;
     } else {
@@ -216,14 +264,14 @@ void ExploreFigure::updateBar()
     bar_->setDataScaleType(s.logarithmic && !legend ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
     bar_->setDataRange(QCPRange(low, high));
     cells_->setDataScaleType(QCPAxis::stLinear);
-    QString label = text(content_.barLabel);
-    QStringList notes;
+    // Short lines: the label runs along the bar.
+    QStringList lines;
+    if (!content_.barLabel.empty())
+        lines << text(content_.barLabel);
     if (s.logarithmic && !legend)
-        notes << QStringLiteral("log scale; %1: at or below 0 (under range)")
-                     .arg(colourName(s.underRange));
-    notes << QStringLiteral("%1: missing").arg(colourName(s.missing));
-    bar_->setLabel(label.isEmpty() ? notes.join(QStringLiteral("; "))
-                                   : label + QStringLiteral("\n") + notes.join(QStringLiteral("; ")));
+        lines << QStringLiteral("%1: 0 or below").arg(colourName(s.underRange));
+    lines << QStringLiteral("%1: missing").arg(colourName(s.missing));
+    bar_->setLabel(lines.join(QStringLiteral("\n")));
 }
 
 void ExploreFigure::write(const std::string& path, FigureOptions::Format format, int width,
@@ -238,11 +286,19 @@ void ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     QBuffer file;
     file.open(QIODevice::WriteOnly);
     bool written = false;
+    if (static_cast<long long>(width) * height > FigureOptions::kMostPixels)
+        throw AppError(fileMessage("Unable to write to file", path) + ": " +
+                       std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels are more than 40 million");
     const QSize before = plot_->size();
+    fitTexts(w, h);
+    const auto restore = qScopeGuard([&] { fitTexts(before.width(), before.height()); });
     switch (format) {
     case FigureOptions::Format::Png: {
         // Exactly the pixels asked for: drawn scaled, the part of a pixel past them cut.
         QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+        if (image.isNull())
+            break; // no memory for it: not written
         image.fill(Qt::white);
         QCPPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -257,7 +313,7 @@ void ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     case FigureOptions::Format::Pdf: {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Vosterim"));
-        writer.setTitle(title_->text());
+        writer.setTitle(text(content_.title));
         writer.setResolution(96);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
@@ -278,7 +334,7 @@ void ExploreFigure::write(const std::string& path, FigureOptions::Format format,
         generator.setSize(QSize(w, h));
         generator.setViewBox(QRect(0, 0, w, h));
         generator.setResolution(96);
-        generator.setTitle(title_->text());
+        generator.setTitle(text(content_.title));
         QCPPainter painter;
         if (painter.begin(&generator)) {
             painter.setMode(QCPPainter::pmVectorized);

@@ -56,6 +56,8 @@ public:
 
 private:
     void updateBar();
+    /// Tick counts, their decimals and the title's size for a figure `width` x `height` px.
+    void fitTexts(int width, int height) const;
 
     QCustomPlot* plot_;
     CellColourMap* cells_;

@@ -124,6 +124,14 @@ TEST_F(Explore, ShowsEachCellInTheColourOfItsValue)
     EXPECT_EQ(w->readoutAt(pixelAt(w, 30.5, 50)).toStdString(),
               "Year 31 BP, depth 40 to 60 mm: 270.03 mg");
 
+    // Before the file's first year there is no cell: the background, not "missing".
+    w->setView(330, 290, 0, 160);
+    settle(w);
+    EXPECT_EQ(colourAt(w, pixelAt(w, 320, 50)), qRgb(255, 255, 255));
+    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 50)), qColour(scale.colourOf(value(5, 3))));
+    w->setView(40, 20, 20, 100);
+    settle(w);
+
     std::optional<PlotCell> clicked;
     const auto cell = w->cellAt(pixelAt(w, 30.5, 50));
     ASSERT_TRUE(cell);
@@ -280,8 +288,13 @@ TEST_F(Explore, SavedFigures)
     const QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.size(), QSize(1800, 1000));
     EXPECT_EQ(std::lround(image.dotsPerMeterX() * 0.0254), 300);
-    // Never over a file the run reads.
-    EXPECT_NE(w->saveFigure(path, 800, 600, 100), "");
+    // Never over a file the window reads, whatever its name says.
+    const std::string named = folder.write("run.png", fixture(30, 3, 10, false));
+    ExploreWindow* v = open(named, path);
+    for (const std::string& shown : {named, path})
+        EXPECT_NE(v->saveFigure(shown, 800, 600, 100).find("it is a file this window reads"),
+                  std::string::npos);
+    EXPECT_EQ(fs::file_size(named), fixture(30, 3, 10, false).size());
     EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
 }
 
@@ -355,6 +368,35 @@ TEST_F(Explore, FiguresWithoutAScreen)
         EXPECT_EQ(code, 1) << c.said;
         EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
     }
+    // A file with nothing to draw is an error; rows that end early are said.
+    const struct {
+        const char* what;
+        std::string text;
+        int code;
+        const char* said;
+    } inputs[] = {
+        {"only missing values", dataFileText(2, 3, 10, [](int, int) { return std::string("-999"); }),
+         1, "holds no value"},
+        {"no rows", "2 (UNITS: mg)\n0\n10\n", 1, "no rows or no layers"},
+        {"no thickness", dataFileText(2, 3, 0, [](int r, int) { return std::to_string(r); }), 1,
+         "thickness is not above 0"},
+        {"rows ending early",
+         dataFileText(2, 3, 10, [](int r, int) { return r == 2 ? std::string("x") : std::to_string(r); }),
+         0, "rows end at line 5"},
+    };
+    for (const auto& c : inputs) {
+        const std::string file = folder.write("odd.asg", c.text);
+        const QByteArray text =
+            run(render, {QStringLiteral("--figure"), png, QString::fromStdString(file)}, &code);
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_TRUE(text.contains(c.said)) << c.what << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(run(render, {QStringLiteral("--cmap"), QStringLiteral("magma"),
+                             QString::fromStdString(folder.path().string()), png},
+                    &code)
+                    .contains("--cmap goes with --figure only"));
+    EXPECT_EQ(code, 1);
+
     const QByteArray missing = run(render, {QStringLiteral("--figure"), png,
                                             QString::fromStdString((folder.path() / "none.asg").string())},
                                    &code);

@@ -141,4 +141,39 @@ TEST(ColourScale, NamesAndPercentiles)
     EXPECT_EQ(Percentile({MISSING}, 50), std::nullopt);
 }
 
+// The ends of a scale by where they come from; a difference centred on 0 (two equal runs
+// too), a log scale above 0, a typed range only when its low end is below its high end.
+TEST(ColourScale, TheEndsOfAScale)
+{
+    const std::vector<double> shown{3, NAN, 5, 4, MISSING + 0.5, 9};
+    const std::vector<double> zeros{0, 0, NAN};
+    using Typed = std::optional<std::pair<double, double>>;
+    const struct {
+        const char* what;
+        RangeFrom from;
+        const std::vector<double>* values;
+        Typed typed;
+        bool difference, log;
+        double low, high;
+    } cases[] = {
+        {"the file's", RangeFrom::File, &shown, {}, false, false, 1, 20},
+        {"the view's", RangeFrom::View, &shown, {}, false, false, MISSING + 0.5, 9},
+        {"typed", RangeFrom::Typed, &shown, Typed{{2, 7}}, false, false, 2, 7},
+        {"typed backwards: the file's", RangeFrom::Typed, &shown, Typed{{7, 2}}, false, false, 1, 20},
+        {"a difference", RangeFrom::View, &shown, {}, true, false, -998.5, 998.5},
+        {"two equal runs", RangeFrom::View, &zeros, {}, true, false, -1, 1},
+        {"a typed difference", RangeFrom::Typed, &zeros, Typed{{-2, 5}}, true, false, -2, 5},
+        {"log from below 0", RangeFrom::View, &shown, {}, false, true, 3, 9},
+    };
+    for (const auto& c : cases) {
+        const auto [low, high] = ScaleEnds(c.from, *c.values, 1, 20, c.typed, c.difference, c.log);
+        EXPECT_DOUBLE_EQ(low, c.low) << c.what;
+        EXPECT_DOUBLE_EQ(high, c.high) << c.what;
+    }
+    // Values near the ends of a double still find their places.
+    const ColourScale wide{ColourMap::Viridis, false, false, -1e308, 1e308};
+    EXPECT_DOUBLE_EQ(wide.position(1e308), 1);
+    EXPECT_DOUBLE_EQ(wide.position(0), 0.5);
+}
+
 } // namespace

@@ -131,6 +131,19 @@ TEST(ExploreView, PlanPlacesCellsAtTheirYearsAndDepths)
     EXPECT_EQ(thin.columnOfCell.size(), 200u);
     EXPECT_EQ(thin.firstRow, 1);
 
+    // A view of the whole file has a row in every pixel column, rising: no column is left out
+    // where two rows' rounded edges miss each other.
+    for (const std::int64_t rows : {2500, 10000, 1000003})
+        for (int width = 500; width < 2000; width += 37) {
+            const ViewPlan whole = PlanView(rows, 10, 20, {double(rows), 0, 0, 200, width, 10});
+            ASSERT_EQ(whole.rowOfCell.size(), std::size_t(width));
+            for (std::size_t x = 0; x < whole.rowOfCell.size(); ++x) {
+                ASSERT_NE(whole.rowOfCell[x], 0) << rows << " rows, " << width << " px, at " << x;
+                if (x > 0)
+                    ASSERT_GE(whole.rowOfCell[x], whole.rowOfCell[x - 1]);
+            }
+        }
+
     EXPECT_TRUE(PlanView(100, 10, 20, {300, 200, 0, 200, 40, 10}).empty()); // before the file
     EXPECT_TRUE(PlanView(100, 10, 20, {60, 40, 300, 400, 40, 10}).empty()); // below it
 }

@@ -50,6 +50,7 @@ TEST(FigureOptions, ValuesAndTheirErrors)
         {"a size", size, "1600x900", ""},
         {"a size too small", size, "50x900", "--size: \"50x900\" is not between"},
         {"a size without an x", size, "1600", "--size: \"1600\" is not WxH"},
+        {"too many pixels", size, "8000x6000", "--size: \"8000x6000\" is more than 40 million"},
         {"a dpi", dpi, "600", ""},
         {"a dpi too low", dpi, "50", "--dpi: \"50\" is not between 100 and 600"},
         {"a dpi not a number", dpi, "high", "--dpi: \"high\" is not a whole number"},
