@@ -1,5 +1,7 @@
 #include "app/CellPlot.h"
 
+#include "data/CellTables.h"
+
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "data/Paths.h"
@@ -12,6 +14,8 @@
 #include <charconv>
 #include <cmath>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,12 +105,23 @@ CellPlotWindow::CellPlotWindow(Dialogs& dialogs,
     auto* buttons = new QHBoxLayout();
     bttnReset = new QPushButton(QStringLiteral("Reset view"), this);
     bttnSave = new QPushButton(QStringLiteral("Save image..."), this);
+    bttnSaveData = new QPushButton(QStringLiteral("Save data..."), this);
+    bttnCopyData = new QPushButton(QStringLiteral("Copy data"), this);
+    bttnSaveData->setToolTip(QStringLiteral("The history and the profile as CSV"));
+    bttnCopyData->setToolTip(
+        QStringLiteral("The history and the profile as tab-separated text, for a spreadsheet"));
     buttons->addStretch(1);
     buttons->addWidget(bttnReset);
     buttons->addWidget(bttnSave);
+    buttons->addWidget(bttnSaveData);
+    buttons->addWidget(bttnCopyData);
     layout->addLayout(buttons);
     connect(bttnReset, &QPushButton::clicked, this, [this] { resetView(); });
     connect(bttnSave, &QPushButton::clicked, this, [this] { saveImage(); });
+    connect(bttnSaveData, &QPushButton::clicked, this, [this] { saveData(); });
+    connect(bttnCopyData, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(tables(TableStyle::Tabs)));
+    });
 
     for (QCustomPlot* plot : {history, profile}) {
         plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
@@ -263,8 +278,8 @@ void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole
     if (whole) {
         if (nothing)
             status->clear(); // said once, where the plots would stand
-        bttnSave->setEnabled(!nothing);
-        bttnReset->setEnabled(!nothing);
+        for (QPushButton* b : {bttnSave, bttnReset, bttnSaveData, bttnCopyData})
+            b->setEnabled(!nothing);
     }
     if (whole)
         drawHistory();
@@ -461,6 +476,36 @@ std::string CellPlotWindow::saveTo(const std::string& path)
     try {
         WholeFile target(path);
         target.write(file.data());
+        target.commit();
+    } catch (const AppError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string CellPlotWindow::tables(TableStyle style) const
+{
+    return CellTables(series_, fileName(), cell_.request.column, profileRow_, cell_.totalRows, style);
+}
+
+void CellPlotWindow::saveData()
+{
+    const auto path = dialogs_.saveFile(this, QStringLiteral("Save data"),
+                                        QStringLiteral("CSV file (*.csv)"), QString(),
+                                        QStringLiteral("csv"));
+    if (!path)
+        return;
+    if (const std::string error = saveDataTo(*path); !error.empty())
+        dialogs_.message(this, QString::fromStdString(error));
+}
+
+std::string CellPlotWindow::saveDataTo(const std::string& path)
+{
+    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
+        return why;
+    try {
+        WholeFile target(path);
+        target.write(tables(TableStyle::Csv));
         target.commit();
     } catch (const AppError& e) {
         return e.what();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CellSeries.h"
+#include "data/CellTables.h"
 
 #include <atomic>
 #include <functional>
@@ -57,6 +58,12 @@ public:
     /// Writes both plots to `path` (PDF when it ends in ".pdf", otherwise PNG); an error text,
     /// or empty when written. Nothing is left at `path` when the writing fails.
     std::string saveTo(const std::string& path);
+    /// Asks for a file and writes the history and the profile to it as CSV.
+    void saveData();
+    /// Writes them to `path` as CSV; an error text, or empty when written (whole or not at all).
+    std::string saveDataTo(const std::string& path);
+    /// The history and the profile shown, as tables.
+    std::string tables(TableStyle style) const;
     /// Both plots back to the whole of their data.
     void resetView();
 
@@ -66,6 +73,8 @@ public:
     QCustomPlot* profile;   ///< value over depth
     QPushButton* bttnReset;
     QPushButton* bttnSave;
+    QPushButton* bttnSaveData; ///< "Save data...": CSV
+    QPushButton* bttnCopyData; ///< "Copy data": tab-separated, to the clipboard
 
 signals:
     /// A read ended (done, failed or cancelled by a later one).

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -297,6 +299,37 @@ TEST_F(CellPlot, SavedAsPngAndPdfNeverOverAFileTheRunReads)
     const std::string nowhere = (folder.path() / "no such folder" / "cell.png").string();
     EXPECT_NE(plot.saveTo(nowhere), "");
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+} // namespace
+
+namespace {
+
+// "Save data..." writes the history and the profile shown as CSV, "Copy data" puts them on the
+// clipboard as tab-separated text; never over a file the run reads.
+TEST_F(CellPlot, TheValuesShownGoOutAsTables)
+{
+    window->Do_bttnShowGraphsClick();
+    click(window->imgBIG, pixelOf(window->imgBIG, 6, 2));
+    waitForTheRead();
+    CellPlotWindow& plot = *window->cellPlot();
+    const std::string csv = (folder.path() / "cell.csv").string();
+    ASSERT_EQ(plot.saveDataTo(csv), "");
+    std::ifstream in(csv);
+    std::string header, first, missing;
+    std::getline(in, header);
+    std::getline(in, first);
+    EXPECT_EQ(header, "year_bp,\"clay(g per kg).asg column 2 (20 to 40 mm), g/kg\"");
+    EXPECT_EQ(first, "40,1.25"); // row 1, the oldest year
+    for (int r = 2; r <= 6; ++r)
+        std::getline(in, missing);
+    EXPECT_EQ(missing, "35,"); // row 6: -999 in the file
+    emit plot.bttnCopyData->clicked();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("year_bp\tclay(g per kg).asg column 2"))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("\n40\t1.25\n")));
+    EXPECT_NE(plot.saveDataTo(path), "");
+    EXPECT_EQ(std::filesystem::file_size(path), fixture().size());
 }
 
 } // namespace

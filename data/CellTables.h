@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/CellSeries.h"
+
+#include <string>
+
+/// How a table is written: CSV for a file (commas, texts with a comma or a quote in double
+/// quotes), or tab-separated text for the clipboard of a spreadsheet.
+enum class TableStyle { Csv, Tabs };
+
+/// The history of a cell (year BP, value; oldest year first) and, after an empty line, the
+/// profile of a year (depth top and bottom in mm, value; from the surface down) as tables with
+/// a header line each that names the file, the column or the year, and the units. Numbers with
+/// a point whatever the locale, values with the decimals the file has (`series.decimals`; -1:
+/// the shortest exact form); a missing value is an empty field. Row r is the year
+/// `totalRows` + 1 - r BP; `profileRow` is the row of the profile.
+std::string CellTables(const CellSeries& series, const std::string& fileName, long long column,
+                       long long profileRow, long long totalRows, TableStyle style);
+
+/// One value as the tables write it: empty when missing (NaN), with `decimals` decimals (-1:
+/// the shortest form that reads back exactly).
+std::string TableNumber(double value, int decimals);
+
+/// A text field: in CSV quoted when it holds a comma, a quote or a line break; in tabbed text
+/// with its tabs and line breaks made blanks.
+std::string TableField(const std::string& text, TableStyle style);

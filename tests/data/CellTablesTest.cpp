@@ -1,0 +1,58 @@
+#include "data/CellTables.h"
+
+#include "CommaLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+/// 3 years of 2 layers of 25 mm: history of column 2, profile of row 2, a missing value in
+/// each, values with three decimals in the file.
+CellSeries fixture()
+{
+    CellSeries s;
+    s.history = {1.5, NAN, 2.25};
+    s.profile = {3.125, NAN};
+    s.cols = 2;
+    s.rows = 3;
+    s.thickness = 25;
+    s.units = "g/kg";
+    s.decimals = 3;
+    return s;
+}
+
+// The history oldest year first, the profile from the surface down, each with a header line
+// naming the file, the column or the year and the units; missing values empty; numbers with
+// the file's decimals and a point, also under a comma locale.
+TEST(CellTables, HistoryAndProfile)
+{
+    const std::string csv = "year_bp,\"corg, run 2.asg column 2 (25 to 50 mm), g/kg\"\n"
+                            "3,1.500\n2,\n1,2.250\n\n"
+                            "depth_top_mm,depth_bottom_mm,\"corg, run 2.asg year 2 BP (row 2), g/kg\"\n"
+                            "0,25,3.125\n25,50,\n";
+    const std::string tabs = "year_bp\tcorg, run 2.asg column 2 (25 to 50 mm), g/kg\n"
+                             "3\t1.500\n2\t\n1\t2.250\n\n"
+                             "depth_top_mm\tdepth_bottom_mm\tcorg, run 2.asg year 2 BP (row 2), g/kg\n"
+                             "0\t25\t3.125\n25\t50\t\n";
+    EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Csv), csv);
+    EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Tabs), tabs);
+    CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Csv), csv);
+}
+
+TEST(CellTables, NumbersAndFields)
+{
+    EXPECT_EQ(TableNumber(NAN, 2), "");
+    EXPECT_EQ(TableNumber(0.1, -1), "0.1");
+    EXPECT_EQ(TableNumber(-2.5, 3), "-2.500");
+    EXPECT_EQ(TableNumber(1e-20, -1), "1e-20");
+    EXPECT_EQ(TableField("a \"b\"", TableStyle::Csv), "\"a \"\"b\"\"\"");
+    EXPECT_EQ(TableField("a\nb\tc", TableStyle::Tabs), "a b c");
+    EXPECT_EQ(TableField("plain", TableStyle::Csv), "plain");
+}
+
+} // namespace
