@@ -5,6 +5,8 @@
 #include "core/NumberText.h"
 #include "data/Paths.h"
 #include "explore/Difference.h"
+#include "explore/ViewTables.h"
+#include "data/WholeFile.h"
 #include "ui/Dialogs.h"
 
 #include <qcustomplot.h>
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -111,6 +114,13 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
                         QStringLiteral("Pixel shows: mean of its years")});
     bttnCompare = new QPushButton(QStringLiteral("Compare with..."), this);
     bttnSave = new QPushButton(QStringLiteral("Save figure..."), this);
+    bttnSaveData = new QPushButton(QStringLiteral("Save data..."), this);
+    auto* dataMenu = new QMenu(bttnSaveData);
+    dataMenu->addAction(QStringLiteral("The values in view (CSV)..."), this,
+                        [this] { saveDataAsked(false); });
+    dataMenu->addAction(QStringLiteral("Every year and layer of the file (CSV)..."), this,
+                        [this] { saveDataAsked(true); });
+    bttnSaveData->setMenu(dataMenu);
     edtTitle = new QLineEdit(this);
     edtTitle->setToolTip(QStringLiteral("The title of the picture and of saved figures; empty: "
                                         "the file's name and units"));
@@ -136,6 +146,7 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     colours->addStretch();
     colours->addWidget(bttnCompare);
     colours->addWidget(bttnSave);
+    colours->addWidget(bttnSaveData);
     auto* view = new QHBoxLayout;
     view->addWidget(new QLabel(QStringLiteral("Years BP"), this));
     view->addWidget(edtOld);
@@ -825,4 +836,46 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     if (!run_->scanned.units.empty() && !(std::isnan(first) && !c.difference))
         text += " " + run_->scanned.units;
     return qText(VisibleText(text));
+}
+
+void ExploreWindow::saveDataAsked(bool wholeFile)
+{
+    const auto path = dialogs_.saveFile(this, QStringLiteral("Save data"),
+                                        QStringLiteral("CSV file (*.csv)"), folderOfRun(),
+                                        QStringLiteral("csv"));
+    if (!path)
+        return;
+    if (const std::string error = saveDataTo(*path, wholeFile); !error.empty())
+        dialogs_.message(this, qText(error));
+}
+
+std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
+{
+    if (!run_)
+        return {};
+    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
+        return why;
+    std::error_code ec;
+    for (const auto& shown : {run_, other_})
+        if (shown && std::filesystem::equivalent(shown->path, path, ec) && !ec)
+            return fileMessage("Unable to write to file", path) +
+                   ": it is a file this window reads; the data are not saved over it";
+    try {
+        WholeFile target(path);
+        if (wholeFile) {
+            lblStatus->setText(QStringLiteral("Writing every year of ") +
+                               qText(VisibleText(bareName(run_->path))) + QStringLiteral("..."));
+            lblStatus->repaint();
+            const std::atomic<bool> never{false};
+            WholeFileTable(*run_, [&](const std::string& piece) { target.write(piece); }, never);
+        } else {
+            const FigureContent& c = figure_->content();
+            target.write(ViewTable(c.plan, c.values, *run_, other_.get(), shownMean_));
+        }
+        target.commit();
+    } catch (const AppError& e) {
+        return e.what();
+    }
+    lblStatus->setText(QStringLiteral("Saved ") + qText(VisibleText(path)));
+    return {};
 }

@@ -52,6 +52,9 @@ public:
     void applyOptions(const FigureOptions& options);
     /// Writes the figure to `path`; an error text, or empty when written.
     std::string saveFigure(const std::string& path, int width, int height, int dpi);
+    /// Writes the values in view (or every year and layer of the file) to `path` as CSV; an
+    /// error text, or empty when written.
+    std::string saveDataTo(const std::string& path, bool wholeFile);
     /// The readout of the cell at `at` (plot coordinates, px); empty outside the cells.
     QString readoutAt(const QPointF& at) const;
     /// The cell at `at`, for the history window.
@@ -79,6 +82,7 @@ public:
     QComboBox* cmbPixel;
     QPushButton* bttnCompare;
     QPushButton* bttnSave;
+    QPushButton* bttnSaveData; ///< a menu: the values in view, or the whole file, as CSV
     QLineEdit* edtTitle; ///< the title; empty: the file's bare name and units
     QCustomPlot* plot;
     QLabel* lblReadout;
@@ -115,6 +119,7 @@ private:
     /// The folder of the file shown, where the file dialogs start.
     QString folderOfRun() const;
     void saveFigureAsked();
+    void saveDataAsked(bool wholeFile);
     void compareAsked();
     void linkTimeAxes(bool on);
     ViewWindow windowNow() const;

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -320,6 +321,35 @@ TEST_F(Explore, OpenedFromTheMainWindow)
     ASSERT_NE(opened.front()->run(), nullptr);
     EXPECT_EQ(opened.front()->run()->path, path);
     EXPECT_EQ(opened.front()->plot->xAxis->range(), QCPRange(0, 300));
+}
+
+// The values in view go out as CSV, one line per year shown; the whole file on request, every
+// year and layer, missing values empty.
+TEST_F(Explore, ValuesOutAsCsv)
+{
+    ExploreWindow* w = open(path);
+    w->setView(10, 0, 20, 60);
+    settle(w);
+    const std::string view = (folder.path() / "view.csv").string();
+    ASSERT_EQ(w->saveDataTo(view, false), "");
+    std::ifstream in(view);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "year_bp (soil(a).asg (mg)),20 to 40 mm,40 to 60 mm");
+    std::getline(in, line);
+    EXPECT_EQ(line, "10,291.02,291.03"); // row 291 holds year 10 BP
+    const std::string all = (folder.path() / "all.csv").string();
+    ASSERT_EQ(w->saveDataTo(all, true), "");
+    std::ifstream whole(all);
+    int lines = 0;
+    std::string row7;
+    while (std::getline(whole, line))
+        if (++lines == 8)
+            row7 = line;
+    EXPECT_EQ(lines, 301);
+    EXPECT_EQ(row7, "294,7.01,7.02,,7.04,7.05,7.06,7.07,7.08");
+    EXPECT_NE(w->saveDataTo(path, true), "");
+    EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
 }
 
 // vosterim-render --figure: the same figure without a screen; a wrong value names its option.
