@@ -16,6 +16,7 @@
 #include "colour/Legend.h"
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
+#include "export/NetcdfExport.h"
 
 #include <qcustomplot.h>
 
@@ -381,7 +382,49 @@ int main(int argc, char* argv[])
     for (const QCommandLineOption* o :
          {&figure, &cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
         parser.addOption(*o);
+    const QCommandLineOption netcdf(
+        QStringLiteral("netcdf"),
+        QStringLiteral("Instead of a batch run: write the whole data file FILE as netCDF-4 "
+                       "(CF-1.8) to OUT."),
+        QStringLiteral("OUT"));
+    parser.addOption(netcdf);
     parser.process(line.arguments());
+    if (parser.isSet(netcdf)) {
+        try {
+            const CommandLine::Parsed given = line.parse({gif, mp4, figure, netcdf});
+            if (given.positionals.size() != 1)
+                throw AppError("--netcdf: one data file is needed");
+            if (given.value(netcdf)->empty())
+                throw AppError("--netcdf: the file to write has an empty name");
+            const std::string out = std::filesystem::absolute(*given.value(netcdf)).string();
+            std::error_code ec;
+            if (std::filesystem::equivalent(given.positionals[0], out, ec) && !ec)
+                throw AppError(fileMessage("Unable to write to file", out) +
+                               ": it is the data file read; it is not written over");
+            const bool terminal = isatty(STDERR_FILENO) != 0;
+            std::atomic<bool> stop{false};
+            const bool done = WriteNetcdf(given.positionals[0], out, stop, [&](double f) {
+                // A signal stops the writing at the next block of rows.
+                if (SignalCatcher::caughtSignal() != 0)
+                    stop = true;
+                if (terminal)
+                    std::fprintf(stderr, "\rWriting %s: %3d%%", out.c_str(), static_cast<int>(f * 100));
+            });
+            if (terminal)
+                std::fprintf(stderr, "\n");
+            if (!done) {
+                std::fprintf(stderr, "vosterim-render: interrupted; nothing is written\n");
+                return 128 + SignalCatcher::caughtSignal();
+            }
+            written.push_back(out);
+            if (!parser.isSet(quiet))
+                reportWritten(false);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vosterim-render: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     const QStringList args = parser.positionalArguments();
     if (parser.isSet(figure)) {
         try {

@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-dejavu-core googletest libgtest-dev
 libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick
 locales gcovr libqcustomplot-dev desktop-file-utils
-qt6-svg-dev poppler-utils libgif-dev ffmpeg"
+qt6-svg-dev poppler-utils libgif-dev ffmpeg pkg-config libnetcdf-dev netcdf-bin
+python3-netcdf4"
 
 missing=""
 for p in $PACKAGES; do

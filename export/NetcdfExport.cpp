@@ -1,0 +1,211 @@
+#include "export/NetcdfExport.h"
+
+#include "core/AppError.h"
+#include "core/Constants.h"
+#include "core/NumberText.h"
+#include "data/RowStream.h"
+#include "data/TextFile.h"
+#include "data/WholeFile.h"
+#include "explore/ExploreView.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <vector>
+
+std::string NetcdfVariableName(const std::string& dataFile)
+{
+    std::string name = dataFile.substr(dataFile.rfind('/') + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            c = '_';
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name.front())))
+        name = "v_" + name;
+    return name;
+}
+
+namespace {
+
+/// Raises a netCDF error as ours, naming the file written.
+void check(int status, const std::string& out)
+{
+    if (status != NC_NOERR)
+        throw AppError(fileMessage("Unable to write to file", out) + ": " + nc_strerror(status));
+}
+
+/// A units text reads as a unit when it is one word of a few characters ("g/kg", "%").
+bool readsAsUnit(const std::string& units)
+{
+    return !units.empty() && units.size() <= 32 &&
+           std::none_of(units.begin(), units.end(),
+                        [](char c) { return c == ' ' || c == '\t' || c == '(' || c == ')'; });
+}
+
+/// The first three lines of a file with a header, as they stand.
+std::vector<std::string> headerLines(const std::string& path)
+{
+    TextFile file(path);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(file.readLine());
+    return lines;
+}
+
+/// An open netCDF file, closed on every path.
+struct Dataset {
+    int id = -1;
+    ~Dataset()
+    {
+        if (id >= 0)
+            nc_close(id);
+    }
+};
+
+void text(int nc, int var, const char* name, const std::string& value, const std::string& out)
+{
+    check(nc_put_att_text(nc, var, name, value.size(), value.data()), out);
+}
+
+} // namespace
+
+bool WriteNetcdf(const std::string& dataFile, const std::string& out,
+                 const std::atomic<bool>& cancel, const std::function<void(double)>& progress)
+{
+    const ExploredRun run = ScanRun(dataFile);
+    if (const std::string why = WhyNoFigure(run); !why.empty() && run.scanned.rows <= 0)
+        throw AppError(why);
+    const auto rows = static_cast<std::size_t>(std::max<long long>(run.scanned.rows, 0));
+    const auto cols = static_cast<std::size_t>(std::max<long long>(run.scanned.cols, 0));
+    if (rows == 0 || cols == 0)
+        throw AppError(fileMessage("Nothing to write of", dataFile) + ": it has no rows or no layers");
+
+    WholeFile target(out);
+    // netCDF opens the file by a name: the temporary file's own descriptor, never a name in a
+    // folder that someone could swap.
+    const std::string through = "/proc/self/fd/" + std::to_string(target.descriptor());
+    Dataset nc;
+    check(nc_create(through.c_str(), NC_NETCDF4 | NC_CLOBBER, &nc.id), out);
+
+    int timeDim = 0, depthDim = 0, bndsDim = 0;
+    check(nc_def_dim(nc.id, "time", rows, &timeDim), out);
+    check(nc_def_dim(nc.id, "depth", cols, &depthDim), out);
+    check(nc_def_dim(nc.id, "bnds", 2, &bndsDim), out);
+    int timeVar = 0, depthVar = 0, bndsVar = 0, valueVar = 0;
+    check(nc_def_var(nc.id, "time", NC_DOUBLE, 1, &timeDim, &timeVar), out);
+    text(nc.id, timeVar, "units", "years", out);
+    text(nc.id, timeVar, "long_name", "time in years before present", out);
+    text(nc.id, timeVar, "standard_name", "time", out);
+    text(nc.id, timeVar, "axis", "T", out);
+    text(nc.id, timeVar, "comment",
+         "years before present: 0 is the present, larger values are older; row r of the file "
+         "is the year (rows + 1 - r), its first row the oldest",
+         out);
+    check(nc_def_var(nc.id, "depth", NC_DOUBLE, 1, &depthDim, &depthVar), out);
+    text(nc.id, depthVar, "units", "mm", out);
+    text(nc.id, depthVar, "long_name", "depth of the layer centre below the surface", out);
+    text(nc.id, depthVar, "standard_name", "depth", out);
+    text(nc.id, depthVar, "positive", "down", out);
+    text(nc.id, depthVar, "axis", "Z", out);
+    text(nc.id, depthVar, "bounds", "depth_bnds", out);
+    if (!run.scanned.hasHeader)
+        text(nc.id, depthVar, "comment",
+             "the file has no header: layers of 50 mm are assumed, as Vosterim draws it", out);
+    const int bndsDims[2] = {depthDim, bndsDim};
+    check(nc_def_var(nc.id, "depth_bnds", NC_DOUBLE, 2, bndsDims, &bndsVar), out);
+
+    const std::string name = NetcdfVariableName(dataFile);
+    const int valueDims[2] = {timeDim, depthDim};
+    check(nc_def_var(nc.id, name.c_str(), NC_DOUBLE, 2, valueDims, &valueVar), out);
+    const std::size_t blockRows = std::min<std::size_t>(rows, 512);
+    const std::size_t chunks[2] = {blockRows, cols};
+    check(nc_def_var_chunking(nc.id, valueVar, NC_CHUNKED, chunks), out);
+    check(nc_def_var_deflate(nc.id, valueVar, 1, 1, 4), out);
+    const double fill = MISSING;
+    check(nc_def_var_fill(nc.id, valueVar, 0, &fill), out);
+    const std::string units = TrimmedText(run.scanned.units);
+    if (readsAsUnit(units))
+        text(nc.id, valueVar, "units", units, out);
+    text(nc.id, valueVar, "long_name", units.empty() ? name : units, out);
+    text(nc.id, valueVar, "coordinates", "time depth", out);
+
+    const std::string bare = dataFile.substr(dataFile.rfind('/') + 1);
+    text(nc.id, NC_GLOBAL, "Conventions", "CF-1.8", out);
+    text(nc.id, NC_GLOBAL, "title", bare, out);
+    text(nc.id, NC_GLOBAL, "source_file", bare, out);
+    text(nc.id, NC_GLOBAL, "history", "written by Vosterim from " + bare, out);
+    if (run.scanned.hasHeader) {
+        const std::vector<std::string> header = headerLines(dataFile);
+        for (std::size_t i = 0; i < header.size(); ++i)
+            text(nc.id, NC_GLOBAL, ("source_header_line_" + std::to_string(i + 1)).c_str(),
+                 header[i], out);
+    }
+    if (!run.scanned.endedBecause.empty())
+        text(nc.id, NC_GLOBAL, "comment",
+             "the rows of the file end early" +
+                 (run.scanned.endedAtLine > 0 ? " at line " + std::to_string(run.scanned.endedAtLine)
+                                              : std::string()) +
+                 ": " + run.scanned.endedBecause + "; the later years are fill values",
+             out);
+    check(nc_enddef(nc.id), out);
+
+    // The coordinates.
+    std::vector<double> years(rows), depths(cols), bounds(2 * cols);
+    for (std::size_t r = 0; r < rows; ++r)
+        years[r] = static_cast<double>(rows - r); // row r + 1
+    for (std::size_t c = 0; c < cols; ++c) {
+        depths[c] = (static_cast<double>(c) + 0.5) * run.thickness;
+        bounds[2 * c] = static_cast<double>(c) * run.thickness;
+        bounds[2 * c + 1] = static_cast<double>(c + 1) * run.thickness;
+    }
+    check(nc_put_var_double(nc.id, timeVar, years.data()), out);
+    check(nc_put_var_double(nc.id, depthVar, depths.data()), out);
+    check(nc_put_var_double(nc.id, bndsVar, bounds.data()), out);
+
+    // The values, a block of rows at a time.
+    auto file = std::make_unique<TextFile>(dataFile);
+    if (run.scanned.hasHeader) {
+        file->readInteger();
+        file->skipLine();
+        file->readInteger();
+        file->skipLine();
+        file->readNumber();
+        file->skipLine();
+    }
+    const auto changed = [&] {
+        return AppError(fileMessage("File changed while being read", dataFile) +
+                        ": it is still being written or was replaced; nothing is written");
+    };
+    if (!(file->stamp() == run.stamp))
+        throw changed();
+    RowStream stream(std::move(file), run.scanned.cols, run.scanned.rows, &run.index);
+    stream.watchEveryRow(false);
+    std::vector<long long> columns(cols);
+    for (std::size_t c = 0; c < cols; ++c)
+        columns[c] = static_cast<long long>(c) + 1;
+    std::vector<double> block(blockRows * cols);
+    for (std::size_t first = 0; first < rows; first += blockRows) {
+        if (cancel.load(std::memory_order_relaxed))
+            return false;
+        const std::size_t n = std::min(blockRows, rows - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::vector<double>& v =
+                stream.values(static_cast<long long>(first + i) + 1, columns, MISSING);
+            std::copy(v.begin(), v.end(), block.begin() + static_cast<std::ptrdiff_t>(i * cols));
+        }
+        const std::size_t start[2] = {first, 0}, count[2] = {n, cols};
+        check(nc_put_vara_double(nc.id, valueVar, start, count, block.data()), out);
+        if (progress)
+            progress(static_cast<double>(first + n) / static_cast<double>(rows));
+    }
+    if (stream.changedOnDisk())
+        throw changed();
+    const int closed = nc_close(nc.id);
+    nc.id = -1;
+    check(closed, out);
+    target.commit();
+    return true;
+}

@@ -1,0 +1,154 @@
+#include "export/NetcdfExport.h"
+
+#include "core/AppError.h"
+#include "DataFileText.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <sys/resource.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A netCDF file read back through libnetcdf.
+struct ReadBack {
+    explicit ReadBack(const std::string& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR); }
+    ~ReadBack() { nc_close(id); }
+    std::size_t dim(const char* name) const
+    {
+        int d = 0;
+        std::size_t n = 0;
+        EXPECT_EQ(nc_inq_dimid(id, name, &d), NC_NOERR) << name;
+        nc_inq_dimlen(id, d, &n);
+        return n;
+    }
+    std::vector<double> values(const char* name, std::size_t count) const
+    {
+        int v = 0;
+        std::vector<double> out(count);
+        EXPECT_EQ(nc_inq_varid(id, name, &v), NC_NOERR) << name;
+        EXPECT_EQ(nc_get_var_double(id, v, out.data()), NC_NOERR) << name;
+        return out;
+    }
+    std::string text(const char* var, const char* name) const
+    {
+        int v = NC_GLOBAL;
+        if (var)
+            nc_inq_varid(id, var, &v);
+        std::size_t n = 0;
+        if (nc_inq_attlen(id, v, name, &n) != NC_NOERR)
+            return "(none)";
+        std::string s(n, '\0');
+        nc_get_att_text(id, v, name, s.data());
+        return s;
+    }
+    int id = -1;
+};
+
+// The whole file: time and depth with their CF attributes, the values as in the file, -999 and
+// the years after a read error as the fill value, the header in global attributes.
+TEST(NetcdfExport, HoldsTheFileAsItIs)
+{
+    TempFolder folder;
+    const std::string data = folder.write(
+        "corg 40.asg", dataFileText(3, 4, 25, [](int r, int c) {
+            if (r == 2 && c == 2)
+                return std::string("-999");
+            if (r == 4 && c == 2)
+                return std::string("1,5"); // ends the rows: row 4 keeps column 1
+            return std::to_string(r) + "." + std::to_string(c) + "5";
+        }, "g/kg"));
+    const std::string out = (folder.path() / "corg.nc").string();
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(WriteNetcdf(data, out, go));
+    const ReadBack nc(out);
+    EXPECT_EQ(nc.dim("time"), 4u);
+    EXPECT_EQ(nc.dim("depth"), 3u);
+    EXPECT_EQ(nc.values("time", 4), (std::vector<double>{4, 3, 2, 1}));
+    EXPECT_EQ(nc.values("depth", 3), (std::vector<double>{12.5, 37.5, 62.5}));
+    EXPECT_EQ(nc.values("depth_bnds", 6), (std::vector<double>{0, 25, 25, 50, 50, 75}));
+    const std::vector<double> v = nc.values("corg_40", 12);
+    const std::vector<double> want{1.15, 1.25, 1.35, 2.15, -999, 2.35, 3.15, 3.25, 3.35, 4.15, -999, -999};
+    EXPECT_EQ(v, want);
+    for (const auto& [var, name, value] :
+         {std::tuple{"time", "axis", "T"}, {"time", "long_name", "time in years before present"},
+          {"depth", "positive", "down"}, {"depth", "units", "mm"}, {"depth", "bounds", "depth_bnds"},
+          {"corg_40", "units", "g/kg"}, {"corg_40", "long_name", "g/kg"}})
+        EXPECT_EQ(nc.text(var, name), value) << var << ":" << name;
+    EXPECT_EQ(nc.text(nullptr, "Conventions"), "CF-1.8");
+    EXPECT_EQ(nc.text(nullptr, "source_file"), "corg 40.asg");
+    EXPECT_EQ(nc.text(nullptr, "source_header_line_1"), "3 (UNITS: g/kg)");
+    EXPECT_NE(nc.text(nullptr, "comment").find("line 7"), std::string::npos);
+    double fill = 0;
+    int var = 0;
+    nc_inq_varid(nc.id, "corg_40", &var);
+    nc_get_att_double(nc.id, var, "_FillValue", &fill);
+    EXPECT_EQ(fill, -999);
+
+    // ncdump, the tool of the netCDF library, reads it so too.
+    const std::string dump = (folder.path() / "dump.txt").string();
+    ASSERT_EQ(std::system(("ncdump -h '" + out + "' > '" + dump + "'").c_str()), 0);
+    std::ifstream in(dump);
+    const std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(header.find("double corg_40(time, depth)"), std::string::npos) << header;
+}
+
+// A file without a header: 50 mm layers, said; a file of 100 005 rows with flat memory.
+TEST(NetcdfExport, HeaderlessAndLong)
+{
+    TempFolder folder;
+    const std::string bare = folder.write("plain.txt", "1 2\n3 4\n");
+    const std::string out = (folder.path() / "plain.nc").string();
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(WriteNetcdf(bare, out, go));
+    {
+        const ReadBack nc(out);
+        EXPECT_EQ(nc.values("depth", 2), (std::vector<double>{25, 75}));
+        EXPECT_NE(nc.text("depth", "comment").find("50 mm"), std::string::npos);
+        EXPECT_EQ(nc.values("plain", 4), (std::vector<double>{1, 2, 3, 4}));
+    }
+    const int rows = 100005;
+    const std::string longFile = folder.write(
+        "long.asg", dataFileText(20, rows, 10, [](int r, int c) { return std::to_string(r % 1000 + c); }));
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    ASSERT_TRUE(WriteNetcdf(longFile, (folder.path() / "long.nc").string(), go));
+    getrusage(RUSAGE_SELF, &after);
+    // 100 005 x 20 doubles are 16 MB: the peak grows by far less (a block of rows, the index).
+    // (AddressSanitizer keeps freed memory aside, so there the peak says nothing.)
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 12 * 1024) << "kB";
+#endif
+    const ReadBack nc((folder.path() / "long.nc").string());
+    EXPECT_EQ(nc.dim("time"), std::size_t(rows));
+    const std::vector<double> v = nc.values("long", std::size_t(rows) * 20);
+    EXPECT_EQ(v[std::size_t(rows - 1) * 20 + 19], rows % 1000 + 20);
+}
+
+// A failed or cancelled write leaves nothing: no file, no temporary file.
+TEST(NetcdfExport, AFailureLeavesNothing)
+{
+    TempFolder folder;
+    const std::string data = folder.write("a.asg", dataFileText(2, 3, 10, [](int r, int) { return std::to_string(r); }));
+    const std::atomic<bool> stop{true};
+    const std::string out = (folder.path() / "a.nc").string();
+    EXPECT_FALSE(WriteNetcdf(data, out, stop));
+    EXPECT_THROW(WriteNetcdf(data, (folder.path() / "none" / "a.nc").string(), stop), AppError);
+    EXPECT_THROW(WriteNetcdf((folder.path() / "missing.asg").string(), out, stop), AppError);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a.asg"});
+}
+
+} // namespace
