@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "data/Paths.h"
+#include "export/NetcdfExport.h"
 #include "graphs/ClimateStrip.h"
 #include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
@@ -16,6 +17,7 @@
 #include "ui/ImageControl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QBuffer>
 #include <QSvgGenerator>
 
@@ -37,8 +40,12 @@ void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
     menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
-    if (const std::string file = fileOfImage(image); !file.empty())
+    if (const std::string file = fileOfImage(image); !file.empty()) {
         menu.addAction(QStringLiteral("Explore..."), this, [this, file] { openExplore(file); });
+        QAction* netcdf = menu.addAction(QStringLiteral("Save as netCDF..."), this,
+                                         [this, file] { saveAsNetcdf(file); });
+        netcdf->setEnabled(!playing_ && !exporting_);
+    }
     if (image == imgANIM || image == imgANIM1 || image == imgANIM2 || image == imgANIM3 ||
         image == imgANIM4) {
         QAction* save = menu.addAction(QStringLiteral("Save animation..."), this,
@@ -370,4 +377,34 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
         image->cells.pushedDown ? (at.y() - 20) * image->cells.axisMmPerPixel : -1;
     return ReadoutText(state_, image->cells.totalRows + 1 - cell->row, cell->col,
                        image->cells.thickness, cell->value, image->cells.units, onScale);
+}
+
+void TfrmTDGraph::saveAsNetcdf(const std::string& dataFile)
+{
+    const auto path = dialogs_->saveFile(this, QStringLiteral("Save as netCDF"),
+                                         QStringLiteral("netCDF file (*.nc)"), dialogFolder_,
+                                         QStringLiteral("nc"));
+    if (!path)
+        return;
+    if (const std::string why = whyNotWrite(*path); !why.empty()) {
+        guarded([&] { throw AppError(why); });
+        return;
+    }
+    QProgressDialog dialog(QStringLiteral("Writing %1")
+                               .arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
+                           QStringLiteral("Cancel"), 0, 100, this);
+    // Holding every window, as an animation export does: nothing else starts meanwhile.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    std::atomic<bool> cancel{false};
+    exporting_ = true;
+    guarded([&] {
+        WriteNetcdf(dataFile, *path, cancel, [&](double done) {
+            dialog.setValue(static_cast<int>(done * 100));
+            QCoreApplication::processEvents();
+            if (dialog.wasCanceled() || endingSignal_ != 0)
+                cancel = true;
+        });
+    });
+    exporting_ = false;
 }

@@ -176,6 +176,8 @@ public:
     /// Opens a new explore window on the data file `path` (the difference with `other` when
     /// given), with the class legend loaded, or the one beside the file.
     ExploreWindow* openExplore(const std::string& path, const std::string& other = {});
+    /// Asks for a file and writes the data file `dataFile` whole to it as netCDF.
+    void saveAsNetcdf(const std::string& dataFile);
     /// The data file an image shows (a static graph or an animation panel); empty for others.
     std::string fileOfImage(ImageControl* image) const;
     /// The cell drawn at `at` of `image`, as the history window reads it.

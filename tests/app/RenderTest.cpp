@@ -423,3 +423,35 @@ TEST(RenderExport, AnInterruptedMp4LeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// vosterim-render --netcdf writes the whole data file as netCDF, listed; never over the data
+// file; one data file only.
+TEST(Render, NetcdfOfADataFile)
+{
+    TempFolder folder;
+    const std::string data = folder.write("run.asg", "2 (UNITS: %)\n3\n10\n1 2\n3 4\n5 6\n");
+    const std::string out = (folder.path() / "run.nc").string();
+    const RenderRun run = render({QStringLiteral("--netcdf"), QString::fromStdString(out),
+                                  QString::fromStdString(data)});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, out + "\n");
+    QProcess dump;
+    dump.start(QStringLiteral("ncdump"), {QString::fromStdString(out)});
+    ASSERT_TRUE(dump.waitForFinished(30000));
+    const std::string text = dump.readAllStandardOutput().toStdString();
+    EXPECT_NE(text.find(" run =\n  1, 2,\n  3, 4,\n  5, 6 ;"), std::string::npos) << text;
+    EXPECT_NE(text.find("run:units = \"%\""), std::string::npos) << text;
+
+    const RenderRun over = render({QStringLiteral("--netcdf"), QString::fromStdString(data),
+                                   QString::fromStdString(data)});
+    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_NE(over.errors.find("it is the data file read"), std::string::npos) << over.errors;
+    const RenderRun two = render({QStringLiteral("--netcdf"), QString::fromStdString(out),
+                                  QString::fromStdString(data), QString::fromStdString(data)});
+    EXPECT_EQ(two.exitCode, 1);
+    EXPECT_NE(two.errors.find("one data file is needed"), std::string::npos) << two.errors;
+}
+
+} // namespace
