@@ -190,7 +190,8 @@ void CellPlotWindow::start(Work work, bool whole, long long row)
             QMetaObject::invokeMethod(
                 this,
                 [this, generation, done] {
-                    if (generation == generation_ && reading_)
+                    // A progress still on its way after a cancel does not hide "cancelled".
+                    if (generation == generation_ && reading_ && !(cancel_ && cancel_->load()))
                         status->setText(QStringLiteral("Reading %1: %2%")
                                             .arg(QString::fromStdString(fileName()))
                                             .arg(static_cast<int>(done * 100)));

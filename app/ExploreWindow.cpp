@@ -803,22 +803,8 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     if (c.difference && other_) {
         const double second = c.values.at(c.values.second, x, y);
         const double d = c.shown(x, y);
-        // The difference with as many decimals as the values have, not the binary rest of the
-        // subtraction (5.03 - 5.02 is 0.01, not 0.0100000000000007).
-        const auto decimals = [](double v) {
-            char text[32];
-            const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-            const std::string_view s(text, static_cast<std::size_t>(end - text));
-            if (s.find_first_of("en") != std::string_view::npos)
-                return -1;
-            const auto point = s.find('.');
-            return point == std::string_view::npos ? 0 : static_cast<int>(s.size() - point - 1);
-        };
-        const int places = std::isnan(d) ? -1 : std::max(decimals(first), decimals(second));
         const std::string difference =
-            std::isnan(d) ? valueText(d)
-            : decimals(first) < 0 || decimals(second) < 0 ? GeneralText(d, 15)
-                                                           : TrimmedText(FixedText(d, 0, places));
+            std::isnan(d) ? valueText(d) : DifferenceText(first, second);
         text += ": " + bareName(run_->path) + " " + valueText(first) + ", " +
                 bareName(other_->path) + " " + valueText(second) + ", difference " + difference;
     } else {

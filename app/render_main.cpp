@@ -7,6 +7,8 @@
 #include "app/untTDGraph.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
+#include "data/DataFiles.h"
+#include "core/SharedState.h"
 #include "data/OpenFile.h"
 #include "data/WholeFile.h"
 #include "ui/Dialogs.h"
@@ -389,6 +391,25 @@ int main(int argc, char* argv[])
         QStringLiteral("OUT"));
     parser.addOption(netcdf);
     parser.process(line.arguments());
+    if (parser.isSet(netcdf) && parser.isSet(figure)) {
+        std::fprintf(stderr, "vosterim-render: --netcdf and --figure do not go together\n");
+        return 1;
+    }
+    if (!parser.isSet(figure))
+        for (const QCommandLineOption* o : {&cmap, &reversed, &log, &range, &years, &depth, &size,
+                                            &dpi, &title, &mean})
+            if (parser.isSet(*o)) {
+                std::fprintf(stderr, "vosterim-render: --%s goes with --figure only\n",
+                             qPrintable(o->names().front()));
+                return 1;
+            }
+    if (parser.isSet(netcdf) || parser.isSet(figure))
+        for (const QCommandLineOption* o : {&last, &pdf, &svg, &gif, &mp4})
+            if (parser.isSet(*o)) {
+                std::fprintf(stderr, "vosterim-render: --%s goes with a batch run only\n",
+                             qPrintable(o->names().front()));
+                return 1;
+            }
     if (parser.isSet(netcdf)) {
         try {
             const CommandLine::Parsed given = line.parse({gif, mp4, figure, netcdf});
@@ -402,6 +423,16 @@ int main(int argc, char* argv[])
                 throw AppError(fileMessage("Unable to write to file", out) +
                                ": it is the data file read; it is not written over");
             const bool terminal = isatty(STDERR_FILENO) != 0;
+            // Rows that end early are said, as for a figure.
+            {
+                SharedState s;
+                s.TDDN1 = given.positionals[0];
+                const auto scanned = ScanDataFiles(s, 1, true);
+                if (const std::string notice = RowsEndedNotice(given.positionals[0], scanned[1]);
+                    !notice.empty())
+                    std::fprintf(stderr, "vosterim-render: %s; later years are fill values\n",
+                                 notice.c_str());
+            }
             std::atomic<bool> stop{false};
             const bool done = WriteNetcdf(given.positionals[0], out, stop, [&](double f) {
                 // A signal stops the writing at the next block of rows.
@@ -469,13 +500,6 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
-    for (const QCommandLineOption* o : {&cmap, &reversed, &log, &range, &years, &depth, &size,
-                                        &dpi, &title, &mean})
-        if (parser.isSet(*o)) {
-            std::fprintf(stderr, "vosterim-render: --%s goes with --figure only\n",
-                         qPrintable(o->names().front()));
-            return 1;
-        }
     if (args.size() != 2) {
         std::fprintf(stderr,
                      "vosterim-render: a batch folder and an output folder are needed\n\n%s",

@@ -1,8 +1,12 @@
 #include "explore/Difference.h"
 
 #include "core/Constants.h"
+#include "core/NumberText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickness2,
                           std::int64_t columns2)
@@ -20,4 +24,32 @@ double DifferenceOf(double first, double second)
         return MISSING;
     const double difference = first - second;
     return std::isfinite(difference) ? difference : MISSING;
+}
+
+namespace {
+/// Decimals of the shortest form of `v`, or -1 when it has an exponent.
+int decimalsOf(double v)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    const std::string_view s(text, static_cast<std::size_t>(end - text));
+    if (s.find_first_of("en") != std::string_view::npos)
+        return -1;
+    const auto point = s.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(s.size() - point - 1);
+}
+} // namespace
+
+std::string DifferenceText(double first, double second)
+{
+    const double d = DifferenceOf(first, second);
+    if (d == MISSING)
+        return {};
+    const int a = decimalsOf(first), b = decimalsOf(second);
+    if (a < 0 || b < 0) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+        return std::string(text, end);
+    }
+    return TrimmedText(FixedText(d, 0, std::max(a, b)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /// How the cells of two runs pair up for their difference, FILE - FILE2, cell by cell: rows by
 /// year BP as the static graphs place them (row r of either file is the year TotalRows + 1 - r
@@ -15,3 +16,8 @@ std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickne
 /// The difference shown for a pair of values: missing (-999) when either is missing or a
 /// number cannot be taken (NaN).
 double DifferenceOf(double first, double second);
+
+/// The text of `first` - `second` with as many decimals as the two values have in their
+/// shortest form (5.03 - 5.02 is "0.01", not the binary rest "0.0100000000000007"); the
+/// shortest form of the difference when either has an exponent; empty when either is missing.
+std::string DifferenceText(double first, double second);

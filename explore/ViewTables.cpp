@@ -43,14 +43,10 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Expl
             continue; // no year of the file there
         out += std::to_string(plan.totalRows + 1 - row);
         for (int y = 0; y < values.height; ++y) {
-            double v = values.at(values.first, x, y);
-            if (other) {
-                v = DifferenceOf(v, values.at(values.second, x, y));
-                if (v == MISSING)
-                    v = NAN;
-            }
+            const double v = values.at(values.first, x, y);
             out += ',';
-            out += TableNumber(v, -1);
+            // A difference with the decimals of its values, not the binary rest.
+            out += other ? DifferenceText(v, values.at(values.second, x, y)) : TableNumber(v, -1);
         }
         out += '\n';
     }

@@ -11,6 +11,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <memory>
 #include <vector>
@@ -25,6 +26,10 @@ std::string NetcdfVariableName(const std::string& dataFile)
             c = '_';
     if (name.empty() || !std::isalpha(static_cast<unsigned char>(name.front())))
         name = "v_" + name;
+    // Not the name of a coordinate or a dimension of the file.
+    for (const char* taken : {"time", "depth", "depth_bnds", "bnds"})
+        if (name == taken)
+            name += "_values";
     return name;
 }
 
@@ -37,12 +42,12 @@ void check(int status, const std::string& out)
         throw AppError(fileMessage("Unable to write to file", out) + ": " + nc_strerror(status));
 }
 
-/// A units text reads as a unit when it is one word of a few characters ("g/kg", "%").
+/// A units text reads as a unit when it is short and holds no brackets ("g/kg", "%",
+/// "g m-2 d-1"); a longer text is a description.
 bool readsAsUnit(const std::string& units)
 {
-    return !units.empty() && units.size() <= 32 &&
-           std::none_of(units.begin(), units.end(),
-                        [](char c) { return c == ' ' || c == '\t' || c == '(' || c == ')'; });
+    return !units.empty() && units.size() <= 40 &&
+           std::none_of(units.begin(), units.end(), [](char c) { return c == '(' || c == ')'; });
 }
 
 /// The first three lines of a file with a header, as they stand.
@@ -82,6 +87,9 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     const auto cols = static_cast<std::size_t>(std::max<long long>(run.scanned.cols, 0));
     if (rows == 0 || cols == 0)
         throw AppError(fileMessage("Nothing to write of", dataFile) + ": it has no rows or no layers");
+    if (!(run.thickness > 0) || !std::isfinite(run.thickness * static_cast<double>(cols)))
+        throw AppError(fileMessage("Nothing to write of", dataFile) +
+                       ": its layer thickness is not a positive number of mm");
 
     WholeFile target(out);
     // netCDF opens the file by a name: the temporary file's own descriptor, never a name in a
@@ -120,7 +128,9 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     const std::string name = NetcdfVariableName(dataFile);
     const int valueDims[2] = {timeDim, depthDim};
     check(nc_def_var(nc.id, name.c_str(), NC_DOUBLE, 2, valueDims, &valueVar), out);
-    const std::size_t blockRows = std::min<std::size_t>(rows, 512);
+    // Blocks (and chunks) of up to 512 rows and about 4 MB: flat memory also for wide files.
+    const std::size_t blockRows =
+        std::clamp<std::size_t>((std::size_t{4} << 20) / (cols * sizeof(double)), 1, std::min<std::size_t>(rows, 512));
     const std::size_t chunks[2] = {blockRows, cols};
     check(nc_def_var_chunking(nc.id, valueVar, NC_CHUNKED, chunks), out);
     check(nc_def_var_deflate(nc.id, valueVar, 1, 1, 4), out);

@@ -52,4 +52,13 @@ TEST(Difference, OfTwoRunsCellByCell)
     EXPECT_EQ(DifferenceOf(1e308, -1e308), M); // no finite difference
 }
 
+TEST(Difference, TextWithTheDecimalsOfItsValues)
+{
+    EXPECT_EQ(DifferenceText(5.03, 5.02), "0.01");
+    EXPECT_EQ(DifferenceText(1.5, 1.2), "0.3");
+    EXPECT_EQ(DifferenceText(2, 0.25), "1.75");
+    EXPECT_EQ(DifferenceText(1e-20, 0), "1e-20");
+    EXPECT_EQ(DifferenceText(MISSING, 1), "");
+}
+
 } // namespace

@@ -135,6 +135,14 @@ TEST(NetcdfExport, HeaderlessAndLong)
     EXPECT_EQ(v[std::size_t(rows - 1) * 20 + 19], rows % 1000 + 20);
 }
 
+TEST(NetcdfExport, VariableNames)
+{
+    for (const auto& [file, name] :
+         {std::pair{"/a/corg40.asg", "corg40"}, {"run 2.b.txt", "run_2_b"}, {"40cm.asg", "v_40cm"},
+          {"depth.txt", "depth_values"}, {"time", "time_values"}, {"bnds.asg", "bnds_values"}})
+        EXPECT_EQ(NetcdfVariableName(file), name) << file;
+}
+
 // A failed or cancelled write leaves nothing: no file, no temporary file.
 TEST(NetcdfExport, AFailureLeavesNothing)
 {
