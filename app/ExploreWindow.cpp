@@ -692,14 +692,8 @@ void ExploreWindow::applyOptions(const FigureOptions& o)
 
 std::string ExploreWindow::saveFigure(const std::string& path, int width, int height, int dpi)
 {
-    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
+    if (const std::string why = whyNotWrite(path, "figure is"); !why.empty())
         return why;
-    // Nor over the files this window shows, however they are named.
-    std::error_code ec;
-    for (const auto& shown : {run_, other_})
-        if (shown && std::filesystem::equivalent(shown->path, path, ec) && !ec)
-            return fileMessage("Unable to write to file", path) +
-                   ": it is a file this window reads; the figure is not saved over it";
     try {
         FigureOptions format;
         format.setFormatOf(path);
@@ -735,6 +729,19 @@ void ExploreWindow::compareAsked()
                                         folderOfRun());
     if (path)
         compareWith(*path);
+}
+
+std::string ExploreWindow::whyNotWrite(const std::string& path, const std::string& what) const
+{
+    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
+        return why;
+    // Nor over the files this window shows, however they are named.
+    std::error_code ec;
+    for (const auto& shown : {run_, other_})
+        if (shown && std::filesystem::equivalent(shown->path, path, ec) && !ec)
+            return fileMessage("Unable to write to file", path) + ": it is a file this window " +
+                   "reads; the " + what + " not saved over it";
+    return {};
 }
 
 QString ExploreWindow::folderOfRun() const
@@ -839,13 +846,8 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
 {
     if (!run_)
         return {};
-    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
+    if (const std::string why = whyNotWrite(path, "data are"); !why.empty())
         return why;
-    std::error_code ec;
-    for (const auto& shown : {run_, other_})
-        if (shown && std::filesystem::equivalent(shown->path, path, ec) && !ec)
-            return fileMessage("Unable to write to file", path) +
-                   ": it is a file this window reads; the data are not saved over it";
     try {
         WholeFile target(path);
         if (wholeFile) {

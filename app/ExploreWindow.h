@@ -116,6 +116,9 @@ private:
     void updateEdits();
     void chooseMissingColour();
     void stopReading();
+    /// Why `path` must not be written (a file the run or this window reads), or empty; `what`
+    /// is written ("figure is", "data are").
+    std::string whyNotWrite(const std::string& path, const std::string& what) const;
     /// The folder of the file shown, where the file dialogs start.
     QString folderOfRun() const;
     void saveFigureAsked();

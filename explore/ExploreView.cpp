@@ -86,6 +86,27 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
 
 } // namespace
 
+std::unique_ptr<RowStream> OpenScannedRows(const ExploredRun& run, bool& changed)
+{
+    auto file = std::make_unique<TextFile>(run.path);
+    if (run.scanned.hasHeader) {
+        // The header as the scan read it: the counts, the units, the thickness.
+        file->readInteger();
+        file->skipLine();
+        file->readInteger();
+        file->skipLine();
+        file->readNumber();
+        file->skipLine();
+    }
+    changed = !(file->stamp() == run.stamp);
+    auto rows = std::make_unique<RowStream>(std::move(file), run.scanned.cols, run.scanned.rows,
+                                            &run.index);
+    // Read whole from the file as it was scanned, or dropped: its stamp is looked at once, at
+    // the end, not at every row.
+    rows->watchEveryRow(false);
+    return rows;
+}
+
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
                   const ViewWindow& window)
 {
@@ -124,22 +145,7 @@ public:
         : run_(run)
         , columns_(std::move(columns))
     {
-        auto file = std::make_unique<TextFile>(run.path);
-        if (run.scanned.hasHeader) {
-            // The header as the scan read it: the counts, the units, the thickness.
-            file->readInteger();
-            file->skipLine();
-            file->readInteger();
-            file->skipLine();
-            file->readNumber();
-            file->skipLine();
-        }
-        changed_ = !(file->stamp() == run.stamp);
-        stream_ = std::make_unique<RowStream>(std::move(file), run.scanned.cols, run.scanned.rows,
-                                              &run.index);
-        // A view is read whole from the file as it was scanned, or dropped: its stamp is
-        // looked at once, at the end (changed()), not at every row.
-        stream_->watchEveryRow(false);
+        stream_ = OpenScannedRows(run, changed_);
     }
 
     /// The values of `row` at the columns; a missing one is MISSING (-999).

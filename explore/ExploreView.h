@@ -26,6 +26,14 @@ struct ExploredRun {
 /// noted). Open and header errors propagate as AppError.
 ExploredRun ScanRun(const std::string& path);
 
+class RowStream;
+
+/// The data rows of a scanned file, read as one: opened after its header, the scan's index
+/// taken, not looked at for changes at every row. `changed` tells whether the file is no
+/// longer the one scanned already now; RowStream::changedOnDisk() tells it at the end. A
+/// reader drops everything it read when either holds.
+std::unique_ptr<RowStream> OpenScannedRows(const ExploredRun& run, bool& changed);
+
 /// What a view shows: a window in years BP and millimetres, on a picture of pixels.
 struct ViewWindow {
     double oldYear = 0, youngYear = 0; ///< years BP, oldYear > youngYear

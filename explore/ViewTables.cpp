@@ -63,23 +63,15 @@ bool WholeFileTable(const ExploredRun& run, const std::function<void(const std::
         columns.push_back(c);
     }
     write(headerOf(run, nullptr, all, "every year and layer"));
-    auto file = std::make_unique<TextFile>(run.path);
-    if (run.scanned.hasHeader) {
-        file->readInteger();
-        file->skipLine();
-        file->readInteger();
-        file->skipLine();
-        file->readNumber();
-        file->skipLine();
-    }
     const auto changed = [&] {
         return AppError(fileMessage("File changed on disk", run.path) +
                         ": it changed since it was loaded; nothing is written");
     };
-    if (!(file->stamp() == run.stamp))
+    bool changedNow = false;
+    const std::unique_ptr<RowStream> stream = OpenScannedRows(run, changedNow);
+    if (changedNow)
         throw changed();
-    RowStream rows(std::move(file), run.scanned.cols, run.scanned.rows, &run.index);
-    rows.watchEveryRow(false);
+    RowStream& rows = *stream;
     std::string piece;
     for (long long r = 1; r <= run.scanned.rows; ++r) {
         if (cancel.load(std::memory_order_relaxed))

@@ -176,23 +176,15 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     check(nc_put_var_double(nc.id, bndsVar, bounds.data()), out);
 
     // The values, a block of rows at a time.
-    auto file = std::make_unique<TextFile>(dataFile);
-    if (run.scanned.hasHeader) {
-        file->readInteger();
-        file->skipLine();
-        file->readInteger();
-        file->skipLine();
-        file->readNumber();
-        file->skipLine();
-    }
     const auto changed = [&] {
         return AppError(fileMessage("File changed while being read", dataFile) +
                         ": it is still being written or was replaced; nothing is written");
     };
-    if (!(file->stamp() == run.stamp))
+    bool changedNow = false;
+    const std::unique_ptr<RowStream> opened = OpenScannedRows(run, changedNow);
+    if (changedNow)
         throw changed();
-    RowStream stream(std::move(file), run.scanned.cols, run.scanned.rows, &run.index);
-    stream.watchEveryRow(false);
+    RowStream& stream = *opened;
     std::vector<long long> columns(cols);
     for (std::size_t c = 0; c < cols; ++c)
         columns[c] = static_cast<long long>(c) + 1;
