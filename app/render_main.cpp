@@ -370,7 +370,7 @@ int main(int argc, char* argv[])
                                    QStringLiteral("Figure: the depths shown, in mm."),
                                    QStringLiteral("TOP:BOTTOM"));
     const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Figure: width and height in pixels (1200x700)."),
+                                  QStringLiteral("Figure: width and height in pixels (1800x1050)."),
                                   QStringLiteral("WxH"));
     const QCommandLineOption dpi(QStringLiteral("dpi"),
                                  QStringLiteral("Figure: resolution, 100 to 600 (300)."),
