@@ -4,10 +4,11 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "data/Paths.h"
+#include "data/WholeFile.h"
 #include "explore/Difference.h"
 #include "explore/ViewTables.h"
-#include "data/WholeFile.h"
 #include "ui/Dialogs.h"
+#include "ui/SignalCatcher.h"
 
 #include <qcustomplot.h>
 
@@ -21,9 +22,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStandardItemModel>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -206,14 +208,31 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     const auto restyle = [this] { redraw(); };
     connect(cmbMap, qOverload<int>(&QComboBox::currentIndexChanged), this, restyle);
     connect(chkReversed, &QCheckBox::toggled, this, restyle);
-    connect(chkLog, &QCheckBox::toggled, this, restyle);
+    connect(chkLog, &QCheckBox::toggled, this, [this](bool on) {
+        // A typed range with no value above 0 cannot be a log scale: said, and the file's
+        // range taken instead of a made-up one.
+        const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text());
+        if (on && cmbRange->currentIndex() == static_cast<int>(RangeFrom::Typed) && a && b &&
+            !WhyNotScaleRange(*a, *b, true).empty()) {
+            lblStatus->setText(QStringLiteral("The colour range ") +
+                               qText(WhyNotScaleRange(*a, *b, true)) +
+                               QStringLiteral(": the file's range is taken"));
+            const QSignalBlocker block(cmbRange);
+            cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::File));
+        }
+        redraw();
+    });
     connect(cmbRange, qOverload<int>(&QComboBox::currentIndexChanged), this, restyle);
     for (QLineEdit* e : {edtLow, edtHigh})
         connect(e, &QLineEdit::editingFinished, this, [this] {
             const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text());
-            if (!a || !b || !(*a < *b)) {
-                lblStatus->setText(QStringLiteral(
-                    "The colour range takes two numbers, the low end below the high end"));
+            const std::string why = a && b ? WhyNotScaleRange(*a, *b, chkLog->isChecked()) : "";
+            if (!a || !b || !(*a < *b) || !why.empty()) {
+                // The last range stays, its ends shown again.
+                lblStatus->setText(why.empty()
+                                       ? QStringLiteral("The colour range takes two numbers, "
+                                                        "the low end below the high end")
+                                       : QStringLiteral("The colour range ") + qText(why));
                 const ColourScale& shown = figure_->content().scale;
                 edtLow->setText(number(shown.low));
                 edtHigh->setText(number(shown.high));
@@ -363,6 +382,10 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
             first = std::make_shared<const ExploredRun>(ScanRun(path));
             if (!other.empty())
                 second = std::make_shared<const ExploredRun>(ScanRun(other));
+            for (const auto& run : {first, second})
+                if (run)
+                    if (const std::string why = WhyNoDepthAxis(*run); !why.empty())
+                        throw AppError(why);
         } catch (const AppError& e) {
             error = e.what();
         }
@@ -392,7 +415,7 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
                 if (second && cmbRange->currentIndex() == static_cast<int>(RangeFrom::File))
                     cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::View));
                 setWindowTitle(QStringLiteral("Explore: ") + qText(defaultTitle()));
-                lblStatus->setText(qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; ")));
+                lblStatus->setText(summary());
                 if (fresh)
                     resetView();
                 else
@@ -483,10 +506,14 @@ void ExploreWindow::typedLimits()
 {
     const auto oldYear = typedNumber(edtOld->text()), youngYear = typedNumber(edtYoung->text());
     const auto top = typedNumber(edtTop->text()), bottom = typedNumber(edtBottom->text());
-    if (!oldYear || !youngYear || !top || !bottom || *oldYear == *youngYear || *top == *bottom) {
+    const auto beyond = [](const std::optional<double>& v) {
+        return std::abs(*v) > kMostAxisValue;
+    };
+    if (!oldYear || !youngYear || !top || !bottom || *oldYear == *youngYear || *top == *bottom ||
+        beyond(oldYear) || beyond(youngYear) || beyond(top) || beyond(bottom)) {
         lblStatus->setText(QStringLiteral(
             "Type the oldest and youngest year BP and the top and bottom depth in mm, as numbers "
-            "that differ"));
+            "that differ, within -1e250 and 1e250"));
         updateEdits();
         return;
     }
@@ -568,7 +595,7 @@ void ExploreWindow::showValues(ViewPlan plan, ViewValues values)
     if (!values.message.empty())
         lblStatus->setText(qText(values.message));
     else if (run_)
-        lblStatus->setText(qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; ")));
+        lblStatus->setText(summary());
     FigureContent content;
     content.plan = std::move(plan);
     content.values = std::move(values);
@@ -701,6 +728,7 @@ std::string ExploreWindow::saveFigure(const std::string& path, int width, int he
     } catch (const AppError& e) {
         return e.what();
     }
+    lblStatus->setText(QStringLiteral("Saved ") + qText(VisibleText(path)));
     return {};
 }
 
@@ -709,7 +737,7 @@ void ExploreWindow::saveFigureAsked()
     const auto path = dialogs_.saveFile(
         this, QStringLiteral("Save figure"),
         QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)"),
-        folderOfRun(), QStringLiteral("png"));
+        suggestedFile("png"), QStringLiteral("png"));
     if (!path)
         return;
     // The picture as on the screen, at 300 dpi, unless another size is chosen.
@@ -735,13 +763,35 @@ std::string ExploreWindow::whyNotWrite(const std::string& path, const std::strin
 {
     if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
         return why;
-    // Nor over the files this window shows, however they are named.
-    std::error_code ec;
+    // Nor over the files this window shows, or the legends beside them (the one it colours
+    // with), however they are named.
+    std::vector<std::string> inputs;
     for (const auto& shown : {run_, other_})
-        if (shown && std::filesystem::equivalent(shown->path, path, ec) && !ec)
-            return fileMessage("Unable to write to file", path) + ": it is a file this window " +
-                   "reads; the " + what + " not saved over it";
-    return {};
+        if (shown) {
+            inputs.push_back(shown->path);
+            inputs.push_back(LegendFileName(shown->path));
+        }
+    return WhyNotWriteOverInput(path, inputs, "this window", "the " + what);
+}
+
+QString ExploreWindow::summary() const
+{
+    if (!run_)
+        return {};
+    // A difference of numbers in other units is told whenever the file is summed up.
+    QString text = qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; "));
+    if (const std::string notice = UnitsDifferNotice(*run_, other_.get()); !notice.empty())
+        text += QStringLiteral(". ") + qText(notice);
+    return text;
+}
+
+QString ExploreWindow::suggestedFile(const char* suffix) const
+{
+    if (!run_)
+        return {};
+    // The data file's name with the new suffix, in its folder.
+    const std::filesystem::path data(run_->path);
+    return QString::fromStdString((data.parent_path() / data.stem()).string() + "." + suffix);
 }
 
 QString ExploreWindow::folderOfRun() const
@@ -797,11 +847,14 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     const int x = near(year, p.firstYear, p.lastYear, c.values.width);
     const int y = near(mm, p.firstMm, p.lastMm, c.values.height);
     const std::int64_t row = cell->request.row, col = cell->request.column;
-    const auto valueText = [](double v) {
-        return std::isnan(v) ? std::string("missing") : GeneralText(v, 15);
+    const std::int64_t rows = c.values.rowsPerCell[static_cast<std::size_t>(x)];
+    // A mean with the decimals of the files' values.
+    const auto valueText = [&](double v) {
+        return std::isnan(v) ? std::string("missing")
+               : rows > 1    ? TableNumber(v, c.values.decimals)
+                             : GeneralText(v, 15);
     };
     std::string text = "Year " + std::to_string(p.totalRows + 1 - row) + " BP";
-    const std::int64_t rows = c.values.rowsPerCell[static_cast<std::size_t>(x)];
     if (rows > 1)
         text += " (mean of " + std::to_string(rows) + " years to it)";
     text += ", depth " + GeneralText(static_cast<double>(col - 1) * run_->thickness, 10) + " to " +
@@ -810,8 +863,10 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     if (c.difference && other_) {
         const double second = c.values.at(c.values.second, x, y);
         const double d = c.shown(x, y);
-        const std::string difference =
-            std::isnan(d) ? valueText(d) : DifferenceText(first, second);
+        // A mean's difference with the decimals of the files' values, not a binary rest.
+        const std::string difference = std::isnan(d) ? valueText(d)
+                                       : rows > 1    ? TableNumber(d, c.values.decimals)
+                                                     : DifferenceText(first, second);
         text += ": " + bareName(run_->path) + " " + valueText(first) + ", " +
                 bareName(other_->path) + " " + valueText(second) + ", difference " + difference;
     } else {
@@ -826,16 +881,17 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
             }
         }
     }
-    if (!run_->scanned.units.empty() && !(std::isnan(first) && !c.difference))
-        text += " " + run_->scanned.units;
+    const std::string units = c.difference ? ViewUnits(*run_, other_.get()) : run_->scanned.units;
+    if (!units.empty() && !(std::isnan(first) && !c.difference))
+        text += " " + units;
     return qText(VisibleText(text));
 }
 
 void ExploreWindow::saveDataAsked(bool wholeFile)
 {
-    const auto path = dialogs_.saveFile(this, QStringLiteral("Save data"),
-                                        QStringLiteral("CSV file (*.csv)"), folderOfRun(),
-                                        QStringLiteral("csv"));
+    const auto path =
+        dialogs_.saveFile(this, QStringLiteral("Save data"), QStringLiteral("CSV file (*.csv)"),
+                          suggestedFile("csv"), QStringLiteral("csv"));
     if (!path)
         return;
     if (const std::string error = saveDataTo(*path, wholeFile); !error.empty())
@@ -851,11 +907,26 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
     try {
         WholeFile target(path);
         if (wholeFile) {
-            lblStatus->setText(QStringLiteral("Writing every year of ") +
-                               qText(VisibleText(bareName(run_->path))) + QStringLiteral("..."));
-            lblStatus->repaint();
-            const std::atomic<bool> never{false};
-            WholeFileTable(*run_, [&](const std::string& piece) { target.write(piece); }, never);
+            // Every row of a long file takes seconds: a progress dialog with Cancel holds the
+            // windows meanwhile, as the netCDF export does; a signal stops it too.
+            QProgressDialog dialog(QStringLiteral("Writing every year of ") +
+                                       qText(VisibleText(bareName(run_->path))),
+                                   QStringLiteral("Cancel"), 0, 100, this);
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.setMinimumDuration(0);
+            std::atomic<bool> cancel{false};
+            const bool done = WholeFileTable(
+                *run_, [&](const std::string& piece) { target.write(piece); }, cancel,
+                [&](double fraction) {
+                    dialog.setValue(static_cast<int>(fraction * 100));
+                    QCoreApplication::processEvents();
+                    if (dialog.wasCanceled() || SignalCatcher::caughtSignal() != 0)
+                        cancel = true;
+                });
+            if (!done) {
+                lblStatus->setText(QStringLiteral("Cancelled; nothing is written"));
+                return {};
+            }
         } else {
             const FigureContent& c = figure_->content();
             target.write(ViewTable(c.plan, c.values, *run_, other_.get(), shownMean_));

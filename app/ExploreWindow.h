@@ -121,6 +121,11 @@ private:
     std::string whyNotWrite(const std::string& path, const std::string& what) const;
     /// The folder of the file shown, where the file dialogs start.
     QString folderOfRun() const;
+    /// The file's summary for the status line, and a warning when the units of a difference
+    /// differ.
+    QString summary() const;
+    /// The data file's path with `suffix` in place of its own: the name a save dialog offers.
+    QString suggestedFile(const char* suffix) const;
     void saveFigureAsked();
     void saveDataAsked(bool wholeFile);
     void compareAsked();

@@ -99,16 +99,12 @@ void TfrmTDGraph::saveImage(ImageControl* image)
 std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
 {
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
-    std::error_code ec;
-    for (const std::string& input :
-         {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
-          LegendFileName(state_.TDDN1), state_.LegFileName, state_.ClimFileName,
-          BatchPath(kBatchFileName, WorkingFolder())}) {
-        if (!input.empty() && std::filesystem::equivalent(input, path, ec) && !ec)
-            return fileMessage("Unable to write to file", path) +
-                   ": it is a file this run reads; the image is not saved over it";
-    }
-    return {};
+    return WhyNotWriteOverInput(
+        path,
+        {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
+         state_.TDDN1.empty() ? std::string() : LegendFileName(state_.TDDN1), state_.LegFileName,
+         state_.ClimFileName, BatchPath(kBatchFileName, WorkingFolder())},
+        "this run", "the image is");
 }
 
 std::string TfrmTDGraph::fileOfImage(ImageControl* image) const
@@ -381,9 +377,12 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
 
 void TfrmTDGraph::saveAsNetcdf(const std::string& dataFile)
 {
-    const auto path = dialogs_->saveFile(this, QStringLiteral("Save as netCDF"),
-                                         QStringLiteral("netCDF file (*.nc)"), dialogFolder_,
-                                         QStringLiteral("nc"));
+    // The data file's name with ".nc", in its folder.
+    const std::filesystem::path data(dataFile);
+    const auto path = dialogs_->saveFile(
+        this, QStringLiteral("Save as netCDF"), QStringLiteral("netCDF file (*.nc)"),
+        QString::fromStdString((data.parent_path() / data.stem()).string() + ".nc"),
+        QStringLiteral("nc"));
     if (!path)
         return;
     if (const std::string why = whyNotWrite(*path); !why.empty()) {
@@ -399,12 +398,16 @@ void TfrmTDGraph::saveAsNetcdf(const std::string& dataFile)
     std::atomic<bool> cancel{false};
     exporting_ = true;
     guarded([&] {
-        WriteNetcdf(dataFile, *path, cancel, [&](double done) {
+        const bool written = WriteNetcdf(dataFile, *path, cancel, [&](double done) {
             dialog.setValue(static_cast<int>(done * 100));
             QCoreApplication::processEvents();
             if (dialog.wasCanceled() || endingSignal_ != 0)
                 cancel = true;
         });
+        // Where it went, where the readout stands.
+        if (written)
+            lblReadout->setText(QStringLiteral("Saved ") +
+                                QString::fromStdString(VisibleText(*path)));
     });
     exporting_ = false;
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -458,12 +459,12 @@ void TfrmTDGraph::showPlayerState()
     else if (stopKey_)
         text = QStringLiteral("Stopping the animation");
     else if (paused_)
-        text = QStringLiteral("Animation paused: Left/Right step, Home/End or a click on the bar "
-                              "jump; Space resumes") +
-               loop + QStringLiteral(", Esc stops");
+        // The keys that end or resume first: when the line is cut short, the hints for
+        // stepping go before them.
+        text = QStringLiteral("Animation paused: Space resumes, Esc stops") + loop +
+               QStringLiteral(", Left/Right step, Home/End or a click on the bar jump");
     else
-        text = QStringLiteral("Animation playing: Space pauses") + loop +
-               QStringLiteral(", Esc stops");
+        text = QStringLiteral("Animation playing: Space pauses, Esc stops") + loop;
     // The year shown first, where it can always be read, then a file that changed.
     if (playing_) {
         if (!changeNotice_.isEmpty())
@@ -472,7 +473,21 @@ void TfrmTDGraph::showPlayerState()
         if (!year.isEmpty())
             text = year + QStringLiteral(" - ") + text;
     }
-    lblReadout->setText(text);
+    // Cut at whole clauses when the line is wider than the label ("Esc stops" never reads
+    // "Esc st"); the whole text stays in the tooltip.
+    QString shown = text;
+    const QFontMetrics metrics(lblReadout->font());
+    const QString more = QStringLiteral(" ...");
+    while (metrics.horizontalAdvance(shown) > lblReadout->width()) {
+        const QString body = shown.endsWith(more) ? shown.chopped(more.size()) : shown;
+        const qsizetype cut = std::max(
+            {body.lastIndexOf(QStringLiteral(", ")), body.lastIndexOf(QStringLiteral("; ")),
+             body.lastIndexOf(QStringLiteral(": ")), body.lastIndexOf(QStringLiteral(" - "))});
+        if (cut <= 0)
+            break;
+        shown = body.left(cut) + more;
+    }
+    lblReadout->setText(shown);
     lblReadout->setToolTip(text);
 }
 

@@ -4,10 +4,11 @@
 #include "ui/RadioGroup.h"
 
 #include <cstdio>
-#include <string_view>
-#include <vector>
+#include <cstdlib>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,28 @@ const char* asksForHelpOrVersion(int argc, char* argv[])
     return nullptr;
 }
 
+/// Qt's handler of messages, kept to pass every message on to.
+QtMessageHandler qtMessages = nullptr;
+/// QApplication is being made: a fatal message then means no display could be opened.
+bool startingUp = false;
+
+/// Without a display Qt ends the program with an abort (and a core dump); said plainly here
+/// instead, with where the same pictures come from without one.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg && startingUp) {
+        std::fputs("vosterim: no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?); "
+                   "the window needs one. vosterim-render makes the same pictures without a "
+                   "display (see vosterim-render --help).\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    if (qtMessages)
+        qtMessages(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 void name()
 {
     QCoreApplication::setApplicationName(QStringLiteral("vosterim"));
@@ -72,7 +95,11 @@ int main(int argc, char* argv[])
         return 0;
     }
     CommandLine line(argc, argv);
+    qtMessages = qInstallMessageHandler(startupMessages);
+    startingUp = true;
     QApplication app(line.qtArgc(), argv);
+    startingUp = false;
+    qInstallMessageHandler(qtMessages);
     name();
     QCommandLineParser parser;
     describe(parser);

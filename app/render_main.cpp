@@ -2,23 +2,24 @@
 // as PNG files.
 
 #include "animation/Pump.h"
-#include "ui/FrameSink.h"
 #include "app/CommandLine.h"
 #include "app/untTDGraph.h"
+#include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/SharedState.h"
 #include "data/BatchFile.h"
 #include "data/DataFiles.h"
-#include "core/SharedState.h"
 #include "data/OpenFile.h"
+#include "data/Paths.h"
 #include "data/WholeFile.h"
-#include "ui/Dialogs.h"
-#include "ui/ImageControl.h"
-#include "ui/SignalCatcher.h"
-#include "ui/ExploreFigure.h"
-#include "colour/Legend.h"
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
 #include "export/NetcdfExport.h"
+#include "ui/Dialogs.h"
+#include "ui/ExploreFigure.h"
+#include "ui/FrameSink.h"
+#include "ui/ImageControl.h"
+#include "ui/SignalCatcher.h"
 
 #include <qcustomplot.h>
 
@@ -215,12 +216,15 @@ private:
 void writeFigure(const std::string& out, const std::vector<std::string>& files,
                  const FigureOptions& o)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const std::string& input : files)
-        if (fs::equivalent(input, out, ec) && !ec)
-            throw AppError(fileMessage("Unable to write to file", out) +
-                           ": it is a file this run reads; the figure is not saved over it");
+    // Never over a file the run reads: the data files and the legend beside them.
+    std::vector<std::string> inputs;
+    for (const std::string& input : files) {
+        inputs.push_back(input);
+        inputs.push_back(LegendFileName(input));
+    }
+    if (const std::string why = WhyNotWriteOverInput(out, inputs, "this run", "the figure is");
+        !why.empty())
+        throw AppError(why);
     const ExploredRun run = ScanRun(files[0]);
     std::optional<ExploredRun> other;
     if (files.size() == 2)
@@ -235,6 +239,9 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
         if (const std::string notice = RowsEndedNotice(r->path, r->scanned); !notice.empty())
             std::fprintf(stderr, "vosterim-render: %s; later years are missing\n", notice.c_str());
     }
+    if (other)
+        if (const std::string notice = UnitsDifferNotice(run, &*other); !notice.empty())
+            std::fprintf(stderr, "vosterim-render: %s\n", notice.c_str());
     if (other && o.map == ColourMap::Legend)
         throw AppError("--cmap: legend classes are of values, not of the difference of two files");
 
@@ -264,8 +271,10 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     if (content.plan.empty())
         throw AppError("--years and --depth: no year or layer of \"" + run.path +
                        "\" lies in the window asked for");
-    const std::atomic<bool> never{false};
-    content.values = ReadView(content.plan, run, other ? &*other : nullptr, o.mean, never);
+    // A signal stops the reading at its next look at the progress.
+    std::atomic<bool> stop{false};
+    content.values = ReadView(content.plan, run, other ? &*other : nullptr, o.mean, stop,
+                              [&](double) { stop = SignalCatcher::caughtSignal() != 0; });
     if (!content.values.message.empty())
         throw AppError(content.values.message);
     stopIfInterrupted();
@@ -287,7 +296,9 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
         ReadLegendFileAt(content.legend, LegendFileName(run.path));
     }
     figure.show(content);
-    figure.write(out, o.format, o.width, o.height, o.dpi);
+    if (!figure.write(out, o.format, o.width, o.height, o.dpi,
+                      [] { return SignalCatcher::caughtSignal() != 0; }))
+        throw Interrupted{};
     written.push_back(out);
 }
 
@@ -315,9 +326,16 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Runs the TDGraphBatch.txt of a batch folder without a screen and writes "
-                       "what the Vosterim window would show as PNG files: the static images, or "
-                       "every shown frame of the animation's panels."));
+        QStringLiteral("Makes Vosterim's pictures and files without a screen, in one of three "
+                       "forms:\n"
+                       "  vosterim-render [options] batch-folder output-folder\n"
+                       "  vosterim-render --figure OUT [figure options] FILE [FILE2]\n"
+                       "  vosterim-render --netcdf OUT [--long-name TEXT] FILE\n\n"
+                       "The first runs the TDGraphBatch.txt of a batch folder and writes what the "
+                       "Vosterim window would show as PNG files: the static images, or every "
+                       "shown frame of the animation's panels. --figure writes the figure of an "
+                       "explore window of FILE (or of FILE - FILE2) as PNG, PDF or SVG. --netcdf "
+                       "writes the whole of FILE as a netCDF-4 file."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("batch-folder"),
@@ -390,7 +408,17 @@ int main(int argc, char* argv[])
                        "(CF-1.8) to OUT."),
         QStringLiteral("OUT"));
     parser.addOption(netcdf);
+    const QCommandLineOption longName(
+        QStringLiteral("long-name"),
+        QStringLiteral("netCDF: the name of the quantity, the variable's long_name (the file's "
+                       "name)."),
+        QStringLiteral("TEXT"));
+    parser.addOption(longName);
     parser.process(line.arguments());
+    if (parser.isSet(longName) && !parser.isSet(netcdf)) {
+        std::fprintf(stderr, "vosterim-render: --long-name goes with --netcdf only\n");
+        return 1;
+    }
     if (parser.isSet(netcdf) && parser.isSet(figure)) {
         std::fprintf(stderr, "vosterim-render: --netcdf and --figure do not go together\n");
         return 1;
@@ -412,7 +440,7 @@ int main(int argc, char* argv[])
             }
     if (parser.isSet(netcdf)) {
         try {
-            const CommandLine::Parsed given = line.parse({gif, mp4, figure, netcdf});
+            const CommandLine::Parsed given = line.parse({gif, mp4, figure, netcdf, longName});
             if (given.positionals.size() != 1)
                 throw AppError("--netcdf: one data file is needed");
             if (given.value(netcdf)->empty())
@@ -423,24 +451,25 @@ int main(int argc, char* argv[])
                 throw AppError(fileMessage("Unable to write to file", out) +
                                ": it is the data file read; it is not written over");
             const bool terminal = isatty(STDERR_FILENO) != 0;
-            // Rows that end early are said, as for a figure.
-            {
-                SharedState s;
-                s.TDDN1 = given.positionals[0];
-                const auto scanned = ScanDataFiles(s, 1, true);
-                if (const std::string notice = RowsEndedNotice(given.positionals[0], scanned[1]);
-                    !notice.empty())
-                    std::fprintf(stderr, "vosterim-render: %s; later years are fill values\n",
-                                 notice.c_str());
-            }
+            // One scan: rows that end early are said, as for a figure, and the writing
+            // takes what the scan found.
+            const ExploredRun run = ScanRun(given.positionals[0]);
+            if (const std::string notice = RowsEndedNotice(run.path, run.scanned); !notice.empty())
+                std::fprintf(stderr, "vosterim-render: %s; later years are fill values\n",
+                             notice.c_str());
             std::atomic<bool> stop{false};
-            const bool done = WriteNetcdf(given.positionals[0], out, stop, [&](double f) {
-                // A signal stops the writing at the next block of rows.
-                if (SignalCatcher::caughtSignal() != 0)
-                    stop = true;
-                if (terminal)
-                    std::fprintf(stderr, "\rWriting %s: %3d%%", out.c_str(), static_cast<int>(f * 100));
-            });
+            const std::string quantity = given.value(longName).value_or(std::string());
+            const bool done = WriteNetcdf(
+                run, out, stop,
+                [&](double f) {
+                    // A signal stops the writing at the next block of rows.
+                    if (SignalCatcher::caughtSignal() != 0)
+                        stop = true;
+                    if (terminal)
+                        std::fprintf(stderr, "\rWriting %s: %3d%%", out.c_str(),
+                                     static_cast<int>(f * 100));
+                },
+                quantity);
             if (terminal)
                 std::fprintf(stderr, "\n");
             if (!done) {
@@ -488,6 +517,7 @@ int main(int argc, char* argv[])
             o.reversed = parser.isSet(reversed);
             o.logarithmic = parser.isSet(log);
             o.mean = parser.isSet(mean);
+            o.check();
             writeFigure(out, given.positionals, o);
             if (!parser.isSet(quiet))
                 reportWritten(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
@@ -57,4 +58,26 @@ std::string TrimmedText(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string TickText(double tick, double step, double largest)
+{
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(tick))
+        return GeneralText(tick, 6);
+    if (std::abs(tick) < step * 1e-6)
+        tick = 0;
+    largest = std::max({std::abs(largest), std::abs(tick), step});
+    if (largest < 1e15 && step >= 1e-9) {
+        // The fewest decimals that write the step whole (to a binary rest).
+        int decimals = 0;
+        for (; decimals < 12; ++decimals) {
+            const double scaled = step * std::pow(10.0, decimals);
+            if (std::abs(scaled - std::round(scaled)) <= 1e-9 * scaled)
+                break;
+        }
+        return FixedText(tick, 0, decimals);
+    }
+    const int digits =
+        static_cast<int>(std::floor(std::log10(largest)) - std::floor(std::log10(step))) + 1;
+    return GeneralText(tick, std::clamp(digits, 1, 15));
 }

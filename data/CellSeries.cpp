@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Constants.h"
+#include "core/Decimals.h"
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
 
@@ -18,37 +19,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 /// Rows, and values within a long row, between two looks at the flags and at the file's stamp.
 constexpr long long kPollRows = 1024;
 constexpr long long kPollValues = 1 << 16;
-
-/// The digits after the point of the values kept.
-struct Decimals {
-    int most = 0;
-    bool exponent = false;
-
-    void note(std::string_view token)
-    {
-        // A number token is sign, digits, point, digits, exponent: after the point only digits
-        // come until an exponent.
-        int digits = 0;
-        bool afterPoint = false;
-        for (const char c : token) {
-            if (c == 'e' || c == 'E') {
-                exponent = true;
-                return;
-            }
-            if (c == '.')
-                afterPoint = true;
-            else if (afterPoint)
-                ++digits;
-        }
-        most = std::max(most, digits);
-    }
-    void add(const Decimals& other)
-    {
-        most = std::max(most, other.most);
-        exponent = exponent || other.exponent;
-    }
-    int value() const { return exponent ? -1 : most; }
-};
 
 /// Why a reader stopped before its last row, other than a read error.
 enum class Halt { Cancelled, Stopped, Changed };

@@ -1,5 +1,7 @@
 #include "data/Paths.h"
 
+#include "core/AppError.h"
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -61,4 +63,15 @@ std::string WorkingFolder()
     std::error_code ec;
     const auto folder = std::filesystem::current_path(ec);
     return ec ? std::string(".") : folder.string();
+}
+
+std::string WhyNotWriteOverInput(const std::string& target, const std::vector<std::string>& inputs,
+                                 const std::string& reader, const std::string& what)
+{
+    std::error_code ec;
+    for (const std::string& input : inputs)
+        if (!input.empty() && std::filesystem::equivalent(input, target, ec) && !ec)
+            return fileMessage("Unable to write to file", target) + ": it is a file " + reader +
+                   " reads; " + what + " not saved over it";
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Path texts shown or derived by the program. "/" separates folders; a batch file's "\" has
 // been turned into "/" as it was read.
@@ -21,3 +22,9 @@ std::string WithoutLastCharacters(const std::string& text, std::size_t n);
 
 /// The working folder; "." when it cannot be told (removed under the program).
 std::string WorkingFolder();
+
+/// Why `target` must not be written: it is one of `inputs` (empty ones are passed over) under
+/// any spelling or through a link; empty when it is none of them. `what` says what is not
+/// saved ("the image is", "the figure is").
+std::string WhyNotWriteOverInput(const std::string& target, const std::vector<std::string>& inputs,
+                                 const std::string& reader, const std::string& what);

@@ -82,8 +82,11 @@ void RowStream::readRow(bool keep)
         if (keep) {
             for (; col <= cols_; ++col) {
                 const double value = file_->readNumber();
-                if (next < columns_.size() && columns_[next] == col)
+                if (next < columns_.size() && columns_[next] == col) {
                     values_[next++] = value;
+                    if (notingDecimals_)
+                        decimals_.note(file_->lastToken());
+                }
             }
         } else {
             for (; col <= cols_; ++col)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimals.h"
 #include "data/TextFile.h"
 
 #include <memory>
@@ -37,6 +38,11 @@ public:
     /// as much as reading a row); the reader that turns it off must drop every value it took
     /// when changedOnDisk() holds at its end. On at first.
     void watchEveryRow(bool on) { watching_ = on; }
+
+    /// On: the decimals of every value kept are noted (decimals()). Off at first.
+    void noteDecimals(bool on) { notingDecimals_ = on; }
+    /// The decimals of the values kept while noteDecimals was on.
+    const Decimals& decimals() const { return decimals_; }
 
     long long cols() const { return cols_; }
     long long rows() const { return rows_; }
@@ -80,6 +86,8 @@ private:
     std::int64_t recentEnd_ = 0;
     long long changedAt_ = -1; ///< the row read last before the file was seen changed
     bool watching_ = true;     ///< the file is looked at for changes at every row
+    bool notingDecimals_ = false;
+    Decimals decimals_;
     double missing_ = 0;
     std::vector<long long> columns_;
     std::vector<double> values_;

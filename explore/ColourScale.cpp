@@ -160,7 +160,25 @@ std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& s
         low = std::isfinite(smallest) ? smallest : high > 0 ? high / 1000 : 1;
         high = std::max(high, low);
     }
-    if (!(high > low))
-        high = low + (low == 0 ? 1 : std::abs(low) / 1000);
+    // Within what an axis can show; values beyond take the colour of the nearer end.
+    low = std::clamp(low, -kMostAxisValue, kMostAxisValue);
+    high = std::clamp(high, -kMostAxisValue, kMostAxisValue);
+    if (!(high > low)) {
+        if (low >= kMostAxisValue)
+            low = kMostAxisValue / 1000;
+        else if (high <= -kMostAxisValue)
+            high = -kMostAxisValue / 1000;
+        else
+            high = low + (low == 0 ? 1 : std::abs(low) / 1000);
+    }
     return {low, high};
+}
+
+std::string WhyNotScaleRange(double low, double high, bool logarithmic)
+{
+    if (!(std::abs(low) <= kMostAxisValue && std::abs(high) <= kMostAxisValue))
+        return "reaches beyond -1e250 or 1e250, more than a colour bar can show";
+    if (logarithmic && !(high > 0))
+        return "has no value above 0, which a logarithmic scale needs";
+    return {};
 }

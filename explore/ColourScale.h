@@ -47,6 +47,14 @@ struct ColourScale {
 /// missing values and NaN; nothing when no value is left.
 std::optional<double> Percentile(std::vector<double> values, double percent);
 
+/// The largest number an axis or a colour bar can show (QCustomPlot's limit): the ends of a
+/// scale are kept within it, and a typed number beyond it is refused.
+constexpr double kMostAxisValue = 1e250;
+
+/// Why `low`..`high` cannot be the range of a scale (a number beyond kMostAxisValue; on a log
+/// scale, no value above 0), or empty.
+std::string WhyNotScaleRange(double low, double high, bool logarithmic);
+
 /// Where the ends of a scale come from.
 enum class RangeFrom { File, View, Percentiles, Typed };
 
@@ -54,7 +62,8 @@ enum class RangeFrom { File, View, Percentiles, Typed };
 /// range of the values in view (`shown`, NaN left out), their 2nd to 98th percentile, or
 /// `typed` (used when low < high; otherwise the file's). A difference is centred on 0,
 /// symmetric about it, unless typed. A log scale starts above 0: at the smallest value in view
-/// above 0, or at a thousandth of the high end.
+/// above 0, or at a thousandth of the high end. The ends lie within +-kMostAxisValue (values
+/// beyond take the colour of the nearer end).
 std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& shown,
                                     double fileLow, double fileHigh,
                                     std::optional<std::pair<double, double>> typed,

@@ -6,6 +6,7 @@
 #include "core/SharedState.h"
 #include "data/RowStream.h"
 #include "data/TextFile.h"
+#include "explore/ColourScale.h"
 #include "explore/Difference.h"
 #include "explore/LevelOfDetail.h"
 
@@ -57,8 +58,14 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
     Axis axis;
     if (!(to > from) || count <= 0 || pixels <= 0)
         return axis;
-    const auto first = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(from)));
-    const auto last = std::min<std::int64_t>(count, static_cast<std::int64_t>(std::ceil(to)) - 1);
+    // Compared as doubles first: a window far past the file (1e300 mm) must not overflow the
+    // cast to a cell number.
+    const double firstCell = std::floor(from), lastCell = std::ceil(to) - 1;
+    if (!(firstCell <= static_cast<double>(count)) || !(lastCell >= 1))
+        return axis;
+    const std::int64_t first = firstCell < 1 ? 1 : static_cast<std::int64_t>(firstCell);
+    const std::int64_t last =
+        lastCell > static_cast<double>(count) ? count : static_cast<std::int64_t>(lastCell);
     if (last < first)
         return axis;
     axis.first = first;
@@ -146,6 +153,7 @@ public:
         , columns_(std::move(columns))
     {
         stream_ = OpenScannedRows(run, changed_);
+        stream_->noteDecimals(true);
     }
 
     /// The values of `row` at the columns; a missing one is MISSING (-999).
@@ -157,6 +165,7 @@ public:
         }
         return stream_->values(row, columns_, MISSING);
     }
+    const Decimals& decimals() const { return stream_->decimals(); }
     bool changed() const { return changed_ || stream_->changedOnDisk(); }
 
 private:
@@ -200,6 +209,12 @@ struct Shared {
     std::int64_t rowsToRead = 0;
 };
 
+/// What readPart found besides the values.
+struct PartOutcome {
+    std::string message; ///< why not everything was read, or empty
+    Decimals decimals;
+};
+
 /// The first row behind cell x: the row after the one shown by the cell before it.
 std::int64_t firstRowOf(const ViewPlan& plan, int x, std::int64_t firstRow)
 {
@@ -209,24 +224,28 @@ std::int64_t firstRowOf(const ViewPlan& plan, int x, std::int64_t firstRow)
     return firstRow;
 }
 
-/// Reads the cells x0..x1-1 into out; returns a message when a file changed or failed.
-std::string readPart(Shared& s, int x0, int x1, const std::function<void(double)>& progress)
+/// Reads the cells x0..x1-1 into out.
+PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)>& progress)
 {
     const ViewPlan& plan = s.plan;
     const int height = s.out.height;
     const std::size_t width = static_cast<std::size_t>(s.out.width);
-    std::string message;
+    PartOutcome outcome;
     try {
         RunRows rows1(s.run, s.columns1);
         std::unique_ptr<RunRows> rows2;
         if (s.other)
             rows2 = std::make_unique<RunRows>(*s.other, s.columns2);
+        // A mean of a difference takes only the years where both files have a value: the mean
+        // of the differences, and the two means of those same years.
+        const bool pairedMean = s.mean && rows2;
         const std::int64_t firstRow = plan.firstRow;
         std::int64_t lastShown = 0;
         for (const std::int64_t r : plan.rowOfCell)
             lastShown = std::max(lastShown, r);
-        std::vector<double> sum1(static_cast<std::size_t>(height)), sum2 = sum1;
-        std::vector<std::int64_t> n1(static_cast<std::size_t>(height)), n2 = n1;
+        const std::size_t h = static_cast<std::size_t>(height);
+        std::vector<double> sum1(h), sum2(h), sumD(h);
+        std::vector<std::int64_t> n1(h), n2(h);
         std::int64_t sinceProgress = 0;
         for (int x = x0; x < x1; ++x) {
             const std::int64_t shownRow = plan.rowOfCell[static_cast<std::size_t>(x)];
@@ -240,25 +259,44 @@ std::string readPart(Shared& s, int x0, int x1, const std::function<void(double)
             }
             std::fill(sum1.begin(), sum1.end(), 0.0);
             std::fill(sum2.begin(), sum2.end(), 0.0);
+            std::fill(sumD.begin(), sumD.end(), 0.0);
             std::fill(n1.begin(), n1.end(), 0);
             std::fill(n2.begin(), n2.end(), 0);
             for (std::int64_t r = row == 0 ? 1 : from; row != 0 && r <= row; ++r) {
                 if (s.cancel.load(std::memory_order_relaxed))
                     return {};
-                const auto add = [&](RunRows& reader, const std::vector<int>& place,
-                                     std::vector<double>& sum, std::vector<std::int64_t>& n) {
-                    const std::vector<double>& v = reader.values(r);
-                    for (int y = 0; y < height; ++y) {
-                        const int at = place[static_cast<std::size_t>(y)];
-                        if (at >= 0 && v[static_cast<std::size_t>(at)] != MISSING) {
-                            sum[static_cast<std::size_t>(y)] += v[static_cast<std::size_t>(at)];
-                            ++n[static_cast<std::size_t>(y)];
-                        }
+                const std::vector<double>& v1 = rows1.values(r);
+                if (pairedMean) {
+                    const std::vector<double>& v2 = rows2->values(r);
+                    for (std::size_t y = 0; y < h; ++y) {
+                        const int at1 = s.place1[y], at2 = s.place2[y];
+                        if (at1 < 0 || at2 < 0)
+                            continue;
+                        const double a = v1[static_cast<std::size_t>(at1)];
+                        const double b = v2[static_cast<std::size_t>(at2)];
+                        if (a == MISSING || b == MISSING)
+                            continue;
+                        sum1[y] += a;
+                        sum2[y] += b;
+                        sumD[y] += a - b;
+                        ++n1[y];
                     }
-                };
-                add(rows1, s.place1, sum1, n1);
-                if (rows2)
-                    add(*rows2, s.place2, sum2, n2);
+                } else {
+                    const auto add = [&](const std::vector<double>& v,
+                                         const std::vector<int>& place, std::vector<double>& sum,
+                                         std::vector<std::int64_t>& n) {
+                        for (std::size_t y = 0; y < h; ++y) {
+                            const int at = place[y];
+                            if (at >= 0 && v[static_cast<std::size_t>(at)] != MISSING) {
+                                sum[y] += v[static_cast<std::size_t>(at)];
+                                ++n[y];
+                            }
+                        }
+                    };
+                    add(v1, s.place1, sum1, n1);
+                    if (rows2)
+                        add(rows2->values(r), s.place2, sum2, n2);
+                }
                 if (++sinceProgress == 256) {
                     s.rowsDone += sinceProgress;
                     sinceProgress = 0;
@@ -268,26 +306,40 @@ std::string readPart(Shared& s, int x0, int x1, const std::function<void(double)
                 }
             }
             s.out.rowsPerCell[static_cast<std::size_t>(x)] = row == 0 ? 0 : row - from + 1;
-            for (int y = 0; y < height; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-                const std::size_t k = static_cast<std::size_t>(y);
+            s.out.firstRowOfCell[static_cast<std::size_t>(x)] = row == 0 ? 0 : from;
+            if (pairedMean)
+                n2 = n1;
+            for (std::size_t k = 0; k < h; ++k) {
+                const std::size_t at = k * width + static_cast<std::size_t>(x);
                 // One value, or the mean of those behind the cell.
                 s.out.first[at] = n1[k] > 0 ? sum1[k] / static_cast<double>(n1[k]) : kNaN;
-                if (rows2)
-                    s.out.second[at] = n2[k] > 0 ? sum2[k] / static_cast<double>(n2[k]) : kNaN;
+                if (!rows2)
+                    continue;
+                s.out.second[at] = n2[k] > 0 ? sum2[k] / static_cast<double>(n2[k]) : kNaN;
+                double d = kNaN;
+                if (pairedMean) {
+                    if (n1[k] > 0)
+                        d = sumD[k] / static_cast<double>(n1[k]);
+                } else {
+                    d = DifferenceOf(s.out.first[at], s.out.second[at]);
+                }
+                s.out.difference[at] = d == MISSING || !std::isfinite(d) ? kNaN : d;
             }
         }
         s.rowsDone += sinceProgress;
+        outcome.decimals = rows1.decimals();
+        if (rows2)
+            outcome.decimals.add(rows2->decimals());
         if (rows1.changed())
-            message = fileMessage("File changed on disk", s.run.path) +
-                      ": the view may show it only in part; it is read again";
+            outcome.message = fileMessage("File changed on disk", s.run.path) +
+                              ": the view may show it only in part; it is read again";
         else if (rows2 && rows2->changed())
-            message = fileMessage("File changed on disk", s.other->path) +
-                      ": the view may show it only in part; it is read again";
+            outcome.message = fileMessage("File changed on disk", s.other->path) +
+                              ": the view may show it only in part; it is read again";
     } catch (const AppError& e) {
-        message = e.what();
+        outcome.message = e.what();
     }
-    return message;
+    return outcome;
 }
 
 } // namespace
@@ -305,7 +357,10 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
     out.first.assign(cells, kNaN);
     if (other)
         out.second.assign(cells, kNaN);
+    if (other)
+        out.difference.assign(cells, kNaN);
     out.rowsPerCell.assign(static_cast<std::size_t>(out.width), 0);
+    out.firstRowOfCell.assign(static_cast<std::size_t>(out.width), 0);
 
     Shared s{plan, run, other, mean, cancel, {}, {}, {}, {}, out};
     s.columns1 = distinctColumns(plan.columnOfCell, s.place1);
@@ -321,15 +376,17 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
 
     // Two halves of the cells on two threads when there is much to read.
     const int split = out.width >= 64 && s.rowsToRead >= 64 ? out.width / 2 : out.width;
-    std::string secondMessage;
+    PartOutcome second;
     std::thread helper;
     if (split < out.width)
-        helper = std::thread([&] { secondMessage = readPart(s, split, out.width, {}); });
-    std::string message = readPart(s, 0, split, progress);
+        helper = std::thread([&] { second = readPart(s, split, out.width, {}); });
+    PartOutcome first = readPart(s, 0, split, progress);
     if (helper.joinable())
         helper.join();
     out.cancelled = cancel.load();
-    out.message = !message.empty() ? message : secondMessage;
+    out.message = !first.message.empty() ? first.message : second.message;
+    first.decimals.add(second.decimals);
+    out.decimals = first.decimals.value();
     return out;
 }
 
@@ -339,26 +396,47 @@ std::string bareName(const std::string& path)
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-std::string unitsOf(const ExploredRun& run, const ExploredRun* other)
+} // namespace
+
+std::string ViewUnits(const ExploredRun& run, const ExploredRun* other)
 {
     const std::string& a = run.scanned.units;
     if (!other || other->scanned.units == a)
         return a;
     return (a.empty() ? "?" : a) + " - " + (other->scanned.units.empty() ? "?" : other->scanned.units);
 }
-} // namespace
+
+std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other)
+{
+    if (!other || other->scanned.units == run.scanned.units)
+        return {};
+    const auto named = [](const std::string& u) { return u.empty() ? std::string("none") : u; };
+    return VisibleText("The units differ (" + bareName(run.path) + ": " + named(run.scanned.units) +
+                       ", " + bareName(other->path) + ": " + named(other->scanned.units) +
+                       "): the difference is of the numbers, not of one quantity");
+}
 
 std::string ViewTitle(const ExploredRun& run, const ExploredRun* other)
 {
-    const std::string units = unitsOf(run, other);
+    const std::string units = ViewUnits(run, other);
     return VisibleText(bareName(run.path) + (other ? " - " + bareName(other->path) : "") +
                        (units.empty() ? "" : " (" + units + ")"));
 }
 
 std::string BarLabel(const ExploredRun& run, const ExploredRun* other)
 {
-    const std::string units = unitsOf(run, other);
+    const std::string units = ViewUnits(run, other);
     return VisibleText(other ? "difference" + (units.empty() ? "" : ", " + units) : units);
+}
+
+std::string WhyNoDepthAxis(const ExploredRun& run)
+{
+    if (run.thickness > 0 &&
+        !(static_cast<double>(run.scanned.cols) * run.thickness <= kMostAxisValue))
+        return fileMessage("Unable to draw", run.path) + ": its layers of " +
+               GeneralText(run.thickness, 6) + " mm reach deeper than 1e250 mm, more than an " +
+               "axis can show";
+    return {};
 }
 
 std::string WhyNoFigure(const ExploredRun& run)
@@ -368,6 +446,8 @@ std::string WhyNoFigure(const ExploredRun& run)
     if (!(run.thickness > 0))
         return fileMessage("Nothing to draw in", run.path) +
                ": its layer thickness is not above 0 mm";
+    if (std::string why = WhyNoDepthAxis(run); !why.empty())
+        return why;
     if (!run.scanned.anyValue)
         return fileMessage("Nothing to draw in", run.path) + ": it holds no value (only missing ones)";
     return {};

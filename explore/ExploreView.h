@@ -72,9 +72,19 @@ struct ViewValues {
     int width = 0, height = 0;
     std::vector<double> first;  ///< of the file
     std::vector<double> second; ///< of the file compared with, when there is one
+    /// first - second, when there is a file compared with: with a mean, the mean of the
+    /// differences of the years where both files have a value (and `first` and `second` the
+    /// means of those same years); NaN where none has both.
+    std::vector<double> difference;
     /// Rows behind each cell along the years when a pixel shows the mean of its years (each
-    /// missing value left out); 1 per cell otherwise.
+    /// missing value left out); 1 per cell otherwise; 0 for a cell with no row.
     std::vector<std::int64_t> rowsPerCell;
+    /// The first row behind each cell (the oldest year it stands for); its last row is
+    /// firstRowOfCell + rowsPerCell - 1.
+    std::vector<std::int64_t> firstRowOfCell;
+    /// Most decimals of the values read from the files (-1: one had an exponent): the
+    /// decimals values and means are written with.
+    int decimals = -1;
     std::string message; ///< empty when everything was read; otherwise why not, naming the file
     bool cancelled = false;
     double at(const std::vector<double>& grid, int x, int y) const
@@ -97,8 +107,15 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
 /// The title of a view of `run` (or of `run` - `other`): the files' bare names and the units
 /// (both when they differ), any character that would not show written out.
 std::string ViewTitle(const ExploredRun& run, const ExploredRun* other);
+/// The units of a view: the file's, or of a difference "units - units2" when they differ.
+std::string ViewUnits(const ExploredRun& run, const ExploredRun* other);
+/// A warning that a difference subtracts numbers in other units, or empty when they agree.
+std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other);
 /// The label of its colour bar: the units, or "difference" and the units.
 std::string BarLabel(const ExploredRun& run, const ExploredRun* other);
+/// Why the depths of `run` cannot be drawn on an axis (its layers reach deeper than
+/// kMostAxisValue mm), or empty.
+std::string WhyNoDepthAxis(const ExploredRun& run);
 /// Why a figure of `run` cannot be drawn (no value, no layer of a positive thickness), or
 /// empty.
 std::string WhyNoFigure(const ExploredRun& run);

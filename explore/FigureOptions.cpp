@@ -100,7 +100,10 @@ void FigureOptions::setRange(const std::string& text)
     const auto [low, high] = pairOf("--range", text, "MIN:MAX");
     if (!(low < high))
         wrong("--range", text, "has a minimum that is not below its maximum");
+    if (const std::string why = WhyNotScaleRange(low, high, false); !why.empty())
+        wrong("--range", text, why);
     range = {low, high};
+    rangeText = text;
 }
 
 void FigureOptions::setYears(const std::string& text)
@@ -118,6 +121,8 @@ void FigureOptions::setDepth(const std::string& text)
     const auto [top, bottom] = pairOf("--depth", text, "TOP:BOTTOM");
     if (top < 0 || !(top < bottom))
         wrong("--depth", text, "is not a top of 0 mm or deeper above a deeper bottom");
+    if (bottom > kMostAxisValue)
+        wrong("--depth", text, "reaches deeper than 1e250 mm, more than an axis can show");
     depth = {top, bottom};
 }
 
@@ -143,4 +148,12 @@ void FigureOptions::setDpi(const std::string& text)
     if (*n < 100 || *n > 600)
         wrong("--dpi", text, "is not between 100 and 600");
     dpi = static_cast<int>(*n);
+}
+
+void FigureOptions::check() const
+{
+    if (logarithmic && range)
+        if (const std::string why = WhyNotScaleRange(range->first, range->second, true);
+            !why.empty())
+            wrong("--range", rangeText, why);
 }

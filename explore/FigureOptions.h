@@ -35,4 +35,7 @@ struct FigureOptions {
     void setSize(const std::string& text);
     static constexpr long long kMostPixels = 40'000'000;
     void setDpi(const std::string& text);                 ///< --dpi N, 100 to 600
+    /// Options that do not go together: a log scale of a typed range with no value above 0.
+    void check() const;
+    std::string rangeText; ///< --range as given, for a message
 };

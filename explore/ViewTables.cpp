@@ -13,12 +13,14 @@
 namespace {
 
 std::string headerOf(const ExploredRun& run, const ExploredRun* other,
-                     const std::vector<std::int64_t>& columns, const std::string& note)
+                     const std::vector<std::int64_t>& columns, const std::string& note, bool spans)
 {
     std::string title = ViewTitle(run, other);
     if (!note.empty())
         title += ", " + note;
-    std::string line = TableField("year_bp (" + title + ")", TableStyle::Csv);
+    std::string line =
+        spans ? TableField("oldest_year_bp (" + title + ")", TableStyle::Csv) + ",youngest_year_bp"
+              : TableField("year_bp (" + title + ")", TableStyle::Csv);
     for (const std::int64_t c : columns) {
         line += ',';
         line += c > 0 ? TableNumber(static_cast<double>(c - 1) * run.thickness, -1) + " to " +
@@ -33,20 +35,37 @@ std::string headerOf(const ExploredRun& run, const ExploredRun* other,
 std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const ExploredRun& run,
                       const ExploredRun* other, bool mean)
 {
-    std::string note = plan.thinnedRows ? (mean ? "each line the mean of the years up to it"
-                                                : "one year per pixel column")
-                                        : std::string();
-    std::string out = headerOf(run, other, plan.columnOfCell, note);
+    // A line of a mean stands for several years: it says the oldest and the youngest of them,
+    // both included.
+    const bool spans = plan.thinnedRows && mean;
+    std::string note =
+        plan.thinnedRows ? (mean ? "each line the mean of its years" : "one year per pixel column")
+                         : std::string();
+    std::string out = headerOf(run, other, plan.columnOfCell, note, spans);
+    const std::vector<double>& grid = other ? values.difference : values.first;
     for (int x = 0; x < values.width; ++x) {
-        const std::int64_t row = plan.rowOfCell[static_cast<std::size_t>(x)];
+        const std::size_t at = static_cast<std::size_t>(x);
+        const std::int64_t row = plan.rowOfCell[at];
         if (row <= 0)
             continue; // no year of the file there
-        out += std::to_string(plan.totalRows + 1 - row);
+        if (spans) {
+            const std::int64_t from = values.firstRowOfCell[at];
+            const std::int64_t to = from + values.rowsPerCell[at] - 1;
+            out += std::to_string(plan.totalRows + 1 - from) + ',' +
+                   std::to_string(plan.totalRows + 1 - to);
+        } else {
+            out += std::to_string(plan.totalRows + 1 - row);
+        }
         for (int y = 0; y < values.height; ++y) {
-            const double v = values.at(values.first, x, y);
+            const double v = values.at(grid, x, y);
             out += ',';
-            // A difference with the decimals of its values, not the binary rest.
-            out += other ? DifferenceText(v, values.at(values.second, x, y)) : TableNumber(v, -1);
+            // A value, a mean or a difference with the decimals of the files' values, not
+            // the binary rest.
+            if (other && !spans && values.decimals < 0)
+                out +=
+                    DifferenceText(values.at(values.first, x, y), values.at(values.second, x, y));
+            else
+                out += TableNumber(v, values.decimals);
         }
         out += '\n';
     }
@@ -54,7 +73,7 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Expl
 }
 
 bool WholeFileTable(const ExploredRun& run, const std::function<void(const std::string&)>& write,
-                    const std::atomic<bool>& cancel)
+                    const std::atomic<bool>& cancel, const std::function<void(double)>& progress)
 {
     std::vector<std::int64_t> all;
     std::vector<long long> columns;
@@ -62,7 +81,7 @@ bool WholeFileTable(const ExploredRun& run, const std::function<void(const std::
         all.push_back(c);
         columns.push_back(c);
     }
-    write(headerOf(run, nullptr, all, "every year and layer"));
+    write(headerOf(run, nullptr, all, "every year and layer", false));
     const auto changed = [&] {
         return AppError(fileMessage("File changed on disk", run.path) +
                         ": it changed since it was loaded; nothing is written");
@@ -72,20 +91,27 @@ bool WholeFileTable(const ExploredRun& run, const std::function<void(const std::
     if (changedNow)
         throw changed();
     RowStream& rows = *stream;
+    // Values with the decimals the file writes them with (the most seen up to the row: never
+    // fewer than a value has, so every value is written exactly, trailing zeros kept).
+    rows.noteDecimals(true);
     std::string piece;
     for (long long r = 1; r <= run.scanned.rows; ++r) {
         if (cancel.load(std::memory_order_relaxed))
             return false;
         piece += std::to_string(run.scanned.rows + 1 - r);
-        for (const double v : rows.values(r, columns, MISSING)) {
+        const std::vector<double>& values = rows.values(r, columns, MISSING);
+        const int decimals = rows.decimals().value();
+        for (const double v : values) {
             piece += ',';
             if (v != MISSING)
-                piece += TableNumber(v, -1);
+                piece += TableNumber(v, decimals);
         }
         piece += '\n';
         if (piece.size() > (1 << 20)) {
             write(piece);
             piece.clear();
+            if (progress)
+                progress(static_cast<double>(r) / static_cast<double>(run.scanned.rows));
         }
     }
     write(piece);

@@ -16,6 +16,8 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Expl
 
 /// Every row and column of `run` as a CSV table of the same shape, handed to `write` piece by
 /// piece (memory does not grow with the file). Throws AppError when the file changed since its
-/// scan or cannot be read; stops, returning false, when `cancel` is set.
+/// scan or cannot be read; stops, returning false, when `cancel` is set. `progress` (may be
+/// empty) is called with the fraction done after every piece.
 bool WholeFileTable(const ExploredRun& run, const std::function<void(const std::string&)>& write,
-                    const std::atomic<bool>& cancel);
+                    const std::atomic<bool>& cancel,
+                    const std::function<void(double)>& progress = {});

@@ -11,8 +11,10 @@
 #include <netcdf.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,11 +37,18 @@ std::string NetcdfVariableName(const std::string& dataFile)
 
 namespace {
 
-/// Raises a netCDF error as ours, naming the file written.
+/// Raises a netCDF error as ours, naming the file written. The library says only "HDF error"
+/// when the system refused a write: the system's reason (a full disk, a quota) is said then,
+/// as for every other file written. errno is cleared for the next call.
 void check(int status, const std::string& out)
 {
-    if (status != NC_NOERR)
-        throw AppError(fileMessage("Unable to write to file", out) + ": " + nc_strerror(status));
+    const int error = errno;
+    errno = 0;
+    if (status == NC_NOERR)
+        return;
+    const bool systems = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+    throw AppError(fileMessage("Unable to write to file", out) + ": " +
+                   (systems ? std::strerror(error) : nc_strerror(status)));
 }
 
 /// A units text reads as a unit when it is short and holds no brackets ("g/kg", "%",
@@ -78,9 +87,16 @@ void text(int nc, int var, const char* name, const std::string& value, const std
 } // namespace
 
 bool WriteNetcdf(const std::string& dataFile, const std::string& out,
-                 const std::atomic<bool>& cancel, const std::function<void(double)>& progress)
+                 const std::atomic<bool>& cancel, const std::function<void(double)>& progress,
+                 const std::string& longName)
 {
-    const ExploredRun run = ScanRun(dataFile);
+    return WriteNetcdf(ScanRun(dataFile), out, cancel, progress, longName);
+}
+
+bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atomic<bool>& cancel,
+                 const std::function<void(double)>& progress, const std::string& longName)
+{
+    const std::string& dataFile = run.path;
     if (const std::string why = WhyNoFigure(run); !why.empty() && run.scanned.rows <= 0)
         throw AppError(why);
     const auto rows = static_cast<std::size_t>(std::max<long long>(run.scanned.rows, 0));
@@ -96,6 +112,7 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     // folder that someone could swap.
     const std::string through = "/proc/self/fd/" + std::to_string(target.descriptor());
     Dataset nc;
+    errno = 0;
     check(nc_create(through.c_str(), NC_NETCDF4 | NC_CLOBBER, &nc.id), out);
 
     int timeDim = 0, depthDim = 0, bndsDim = 0;
@@ -104,13 +121,16 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     check(nc_def_dim(nc.id, "bnds", 2, &bndsDim), out);
     int timeVar = 0, depthVar = 0, bndsVar = 0, valueVar = 0;
     check(nc_def_var(nc.id, "time", NC_DOUBLE, 1, &timeDim, &timeVar), out);
+    // Plain numbers, knowingly: a CF time needs "units since a date" in a calendar, which no
+    // reader decodes for a run of a million years. Without that reference, no standard_name
+    // or axis claims it is one; the attributes say what the numbers are.
     text(nc.id, timeVar, "units", "years", out);
-    text(nc.id, timeVar, "long_name", "time in years before present", out);
-    text(nc.id, timeVar, "standard_name", "time", out);
-    text(nc.id, timeVar, "axis", "T", out);
+    text(nc.id, timeVar, "long_name", "time relative to the present (negative: before present)",
+         out);
+    text(nc.id, timeVar, "present", "the model's present, 0 years before present (BP)", out);
     text(nc.id, timeVar, "comment",
-         "years before present: 0 is the present, larger values are older; row r of the file "
-         "is the year (rows + 1 - r), its first row the oldest",
+         "years relative to the model's present: -2500 is 2500 years before present (BP); row r "
+         "of the file is the year -(rows + 1 - r), its first row the oldest",
          out);
     check(nc_def_var(nc.id, "depth", NC_DOUBLE, 1, &depthDim, &depthVar), out);
     text(nc.id, depthVar, "units", "mm", out);
@@ -139,7 +159,11 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     const std::string units = TrimmedText(run.scanned.units);
     if (readsAsUnit(units))
         text(nc.id, valueVar, "units", units, out);
-    text(nc.id, valueVar, "long_name", units.empty() ? name : units, out);
+    else if (!units.empty())
+        text(nc.id, valueVar, "comment", "units as the file states them: " + units, out);
+    // The quantity's name; the units stay in `units`.
+    text(nc.id, valueVar, "long_name",
+         !longName.empty() ? longName : dataFile.substr(dataFile.rfind('/') + 1), out);
     text(nc.id, valueVar, "coordinates", "time depth", out);
 
     const std::string bare = dataFile.substr(dataFile.rfind('/') + 1);
@@ -165,7 +189,7 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     // The coordinates.
     std::vector<double> years(rows), depths(cols), bounds(2 * cols);
     for (std::size_t r = 0; r < rows; ++r)
-        years[r] = static_cast<double>(rows - r); // row r + 1
+        years[r] = -static_cast<double>(rows - r); // row r + 1: rows - r years BP
     for (std::size_t c = 0; c < cols; ++c) {
         depths[c] = (static_cast<double>(c) + 0.5) * run.thickness;
         bounds[2 * c] = static_cast<double>(c) * run.thickness;

@@ -462,14 +462,15 @@ public:
     }
 
     /// Frame, depth scale, time scale and title of a block, after its cells.
-    void decorate(const std::string& path, const std::string& units, double thickness)
+    void decorate(const std::string& path, const std::string& units, double thickness,
+                  const std::string& note)
     {
         const int XR = Round((static_cast<double>(s_.MaxNoRows) - s_.MinNoRows) * HDist_) + 30;
         const int YB = Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) * VDist_) + 20;
         DrawPlotOutline(c_, XR, YB);
         depthScale(path, thickness);
         timeScale(YB);
-        std::string title = ShortenedPath(VisibleText(path) + "   UNITS: " + units);
+        std::string title = ShortenedPath(VisibleText(path) + "   UNITS: " + units + note);
         c_.textOut(((W_ - 45) / 2) + 30 - c_.textWidth(title) / 2, 0, title);
     }
 
@@ -491,9 +492,11 @@ private:
             const double cols = i * 500 / thickness;
             if (cols <= s_.MaxNoCols) {
                 const int y = Round(cols * VDist_) + 20;
+                // The ticks after the label: a wide label ("1000") must not hide its tick
+                // under its background.
+                c_.textOut(0, y - 6, std::to_string(i * 500));
                 line(25, y, 30, y);
                 line(W_ - 15, y, W_ - 10, y);
-                c_.textOut(0, y - 6, std::to_string(i * 500));
             }
         }
     }
@@ -516,8 +519,13 @@ private:
         };
         if (span > 3000 || span < 11) {
             // Thousands of years: a labelled tick every TicInt thousand years, and "ky BP"
-            // written over the label nearest the middle of the window.
-            const i64 middle = ((maxRows + minRows) / 2000) * 1000;
+            // written over the label nearest the middle of the window (a labelled one: placed
+            // between two labels it would run into the next one).
+            const i64 every = 1000 * std::max<i64>(s_.TicInt, 1);
+            const i64 centre = (maxRows + minRows) / 2;
+            i64 middle = (centre / every) * every;
+            if (!inWindow(middle) && inWindow(middle + every))
+                middle += every;
             for (i64 i = 0; i <= n; ++i) {
                 const i64 t = i * 1000;
                 if (!inWindow(t))
@@ -620,8 +628,14 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
     auto finish = [&](std::size_t i) {
         Canvas& canvas = *canvases[i];
         commit(i);
+        // A file shallower than the depth axis, drawn from lower down than its 0 mm, says so
+        // where a reader of the saved picture sees it.
+        std::string note;
+        if (rasters[i].pushedDown())
+            note = "   (0-" + GeneralText(static_cast<double>(layout.NoCols) * thickness, 10) +
+                   " mm, drawn at the bottom)";
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
-            .decorate(path, units, thickness);
+            .decorate(path, units, thickness, note);
         if (blockDone)
             blockDone(blocks[i].number);
     };

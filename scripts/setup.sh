@@ -12,7 +12,7 @@ PACKAGES="cmake g++ ninja-build qt6-base-dev fonts-dejavu-core googletest libgte
 libbenchmark-dev clang libclang-rt-dev xvfb xauth xdotool x11-utils imagemagick
 locales gcovr libqcustomplot-dev desktop-file-utils
 qt6-svg-dev poppler-utils libgif-dev ffmpeg pkg-config libnetcdf-dev netcdf-bin
-python3-netcdf4 dpkg-dev appstream"
+python3-netcdf4 python3-xarray dpkg-dev appstream lintian clang-format"
 
 missing=""
 for p in $PACKAGES; do

@@ -131,6 +131,9 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
     bttnApplyDepth = button(GroupBox2, 152, 40, "Apply");
     CheckBox1 = new QCheckBox(QStringLiteral("Align TDD at top"), GroupBox2);
     CheckBox1->setGeometry(162, 11, 99, 19);
+    CheckBox1->setToolTip(QStringLiteral(
+        "Draws a file shallower than the others from the top of the depth axis on the large "
+        "image (one graph). The small images still draw it at the bottom, as their titles say."));
 
     GroupBox3 = group(this, 412, 144, 273, 105, " Subset time intervals (years BP) (all TDD) ");
     edtStartYearBP = edit(GroupBox3, 24, 24, "0");

@@ -42,7 +42,7 @@ endif()
 
 find_program(MAN man)
 foreach(page vosterim vosterim-render)
-  set(file "${PREFIX}/share/man/man1/${page}.1")
+  set(file "${PREFIX}/share/man/man1/${page}.1.gz")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "no manual page ${file}")
   endif()

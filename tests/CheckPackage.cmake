@@ -31,6 +31,17 @@ if(NOT out MATCHES "ffmpeg")
   message(FATAL_ERROR "the package does not recommend ffmpeg: ${out}")
 endif()
 
+# Debian's own check of a package: no error (warnings are told, not failed on).
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 ${debs} RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(out MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian finds errors in the package:\n${out}")
+  endif()
+  message(STATUS "lintian: ${out}")
+endif()
+
 set(root "${WORK}/root")
 # Into the scratch root only (the libraries it needs are this system's).
 run(dpkg --root=${root} --force-depends --force-script-chrootless --force-not-root -i ${debs})

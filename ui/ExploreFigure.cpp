@@ -15,6 +15,7 @@
 #include <QSvgGenerator>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 /// The cells of a view as QCustomPlot places them, coloured by our own scale rather than by
@@ -31,6 +32,18 @@ public:
     void invalidate() { mMapImageInvalidated = true; }
 
 protected:
+    /// On paper (PDF, SVG) the cells go in as one image of a pixel per cell, not through the
+    /// buffer of three times the page's resolution QCustomPlot draws a map into there: a
+    /// figure of many pixels at a low resolution would take gigabytes. A cell image never has
+    /// more pixels than the figure.
+    void draw(QCPPainter* painter) override
+    {
+        const QCPPainter::PainterModes modes = painter->modes();
+        painter->setMode(QCPPainter::pmVectorized, false);
+        QCPColorMap::draw(painter);
+        painter->setModes(modes);
+    }
+
     void updateMapImage() override
     {
         const int keys = mMapData->keySize(), values = mMapData->valueSize();
@@ -69,14 +82,28 @@ protected:
 
 double FigureContent::shown(int x, int y) const
 {
-    const double a = values.at(values.first, x, y);
-    if (!difference)
-        return a;
-    const double d = DifferenceOf(a, values.at(values.second, x, y));
-    return d == MISSING ? std::numeric_limits<double>::quiet_NaN() : d;
+    return values.at(difference ? values.difference : values.first, x, y);
 }
 
 namespace {
+
+/// Tick labels with the decimals their step needs, in exponent form when too long to write out.
+class StepTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        step_ = QCPAxisTicker::getTickStep(range);
+        largest_ = std::max(std::abs(range.lower), std::abs(range.upper));
+        return step_;
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        return QString::fromStdString(TickText(tick, step_, largest_));
+    }
+
+private:
+    double step_ = 1, largest_ = 1;
+};
 
 QString text(const std::string& s)
 {
@@ -126,10 +153,8 @@ ExploreFigure::ExploreFigure(QCustomPlot* plot)
     x->setLabel(QStringLiteral("Years BP"));
     y->setLabel(QStringLiteral("Depth (mm)"));
     y->setRangeReversed(true); // the surface at the top
-    x->setNumberFormat(QStringLiteral("f"));
-    x->setNumberPrecision(0);
-    y->setNumberFormat(QStringLiteral("f"));
-    y->setNumberPrecision(0);
+    x->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
+    y->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
 
     cells_ = new CellColourMap(x, y);
     cells_->content = &content_;
@@ -154,10 +179,6 @@ void ExploreFigure::fitTexts(int width, int height) const
     const auto fit = [](QCPAxis* axis, int length, int perTick) {
         const int ticks = std::clamp(length / perTick, 2, 8);
         axis->ticker()->setTickCount(ticks);
-        const double step = axis->range().size() / ticks;
-        const int decimals =
-            step > 0 && step < 1 ? std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6) : 0;
-        axis->setNumberPrecision(decimals);
     };
     fit(plot_->xAxis, width - 200, 90);
     fit(plot_->yAxis, height - 120, 45);
@@ -231,15 +252,25 @@ void ExploreFigure::updateBar()
         const int n = content_.legend.NoLegend;
         low = 0;
         high = std::max(n, 1);
+        const auto& classOf = [&](int k) -> const ColorRec& {
+            return content_.legend.Legend[static_cast<std::size_t>(k)];
+        };
         for (int k = 1; k <= n && k <= MAXLEGEND; ++k) {
-            const ColorRec& c = content_.legend.Legend[static_cast<std::size_t>(k)];
+            const ColorRec& c = classOf(k);
             const double a = (k - 1.0) / high, b = k / high;
             stops[a + 1e-6] = qColour(ColourOf(c.Kleur));
             stops[b - 1e-6] = qColour(ColourOf(c.Kleur));
+            // The name in the middle of its band, the bounds at its edges: where a class ends
+            // and the next begins one number, or both when they differ.
             const std::string name = TrimmedText(c.LegTxt);
-            classes->addTick(k - 0.5, text(name.empty() ? GeneralText(c.Low, 15) + " to " +
-                                                              GeneralText(c.High, 15)
-                                                        : name));
+            if (!name.empty())
+                classes->addTick(k - 0.5, text(name));
+            std::string edge = GeneralText(c.High, 15);
+            if (k < n && k < MAXLEGEND && classOf(k + 1).Low != c.High)
+                edge += " | " + GeneralText(classOf(k + 1).Low, 15);
+            if (k == 1)
+                classes->addTick(0, text(GeneralText(c.Low, 15)));
+            classes->addTick(k, text(edge));
         }
         ticker = classes;
     } else {
@@ -254,7 +285,7 @@ void ExploreFigure::updateBar()
         if (s.logarithmic)
             ticker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
         else
-            ticker = QSharedPointer<QCPAxisTicker>(new QCPAxisTicker);
+            ticker = QSharedPointer<QCPAxisTicker>(new StepTicker);
     }
     if (stops.isEmpty())
         stops[0] = Qt::white;
@@ -274,16 +305,40 @@ void ExploreFigure::updateBar()
     bar_->setLabel(lines.join(QStringLiteral("\n")));
 }
 
-void ExploreFigure::write(const std::string& path, FigureOptions::Format format, int width,
-                          int height, int dpi) const
+namespace {
+/// A buffer that takes no more bytes once `stopped` holds: an image or a document being
+/// written into it then fails at once.
+class StoppableBuffer : public QBuffer {
+public:
+    explicit StoppableBuffer(const std::function<bool()>& stopped)
+        : stopped_(stopped)
+    {
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (stopped_ && stopped_())
+            return -1;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    const std::function<bool()>& stopped_;
+};
+} // namespace
+
+bool ExploreFigure::write(const std::string& path, FigureOptions::Format format, int width,
+                          int height, int dpi, const std::function<bool()>& stopped) const
 {
+    const auto stop = [&] { return stopped && stopped(); };
     // Drawn at the size that makes its texts as large, on paper at `dpi`, as on a screen of
     // 96 dpi: the picture of width x height pixels is width / scale by height / scale points
     // of 1/96 inch.
     const double scale = dpi / 96.0;
     const int w = std::max(1, static_cast<int>(std::ceil(width / scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(height / scale)));
-    QBuffer file;
+    StoppableBuffer file(stopped);
     file.open(QIODevice::WriteOnly);
     bool written = false;
     if (static_cast<long long>(width) * height > FigureOptions::kMostPixels)
@@ -297,7 +352,7 @@ void ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     case FigureOptions::Format::Png: {
         // Exactly the pixels asked for: drawn scaled, the part of a pixel past them cut.
         QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-        if (image.isNull())
+        if (image.isNull() || stop())
             break; // no memory for it: not written
         image.fill(Qt::white);
         QCPPainter painter(&image);
@@ -347,9 +402,14 @@ void ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     }
     if (plot_->size() != before)
         plot_->resize(before);
+    if (stop())
+        return false;
     if (!written)
         throw AppError(fileMessage("Unable to write to file", path));
     WholeFile target(path);
     target.write(file.data());
+    if (stop())
+        return false; // the temporary file goes with `target`
     target.commit();
+    return true;
 }

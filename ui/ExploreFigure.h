@@ -5,6 +5,7 @@
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
 
+#include <functional>
 #include <string>
 
 class QCPColorScale;
@@ -49,10 +50,12 @@ public:
 
     /// Writes the figure as it stands to `path`: a PNG of `width` x `height` px at `dpi` (texts
     /// as large as on a screen of 96 dpi printed at that resolution), or a PDF or SVG of that
-    /// size at `dpi`, everything but the cells as vectors, the cells one lossless image. Written
-    /// whole or not at all; throws AppError naming the file.
-    void write(const std::string& path, FigureOptions::Format format, int width, int height,
-               int dpi) const;
+    /// size at `dpi`, everything but the cells as vectors, the cells one lossless image of at
+    /// most a pixel per cell. Written whole or not at all; throws AppError naming the file.
+    /// `stopped` (may be empty) is looked at while the figure is drawn and written: once it
+    /// holds, nothing is written and write returns false.
+    bool write(const std::string& path, FigureOptions::Format format, int width, int height,
+               int dpi, const std::function<bool()>& stopped = {}) const;
 
 private:
     void updateBar();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -232,6 +233,13 @@ TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
         if (call == 11) {
             EXPECT_TRUE(window->looping());
             EXPECT_TRUE(window->lblReadout->text().contains("L stops looping"));
+            // Cut at whole clauses to the label's width, never inside a word; whole in the
+            // tooltip.
+            const QString shown = window->lblReadout->text();
+            EXPECT_LE(QFontMetrics(window->lblReadout->font()).horizontalAdvance(shown),
+                      window->lblReadout->width());
+            EXPECT_TRUE(shown.contains("Esc stops")) << shown.toStdString();
+            EXPECT_TRUE(window->lblReadout->toolTip().endsWith("click on the bar jump"));
             press(window.get(), Qt::Key_Escape);
         }
     };

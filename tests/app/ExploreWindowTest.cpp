@@ -299,6 +299,31 @@ TEST_F(Explore, SavedFigures)
     EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
 }
 
+// Nothing the window or the run reads is written over: not the data files, nor the legend
+// beside them that colours the cells, under any name or through a link.
+TEST_F(Explore, NeverOverTheLegendItColoursWith)
+{
+    const std::string legendText = "2\n 1 0 100 255 low\n 2 100 400 65280 high\n";
+    const std::string legend = folder.write("soil(a).leg", legendText);
+    const fs::path link = folder.path() / "leg.png";
+    fs::create_symlink(legend, link);
+    ExploreWindow* w = open(path);
+    EXPECT_NE(w->saveDataTo(legend, false).find("it is a file this window reads"),
+              std::string::npos);
+    EXPECT_NE(w->saveFigure(link.string(), 800, 600, 100).find("it is a file this window reads"),
+              std::string::npos);
+    int code = -1;
+    const QByteArray said =
+        run(QStringLiteral(VOSTERIM_RENDER),
+            {QStringLiteral("--figure"), QString::fromStdString(link.string()),
+             QStringLiteral("--cmap"), QStringLiteral("legend"), QString::fromStdString(path)},
+            &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(said.contains("it is a file this run reads")) << said.toStdString();
+    std::ifstream in(legend);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), legendText);
+}
+
 // A double click on a static graph opens an explore window of its file; the animation's panels
 // and the static graphs offer it in their menus, for the file they show.
 TEST_F(Explore, OpenedFromTheMainWindow)

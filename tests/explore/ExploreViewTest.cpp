@@ -1,8 +1,9 @@
 #include "explore/ExploreView.h"
 
 #include "core/Constants.h"
-#include "explore/Difference.h"
 #include "DataFileText.h"
+#include "explore/Difference.h"
+#include "explore/ViewTables.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,67 @@ TEST(ExploreView, MeansAndDifferences)
             expectCell(d.at(d.first, x, y), ref(row, col), "first");
             expectCell(d.at(d.second, x, y), ref2(row, PairedColumn(col, 10, 20, 3)), "second");
         }
+}
+
+// The mean of a difference is the mean of the differences of the years where both files have a
+// value, not one file's mean less the other's over their own years; a CSV line of means writes
+// them with the files' decimals and says the years it averages, the last included.
+TEST(ExploreView, TheMeanOfADifferenceAndItsTable)
+{
+    TempFolder folder;
+    // P: 10.500 in odd rows and missing in even ones; Q: 0.250 in odd rows and 100.000 in even
+    // ones. Every paired year differs by 10.250; the means of each file's own years differ by
+    // about -39.9.
+    const auto p = [](int r, int) { return std::string(r % 2 ? "10.500" : "-999"); };
+    const auto q = [](int r, int) { return std::string(r % 2 ? "0.250" : "100.000"); };
+    const ExploredRun runP = ScanRun(folder.write("P.asg", dataFileText(2, 1000, 10, p)));
+    const ExploredRun runQ = ScanRun(folder.write("Q.asg", dataFileText(2, 1000, 10, q)));
+    const std::atomic<bool> cancel{false};
+    const ViewPlan plan = PlanView(1000, 2, 10, {1000, 0, 0, 20, 7, 2});
+    ASSERT_TRUE(plan.thinnedRows);
+    const ViewValues d = ReadView(plan, runP, &runQ, true, cancel);
+    EXPECT_EQ(d.decimals, 3);
+    std::int64_t next = 1;
+    for (int x = 0; x < d.width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(x);
+        EXPECT_EQ(d.firstRowOfCell[at], next) << "cell " << x;
+        next += d.rowsPerCell[at];
+        for (int y = 0; y < d.height; ++y) {
+            EXPECT_DOUBLE_EQ(d.at(d.difference, x, y), 10.25) << x << ", " << y;
+            EXPECT_DOUBLE_EQ(d.at(d.first, x, y), 10.5);
+            EXPECT_DOUBLE_EQ(d.at(d.second, x, y), 0.25);
+        }
+    }
+    EXPECT_EQ(next, 1001); // every row in one cell, the last included
+
+    // One year per cell: the difference of the two values, missing where either is.
+    const ViewValues single =
+        ReadView(PlanView(1000, 2, 10, {10, 0, 0, 20, 100, 2}), runP, &runQ, true, cancel);
+    for (int x = 0; x < single.width; ++x) {
+        const std::int64_t row = 991 + x;
+        const double want = row % 2 ? 10.25 : NAN;
+        expectCell(single.at(single.difference, x, 0), want, "row " + std::to_string(row));
+    }
+
+    const std::string table = ViewTable(plan, d, runP, &runQ, true);
+    EXPECT_EQ(table.substr(0, table.find('\n')),
+              "\"oldest_year_bp (P.asg - Q.asg (mg), each line the mean of its years)\","
+              "youngest_year_bp,0 to 10 mm,10 to 20 mm");
+    EXPECT_NE(table.find("\n1000,"), std::string::npos) << table; // the oldest year begins
+    EXPECT_NE(table.find(",1,10.250,10.250\n"), std::string::npos) << table; // year 1 ends
+
+    // The mean of one file: its decimals, not the binary rest of a sum (28.000999999999987).
+    const auto r28 = [](int, int c) { return std::string(c == 1 ? "28.001" : "2.410"); };
+    const ExploredRun run28 = ScanRun(folder.write("R.asg", dataFileText(2, 1000, 10, r28)));
+    const ViewValues m = ReadView(plan, run28, nullptr, true, cancel);
+    const std::string means = ViewTable(plan, m, run28, nullptr, true);
+    EXPECT_EQ(means.find("28.000999"), std::string::npos) << means;
+    EXPECT_NE(means.find(",1,28.001,2.410\n"), std::string::npos) << means;
+    // A table of single years keeps the trailing zeros the file writes.
+    const ViewPlan years = PlanView(1000, 2, 10, {3, 0, 0, 20, 100, 2});
+    const std::string lines =
+        ViewTable(years, ReadView(years, run28, nullptr, false, cancel), run28, nullptr, false);
+    EXPECT_NE(lines.find("\n1,28.001,2.410\n"), std::string::npos) << lines;
 }
 
 // A file changed since its scan is told, naming it; a cancel stops the read at once.

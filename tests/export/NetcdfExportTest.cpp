@@ -8,12 +8,16 @@
 #include <netcdf.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <tuple>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -74,16 +78,20 @@ TEST(NetcdfExport, HoldsTheFileAsItIs)
     const ReadBack nc(out);
     EXPECT_EQ(nc.dim("time"), 4u);
     EXPECT_EQ(nc.dim("depth"), 3u);
-    EXPECT_EQ(nc.values("time", 4), (std::vector<double>{4, 3, 2, 1}));
+    // Years relative to the present, rising toward it.
+    EXPECT_EQ(nc.values("time", 4), (std::vector<double>{-4, -3, -2, -1}));
     EXPECT_EQ(nc.values("depth", 3), (std::vector<double>{12.5, 37.5, 62.5}));
     EXPECT_EQ(nc.values("depth_bnds", 6), (std::vector<double>{0, 25, 25, 50, 50, 75}));
     const std::vector<double> v = nc.values("corg_40", 12);
     const std::vector<double> want{1.15, 1.25, 1.35, 2.15, -999, 2.35, 3.15, 3.25, 3.35, 4.15, -999, -999};
     EXPECT_EQ(v, want);
-    for (const auto& [var, name, value] :
-         {std::tuple{"time", "axis", "T"}, {"time", "long_name", "time in years before present"},
-          {"depth", "positive", "down"}, {"depth", "units", "mm"}, {"depth", "bounds", "depth_bnds"},
-          {"corg_40", "units", "g/kg"}, {"corg_40", "long_name", "g/kg"}})
+    for (const auto& [var, name, value] : {std::tuple{"time", "axis", "(none)"},
+                                           {"time", "units", "years"},
+                                           {"depth", "positive", "down"},
+                                           {"depth", "units", "mm"},
+                                           {"depth", "bounds", "depth_bnds"},
+                                           {"corg_40", "units", "g/kg"},
+                                           {"corg_40", "long_name", "corg 40.asg"}})
         EXPECT_EQ(nc.text(var, name), value) << var << ":" << name;
     EXPECT_EQ(nc.text(nullptr, "Conventions"), "CF-1.8");
     EXPECT_EQ(nc.text(nullptr, "source_file"), "corg 40.asg");
@@ -101,6 +109,15 @@ TEST(NetcdfExport, HoldsTheFileAsItIs)
     std::ifstream in(dump);
     const std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(header.find("double corg_40(time, depth)"), std::string::npos) << header;
+
+    // The conventions' rules for coordinates hold, and xarray's default decoding opens it,
+    // leaving the years as numbers; a long name given is the variable's.
+    ASSERT_TRUE(WriteNetcdf(data, out, go, {}, "organic carbon"));
+    const std::string check = std::string("/usr/bin/python3 '") + CF_CHECK + "' '" + out +
+                              "' corg_40 'organic carbon' > '" + dump + "' 2>&1";
+    const int status = std::system(check.c_str());
+    std::ifstream said(dump);
+    EXPECT_EQ(status, 0) << std::string((std::istreambuf_iterator<char>(said)), {});
 }
 
 // A file without a header: 50 mm layers, said; a file of 100 005 rows with flat memory.
@@ -157,6 +174,43 @@ TEST(NetcdfExport, AFailureLeavesNothing)
     for (const auto& entry : fs::directory_iterator(folder.path()))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"a.asg"});
+}
+
+// A write the system refuses (here a file size limit, as a full disk would) says the system's
+// reason, not only "HDF error", and leaves nothing.
+TEST(NetcdfExport, ARefusedWriteSaysWhy)
+{
+    TempFolder folder;
+    const std::string data =
+        folder.write("big.asg", dataFileText(50, 4000, 10, [](int r, int c) {
+                         return std::to_string(r * 7919 % 1000 + c) + "." + std::to_string(r % 97);
+                     }));
+    const std::string out = (folder.path() / "big.nc").string();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In a child: the size limit must not reach the other tests.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::atomic<bool> go{false};
+        try {
+            WriteNetcdf(data, out, go);
+        } catch (const AppError& e) {
+            const std::string said = e.what();
+            std::_Exit(said.find("File too large") != std::string::npos &&
+                               said.find("big.nc") != std::string::npos
+                           ? 0
+                           : (std::fprintf(stderr, "%s\n", said.c_str()), 2));
+        }
+        std::_Exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace

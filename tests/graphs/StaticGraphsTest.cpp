@@ -460,7 +460,7 @@ TEST_F(StaticGraphs, TimeScale)
          {"    0", "    6", "   12", "   18", "   24", "   30", "   36", "   42", "   48", "   54",
           "   60", "   66", "   72", "   78", "   84", "   90", "   96"},
          "ky BP",
-         50000},
+         48000}, // over the labelled tick nearest the middle, clear of the labels beside it
         {"0..2000: years",
          0,
          2000,
@@ -500,7 +500,7 @@ TEST_F(StaticGraphs, TimeScale)
             const int shift = std::string(c.middleText) == "ky BP" ? 3 : 0;
             EXPECT_EQ(middle->x, x - int(std::string(c.middleText).size()) * 6 / 2 + shift)
                 << c.name;
-            // A tick stands there only where a labelled year falls (not at 50000 with TicInt 6).
+            // A tick stands there only where a labelled year falls.
             const bool ticked = std::any_of(img.big.lines.begin(), img.big.lines.end(),
                                             [&](auto& l) { return l.x1 == x && l.y1 == 420; });
             EXPECT_EQ(ticked, c.middleYear % (1000 * c.ticInt) == 0 || c.maxRows <= 3000) << c.name;
