@@ -104,8 +104,12 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     edtYoung = new QLineEdit(this);
     edtTop = new QLineEdit(this);
     edtBottom = new QLineEdit(this);
-    for (QLineEdit* e : {edtLow, edtHigh, edtOld, edtYoung, edtTop, edtBottom})
-        e->setMaximumWidth(90);
+    // Wide enough for a whole number of the ranges shown ("-36.25", "27.178", "2500") at
+    // every width of the window: a crowded row must not shrink them to their last digits.
+    for (QLineEdit* e : {edtLow, edtHigh, edtOld, edtYoung, edtTop, edtBottom}) {
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-000000.0000")) + 12);
+        e->setMaximumWidth(e->minimumWidth() + 20);
+    }
     bttnReset = new QPushButton(QStringLiteral("Reset view"), this);
     bttnReset->setToolTip(QStringLiteral("The whole file (Home)"));
     chkYoungestLeft = new QCheckBox(QStringLiteral("Youngest left"), this);

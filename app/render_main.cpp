@@ -247,12 +247,6 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
 
     QCustomPlot plot;
     ExploreFigure figure(&plot);
-    // Laid out at the size it is written at (texts as on a screen of 96 dpi, printed at the
-    // resolution asked for), so that the cells are read for as many pixels as they fill.
-    const double scale = o.dpi / 96.0;
-    const int w = std::max(1, static_cast<int>(std::ceil(o.width / scale)));
-    const int h = std::max(1, static_cast<int>(std::ceil(o.height / scale)));
-    plot.setViewport(QRect(0, 0, w, h));
     FigureContent content;
     const std::int64_t total = std::max(run.scanned.rows, other ? other->scanned.rows : 0);
     content.window.oldYear = o.years ? static_cast<double>(o.years->first) : static_cast<double>(total);
@@ -264,9 +258,11 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     content.barLabel = BarLabel(run, other ? &*other : nullptr);
     content.difference = other.has_value();
     figure.show(content);
-    plot.replot(QCustomPlot::rpImmediateRefresh);
-    content.window.width = std::max(1, static_cast<int>(std::lround(plot.axisRect()->width() * scale)));
-    content.window.height = std::max(1, static_cast<int>(std::lround(plot.axisRect()->height() * scale)));
+    // Laid out at the size it is written at (texts as on a screen of 96 dpi, printed at the
+    // resolution asked for), so that the cells are read for as many pixels as they fill.
+    const QSize area = figure.cellsAreaAt(o.width, o.height, o.dpi);
+    content.window.width = area.width();
+    content.window.height = area.height();
     content.plan = PlanView(total, run.scanned.cols, run.thickness, content.window);
     if (content.plan.empty())
         throw AppError("--years and --depth: no year or layer of \"" + run.path +

@@ -150,8 +150,23 @@ void FigureOptions::setDpi(const std::string& text)
     dpi = static_cast<int>(*n);
 }
 
+std::string FigureOptions::whySizeTooSmall(int width, int height, int dpi)
+{
+    const auto least = [dpi](int at96) {
+        return static_cast<long long>(std::ceil(static_cast<double>(at96) * dpi / 96.0));
+    };
+    if (width >= least(kLeastWidth96) && height >= least(kLeastHeight96))
+        return {};
+    return std::to_string(width) + "x" + std::to_string(height) + " pixels at " +
+           std::to_string(dpi) + " dpi are too small to hold the axes; at " + std::to_string(dpi) +
+           " dpi a figure needs at least " + std::to_string(least(kLeastWidth96)) + "x" +
+           std::to_string(least(kLeastHeight96));
+}
+
 void FigureOptions::check() const
 {
+    if (const std::string why = whySizeTooSmall(width, height, dpi); !why.empty())
+        throw AppError("--size: " + why);
     if (logarithmic && range)
         if (const std::string why = WhyNotScaleRange(range->first, range->second, true);
             !why.empty())

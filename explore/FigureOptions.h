@@ -35,7 +35,14 @@ struct FigureOptions {
     void setSize(const std::string& text);
     static constexpr long long kMostPixels = 40'000'000;
     void setDpi(const std::string& text);                 ///< --dpi N, 100 to 600
-    /// Options that do not go together: a log scale of a typed range with no value above 0.
+    /// Options that do not go together: a log scale of a typed range with no value above 0;
+    /// a size too small, at the resolution asked for, to hold the axes (whySizeTooSmall).
     void check() const;
+    /// The least size of a figure, in px at 96 dpi (its texts as on a screen): smaller, the
+    /// tick labels run into each other.
+    static constexpr int kLeastWidth96 = 320, kLeastHeight96 = 200;
+    /// Why `width` x `height` px at `dpi` cannot hold a figure's axes, naming the least size
+    /// that can; empty when it can.
+    static std::string whySizeTooSmall(int width, int height, int dpi);
     std::string rangeText; ///< --range as given, for a message
 };

@@ -305,6 +305,25 @@ void ExploreFigure::updateBar()
     bar_->setLabel(lines.join(QStringLiteral("\n")));
 }
 
+QSize ExploreFigure::cellsAreaAt(int width, int height, int dpi) const
+{
+    const double scale = dpi / 96.0;
+    const int w = std::max(1, static_cast<int>(std::ceil(width / scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(height / scale)));
+    const QSize before = plot_->size();
+    fitTexts(w, h);
+    // Laid out by a drawing onto one pixel: QCustomPlot lays out before it draws, and a
+    // replot would first make buffers of the whole picture's size.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    QCPPainter painter(&pixel);
+    plot_->toPainter(&painter, w, h);
+    painter.end();
+    const QRect area = plot_->axisRect()->rect();
+    fitTexts(before.width(), before.height());
+    return {std::max(1, static_cast<int>(std::lround(area.width() * scale))),
+            std::max(1, static_cast<int>(std::lround(area.height() * scale)))};
+}
+
 namespace {
 /// A buffer that takes no more bytes once `stopped` holds: an image or a document being
 /// written into it then fails at once.
@@ -345,6 +364,8 @@ bool ExploreFigure::write(const std::string& path, FigureOptions::Format format,
         throw AppError(fileMessage("Unable to write to file", path) + ": " +
                        std::to_string(width) + " x " + std::to_string(height) +
                        " pixels are more than 40 million");
+    if (const std::string why = FigureOptions::whySizeTooSmall(width, height, dpi); !why.empty())
+        throw AppError(fileMessage("Unable to write to file", path) + ": " + why);
     const QSize before = plot_->size();
     fitTexts(w, h);
     const auto restore = qScopeGuard([&] { fitTexts(before.width(), before.height()); });

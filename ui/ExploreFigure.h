@@ -11,6 +11,7 @@
 class QCPColorScale;
 class QCPTextElement;
 class QCustomPlot;
+class QSize;
 class CellColourMap;
 
 /// What a figure of a view shows: the cells read, how their values become colours, and its
@@ -47,6 +48,11 @@ public:
     QCustomPlot* plot() const { return plot_; }
     QCPTextElement* title() const { return title_; }
     QCPColorScale* bar() const { return bar_; }
+
+    /// Lays the figure out for a picture of `width` x `height` px at `dpi` without drawing it
+    /// (no buffer of the picture's size is made) and returns the size of its cells' area in
+    /// pixels of that picture: the cells a figure of that size reads.
+    QSize cellsAreaAt(int width, int height, int dpi) const;
 
     /// Writes the figure as it stands to `path`: a PNG of `width` x `height` px at `dpi` (texts
     /// as large as on a screen of 96 dpi printed at that resolution), or a PDF or SVG of that

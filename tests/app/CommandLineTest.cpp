@@ -172,6 +172,18 @@ TEST_F(FilesGiven, ByTheBytesOfTheirNames)
     loaded();
 }
 
+// vosterim-render --help shows each of its forms: the batch run, --figure and --netcdf.
+TEST(ProgramCommandLine, RenderHelpShowsEveryForm)
+{
+    QProcess process;
+    process.start(QStringLiteral(VOSTERIM_RENDER), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    for (const char* form :
+         {"batch-folder output-folder", "--figure OUT", "--netcdf OUT", "--long-name"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(form))) << form << " in " << out.toStdString();
+}
+
 TEST(ProgramCommandLine, HelpAndVersionNeedNoScreen)
 {
     QProcess process;
@@ -217,6 +229,7 @@ TEST(ProgramCommandLine, QtOptionsAndUnknownOptionsWithoutAScreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     const struct {
         QStringList args;
@@ -224,11 +237,16 @@ TEST(ProgramCommandLine, QtOptionsAndUnknownOptionsWithoutAScreen)
         const char* said; ///< on standard output or error
     } cases[] = {
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
-         0, "vosterim 0."},
-        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--help")}, 0,
+         0,
+         "vosterim 0."},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--help")},
+         0,
          "[FILE ...]"},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
-         1, "bogus"},
+         1,
+         "bogus"},
+        // No display at all: said, with where the pictures come from without one; no abort.
+        {{}, 1, "vosterim-render makes the same pictures without a display"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

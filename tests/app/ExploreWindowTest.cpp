@@ -18,8 +18,12 @@
 #include <QProcess>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <QMenu>
+#include <QThread>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -324,6 +328,126 @@ TEST_F(Explore, NeverOverTheLegendItColoursWith)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), legendText);
 }
 
+// What the window says is true and whole: range fields that show whole numbers at the opening
+// size, a log scale that refuses a range below 0 rather than make one up, a difference of
+// other units told, the class bounds on the legend's bar, save dialogs that offer the file's
+// name, and where a file went.
+TEST_F(Explore, WhatTheWindowSaysIsWhole)
+{
+    ExploreWindow* w = window->openExplore(path);
+    settle(w);
+    for (QLineEdit* field : {w->edtLow, w->edtHigh, w->edtOld, w->edtBottom})
+        for (const QString& number : {QStringLiteral("-36.25"), QStringLiteral("27.178"),
+                                      QStringLiteral("2.002"), QStringLiteral("100000")})
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(number) + 8, field->width())
+                << number.toStdString() << " in " << field->width() << " px";
+
+    w->chkLog->setChecked(false);
+    w->cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::Typed));
+    w->edtLow->setText(QStringLiteral("-5"));
+    w->edtHigh->setText(QStringLiteral("-1"));
+    emit w->edtHigh->editingFinished();
+    w->chkLog->setChecked(true);
+    EXPECT_TRUE(w->lblStatus->text().contains("has no value above 0"))
+        << w->lblStatus->text().toStdString();
+    EXPECT_DOUBLE_EQ(w->figure().content().scale.low, value(1, 1)); // the file's, not 1.01
+    w->edtLow->setText(QStringLiteral("-3"));
+    emit w->edtHigh->editingFinished();
+    EXPECT_TRUE(w->lblStatus->text().contains("has no value above 0"));
+    EXPECT_DOUBLE_EQ(w->figure().content().scale.low, value(1, 1)); // the last range stays
+    w->chkLog->setChecked(false);
+
+    // Save dialogs offer the data file's name with the new suffix, in its folder.
+    const std::string stem = (folder.path() / "soil(a)").string();
+    emit w->bttnSave->clicked();
+    EXPECT_EQ(dialogs->saveOffered.toStdString(), stem + ".png");
+    w->bttnSaveData->menu()->actions().front()->trigger();
+    EXPECT_EQ(dialogs->saveOffered.toStdString(), stem + ".csv");
+    const std::string csv = (folder.path() / "view.csv").string();
+    ASSERT_EQ(w->saveDataTo(csv, false), "");
+    EXPECT_EQ(w->lblStatus->text().toStdString(), "Saved " + csv);
+
+    // The legend's bar: each class's name and the bounds between them.
+    folder.write("soil(a).leg", "2\n 1 0 100 255 low\n 2 100 400 65280 high\n");
+    ExploreWindow* classes = open(path);
+    classes->cmbMap->setCurrentIndex(
+        classes->cmbMap->findData(static_cast<int>(ColourMap::Legend)));
+    auto ticker = classes->figure().bar()->axis()->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(ticker);
+    QStringList labels;
+    for (const QString& label : ticker->ticks())
+        labels << label;
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("0"), QStringLiteral("low"), QStringLiteral("100"),
+                           QStringLiteral("high"), QStringLiteral("400")}));
+
+    // A difference of numbers in other units: told, and both units in the readout.
+    const std::string percent = folder.write(
+        "pct.asg", dataFileText(
+                       4, 200, 30, [](int r, int c) { return std::to_string(r + c); }, "%"));
+    ExploreWindow* d = open(path, percent);
+    EXPECT_TRUE(d->lblStatus->text().contains("The units differ (soil(a).asg: mg, pct.asg: %)"))
+        << d->lblStatus->text().toStdString();
+    d->setView(300, 290, 0, 160);
+    settle(d);
+    EXPECT_TRUE(d->readoutAt(pixelAt(d, 295.5, 50)).endsWith(" mg - %"))
+        << d->readoutAt(pixelAt(d, 295.5, 50)).toStdString();
+}
+
+// A figure on paper holds its cells at a pixel per cell, whatever its size: a PDF of 20000 x
+// 2000 px at 100 dpi takes a small image and little memory, where a buffer of three times the
+// page's resolution took 4 GB. A signal while a long figure is drawn ends the run with nothing
+// written.
+TEST_F(Explore, FiguresOnPaperFitInMemoryAndStopOnASignal)
+{
+    const QString render = QStringLiteral(VOSTERIM_RENDER);
+    const std::string small = folder.write("small.asg", fixture(6, 5, 10, false));
+    const QString pdf = QString::fromStdString((folder.path() / "wide.pdf").string());
+    int code = -1;
+    run(render,
+        {QStringLiteral("--figure"), pdf, QStringLiteral("--size"), QStringLiteral("20000x2000"),
+         QStringLiteral("--dpi"), QStringLiteral("100"), QString::fromStdString(small)},
+        &code);
+    ASSERT_EQ(code, 0);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(children.ru_maxrss, 300 * 1024) << "kB at most of a child";
+#endif
+    // pdfimages lists the images of the page: the cells, 6 years by 5 layers, and the bar's.
+    const QString images =
+        QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+    const QStringList lines = images.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << images.toStdString();
+    bool cells = false;
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        EXPECT_LE(f.value(3).toInt() * f.value(4).toInt(), 20000 * 2000 / 100)
+            << line.toStdString();
+        cells = cells || (f.value(3) == QStringLiteral("6") && f.value(4) == QStringLiteral("5"));
+    }
+    EXPECT_TRUE(cells) << images.toStdString();
+
+    // A PNG of 40 million pixels takes a second or more to draw and write: a SIGTERM then ends
+    // it, not the figure.
+    const QString png = QString::fromStdString((folder.path() / "wide.png").string());
+    QProcess process;
+    process.start(render, {QStringLiteral("--figure"), png, QStringLiteral("--size"),
+                           QStringLiteral("20000x2000"), QStringLiteral("--dpi"),
+                           QStringLiteral("100"), QString::fromStdString(path)});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(600);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    // Ended by the signal: caught (128 + 15), or before the program could catch it at all.
+    if (process.exitStatus() == QProcess::NormalExit)
+        EXPECT_EQ(process.exitCode(), 128 + SIGTERM)
+            << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(png.toStdString()));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".vosterim-", 0), 0u) << entry.path();
+}
+
 // A double click on a static graph opens an explore window of its file; the animation's panels
 // and the static graphs offer it in their menus, for the file they show.
 TEST_F(Explore, OpenedFromTheMainWindow)
@@ -415,6 +539,15 @@ TEST_F(Explore, FiguresWithoutAScreen)
         {{QStringLiteral("--cmap"), QStringLiteral("jet")}, "--cmap"},
         {{QStringLiteral("--range"), QStringLiteral("5:1")}, "--range"},
         {{QStringLiteral("--size"), QStringLiteral("0x10")}, "--size"},
+        // A log scale of a range with no value above 0 is refused, not replaced unasked.
+        {{QStringLiteral("--log"), QStringLiteral("--range"), QStringLiteral("-5:-1")}, "--range"},
+        // Too small for its axes at that resolution: the least size that holds them is said.
+        {{QStringLiteral("--size"), QStringLiteral("100x100"), QStringLiteral("--dpi"),
+          QStringLiteral("600")},
+         "at least 2000x1250"},
+        // Numbers no axis or colour bar can show.
+        {{QStringLiteral("--range"), QStringLiteral("0:1e300")}, "--range"},
+        {{QStringLiteral("--depth"), QStringLiteral("1e300:1e301")}, "--depth"},
     };
     for (const auto& c : wrong) {
         const QByteArray text =
@@ -430,13 +563,17 @@ TEST_F(Explore, FiguresWithoutAScreen)
         int code;
         const char* said;
     } inputs[] = {
-        {"only missing values", dataFileText(2, 3, 10, [](int, int) { return std::string("-999"); }),
-         1, "holds no value"},
+        {"only missing values",
+         dataFileText(2, 3, 10, [](int, int) { return std::string("-999"); }), 1, "holds no value"},
         {"no rows", "2 (UNITS: mg)\n0\n10\n", 1, "no rows or no layers"},
         {"no thickness", dataFileText(2, 3, 0, [](int r, int) { return std::to_string(r); }), 1,
          "thickness is not above 0"},
+        {"layers deeper than an axis",
+         dataFileText(2, 3, 1e300, [](int r, int) { return std::to_string(r); }), 1,
+         "reach deeper than 1e250 mm"},
         {"rows ending early",
-         dataFileText(2, 3, 10, [](int r, int) { return r == 2 ? std::string("x") : std::to_string(r); }),
+         dataFileText(2, 3, 10,
+                      [](int r, int) { return r == 2 ? std::string("x") : std::to_string(r); }),
          0, "rows end at line 5"},
     };
     for (const auto& c : inputs) {

@@ -32,10 +32,12 @@ public:
         files.pop_front();
         return answer;
     }
+    QString saveOffered; ///< the folder, or file, the save dialog was to start at
     std::optional<std::string> saveFile(QWidget*, const QString& title, const QString&,
-                                        const QString&, const QString& suffix) override
+                                        const QString& offered, const QString& suffix) override
     {
         titles.push_back(title);
+        saveOffered = offered;
         saveSuffix = suffix;
         if (saves.empty())
             return std::nullopt;

@@ -29,6 +29,28 @@ TEST(NumberText, AsPrintfWritesInTheCLocale)
     }
 }
 
+// A tick label has the decimals its step needs, and numbers too long to write out take an
+// exponent with the digits that tell two ticks apart.
+TEST(NumberText, TickLabels)
+{
+    const struct {
+        double tick, step, largest;
+        const char* text;
+    } cases[] = {
+        {0.75, 0.25, 1, "0.75"}, // not "0.8"
+        {0.25, 0.25, 1, "0.25"}, // not "0.3"
+        {1000, 500, 2500, "1000"},
+        {2.5, 2.5, 25, "2.5"},
+        {0.3, 0.1, 1, "0.3"},   // a step of 0.1 with its binary rest
+        {1e-17, 0.5, 2, "0.0"}, // a tick at 0 reads 0, not -0.0 or 1e-17
+        {1e200, 5e199, 1e200, "1e+200"},
+        {1.5e200, 5e199, 2e200, "1.5e+200"},
+        {-3e20, 1e20, 5e20, "-3e+20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TickText(c.tick, c.step, c.largest), c.text) << c.tick << " by " << c.step;
+}
+
 // A German desk: the C functions would write and read a decimal comma.
 TEST(NumberText, DecimalPointUnderACommaLocale)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -170,6 +172,20 @@ TEST(ColourScale, TheEndsOfAScale)
         EXPECT_DOUBLE_EQ(low, c.low) << c.what;
         EXPECT_DOUBLE_EQ(high, c.high) << c.what;
     }
+    // Ends beyond what a colour bar can show stay within it (the values beyond take the end
+    // colours); a typed range there, or a log range of no value above 0, is refused.
+    for (const auto& [low, high, wantLow, wantHigh] :
+         {std::tuple{-5.0, 1e300, -5.0, kMostAxisValue},
+          {1e260, 1e300, kMostAxisValue / 1000, kMostAxisValue},
+          {-1e300, -1e260, -kMostAxisValue, -kMostAxisValue / 1000}}) {
+        const auto [l, h] = ScaleEnds(RangeFrom::File, {}, low, high, {}, false, false);
+        EXPECT_EQ(l, wantLow) << low << " to " << high;
+        EXPECT_EQ(h, wantHigh) << low << " to " << high;
+    }
+    EXPECT_EQ(WhyNotScaleRange(0, 1e250, false), "");
+    EXPECT_NE(WhyNotScaleRange(0, 1e251, false), "");
+    EXPECT_NE(WhyNotScaleRange(-5, -1, true), "");
+    EXPECT_EQ(WhyNotScaleRange(-5, 1, true), "");
     // Values near the ends of a double still find their places.
     const ColourScale wide{ColourMap::Viridis, false, false, -1e308, 1e308};
     EXPECT_DOUBLE_EQ(wide.position(1e308), 1);

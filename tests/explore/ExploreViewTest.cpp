@@ -147,6 +147,12 @@ TEST(ExploreView, PlanPlacesCellsAtTheirYearsAndDepths)
 
     EXPECT_TRUE(PlanView(100, 10, 20, {300, 200, 0, 200, 40, 10}).empty()); // before the file
     EXPECT_TRUE(PlanView(100, 10, 20, {60, 40, 300, 400, 40, 10}).empty()); // below it
+    // Far below or far before it: nothing, and no cell number overflows on the way.
+    EXPECT_TRUE(PlanView(100, 10, 20, {60, 40, 1e300, 1e301, 40, 10}).empty());
+    EXPECT_TRUE(PlanView(100, 10, 20, {1e300, 1e299, 0, 200, 40, 10}).empty());
+    const ViewPlan deep = PlanView(100, 10, 20, {60, 40, -1e300, 1e300, 40, 10});
+    ASSERT_FALSE(deep.empty());
+    EXPECT_EQ(deep.columnOfCell.front(), 1);
 }
 
 // A pixel showing the mean of its years averages every row behind it, each missing value left

@@ -47,6 +47,9 @@ TEST(FigureOptions, ValuesAndTheirErrors)
         {"years not whole", years, "2500.5:0", "--years: \"2500.5:0\" is not OLD:YOUNG"},
         {"a depth", depth, "0:1000", ""},
         {"a depth above the surface", depth, "-5:1000", "--depth: \"-5:1000\" is not a top"},
+        {"a depth past any axis", depth, "0:1e300",
+         "--depth: \"0:1e300\" reaches deeper than 1e250"},
+        {"a range past any bar", range, "0:1e251", "--range: \"0:1e251\" reaches beyond"},
         {"a size", size, "1600x900", ""},
         {"a size too small", size, "50x900", "--size: \"50x900\" is not between"},
         {"a size without an x", size, "1600", "--size: \"1600\" is not WxH"},
@@ -69,6 +72,36 @@ TEST(FigureOptions, ValuesAndTheirErrors)
             EXPECT_EQ(said.rfind(c.refusal, 0), 0u) << said;
         }
     }
+    // Options that only together are wrong: a log scale of a range below 0, a figure too
+    // small for its axes (said with the least size that holds them).
+    const auto checked = [](const std::function<void(FigureOptions&)>& set) {
+        FigureOptions options;
+        set(options);
+        try {
+            options.check();
+        } catch (const AppError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(checked([](FigureOptions& f) {
+                  f.logarithmic = true;
+                  f.setRange("-5:-1");
+              }).rfind("--range: \"-5:-1\" has no value above 0", 0),
+              0u);
+    EXPECT_EQ(checked([](FigureOptions& f) {
+                  f.logarithmic = true;
+                  f.setRange("-5:10");
+              }),
+              "");
+    EXPECT_EQ(checked([](FigureOptions& f) {
+                  f.setSize("100x100");
+                  f.setDpi("600");
+              }),
+              "--size: 100x100 pixels at 600 dpi are too small to hold the axes; at 600 dpi a "
+              "figure needs at least 2000x1250");
+    EXPECT_EQ(checked([](FigureOptions&) {}), ""); // the default size
+
     FigureOptions o;
     o.setRange("-1e3:2.5");
     o.setYears("+2500:0");
