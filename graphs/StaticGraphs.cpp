@@ -34,6 +34,9 @@ constexpr BlockTraits kBlock1{1, 1, true, true, false, true};
 constexpr BlockTraits kBlock2{2, 1, false, false, true, false};
 constexpr BlockTraits kBlock3{3, 2, true, true, true, false};
 
+/// Height of a line of text on the graphs (11 px type), px.
+constexpr int kTextHeight = 13;
+
 /// Cells beyond this many per row are placed by formula instead of by repeated addition.
 constexpr i64 kExactCellLimit = 50'000'000;
 
@@ -468,7 +471,7 @@ public:
         const int XR = Round((static_cast<double>(s_.MaxNoRows) - s_.MinNoRows) * HDist_) + 30;
         const int YB = Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) * VDist_) + 20;
         DrawPlotOutline(c_, XR, YB);
-        depthScale(path, thickness);
+        depthScale(path, thickness, YB);
         timeScale(YB);
         std::string title = ShortenedPath(VisibleText(path) + "   UNITS: " + units + note);
         c_.textOut(((W_ - 45) / 2) + 30 - c_.textWidth(title) / 2, 0, title);
@@ -482,7 +485,7 @@ private:
     }
 
     /// Every 500 mm from 0 to 5000 mm, as deep as the depth window reaches.
-    void depthScale(const std::string& path, double thickness)
+    void depthScale(const std::string& path, double thickness, int YB)
     {
         if (thickness == 0.0)
             throw AppError(fileMessage("Invalid input", path) +
@@ -492,10 +495,13 @@ private:
             const double cols = i * 500 / thickness;
             if (cols <= s_.MaxNoCols) {
                 const int y = Round(cols * VDist_) + 20;
-                // The ticks after the label: a wide label ("1000") must not hide its tick
-                // under its background.
-                c_.textOut(0, y - 6, std::to_string(i * 500));
-                line(25, y, 30, y);
+                // A wide label ("1000") would hide its tick under its background: the tick then
+                // starts just right of the label, shorter but whole.
+                const std::string label = std::to_string(i * 500);
+                // A label at the plot's bottom edge stands a little higher, clear of the time
+                // labels below the frame (the corner's "1000" over "2500").
+                c_.textOut(0, std::min(y - 6, YB + 5 - kTextHeight), label);
+                line(std::clamp(c_.textWidth(label) + 1, 25, 29), y, 30, y);
                 line(W_ - 15, y, W_ - 10, y);
             }
         }

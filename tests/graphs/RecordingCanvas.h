@@ -74,7 +74,11 @@ public:
         px_ = x + textWidth(text);
         py_ = y;
     }
-    int textWidth(const std::string& text) override { return 6 * static_cast<int>(text.size()); }
+    int textWidth(const std::string& text) override
+    {
+        return charWidth * static_cast<int>(text.size());
+    }
+    int charWidth = 6; ///< px per character of a text
     void putPixels(const std::vector<TColor>& pixels, int w, int h) override
     {
         for (int y = 0; y < std::min(h, h_); ++y)

@@ -388,6 +388,18 @@ TEST_F(StaticGraphs, ShallowerFileOnEachImage)
         EXPECT_EQ(img.small1.pixel(500, 100), clWhite) << alignTop;
         EXPECT_EQ(img.small1.pixel(500, 140), clBlack) << alignTop;
         EXPECT_EQ(img.small2.pixel(500, 30), clWhite) << alignTop;
+        // A picture of the shallower file says where its 200 mm stand; the deeper one, at its
+        // own depths, says nothing.
+        const auto titled = [](const RecordingCanvas& image, const std::string& end) {
+            return std::any_of(image.texts.begin(), image.texts.end(), [&](const auto& t) {
+                return t.y == 0 && t.text.size() >= end.size() &&
+                       t.text.compare(t.text.size() - end.size(), end.size(), end) == 0;
+            });
+        };
+        const std::string note = "UNITS:  %   (0-200 mm, drawn at the bottom)";
+        EXPECT_TRUE(titled(img.small1, note)) << alignTop;
+        EXPECT_EQ(titled(img.big, note), !alignTop);
+        EXPECT_TRUE(titled(img.small2, "data2.asg   UNITS:  %")) << alignTop;
     }
 }
 
@@ -428,11 +440,26 @@ TEST_F(StaticGraphs, DepthTicksEvery500mm)
                 EXPECT_TRUE(right) << l.y1;
             }
         EXPECT_EQ(ys, image.ys);
+        // Centred on their ticks; the one at the bottom edge a little higher, clear of the
+        // time labels (13 px of text ending where they begin, 5 px below the frame).
         for (std::size_t i = 0; i < ys.size(); ++i)
-            EXPECT_EQ(image.canvas->textsAt(0, ys[i] - 6),
+            EXPECT_EQ(image.canvas->textsAt(0, std::min(ys[i] - 6, ys.back() + 5 - 13)),
                       std::vector<std::string>{std::to_string(i * 500)});
     }
     EXPECT_EQ(img.big.textsAt(0, 0).front(), "DEPTH (mm)");
+
+    // Labels as wide as a desktop font makes "1000" (28 px): each tick starts right of its
+    // label, never under its background.
+    RecordingCanvas wide(1000, 450);
+    wide.charWidth = 7;
+    StaticGraphTargets t = img.targets();
+    t.big = &wide;
+    DrawStaticGraphs(s, t);
+    std::vector<std::pair<int, int>> starts; // (y, x1) of each left tick
+    for (const auto& l : wide.lines)
+        if (l.x2 == 30 && l.x1 >= 25 && l.x1 < 30 && l.y1 == l.y2)
+            starts.emplace_back(l.y1, l.x1);
+    EXPECT_EQ(starts, (std::vector<std::pair<int, int>>{{20, 25}, {220, 25}, {420, 29}}));
 }
 
 TEST_F(StaticGraphs, TimeScale)
