@@ -7,15 +7,17 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <qcustomplot.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <cmath>
 #include <csignal>
@@ -499,6 +501,17 @@ TEST_F(Explore, ValuesOutAsCsv)
     EXPECT_EQ(row7, "294,7.01,7.02,,7.04,7.05,7.06,7.07,7.08");
     EXPECT_NE(w->saveDataTo(path, true), "");
     EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
+
+    // Every year of a long file goes under a progress dialog whose Cancel leaves nothing.
+    ExploreWindow* big = open(folder.write("big.asg", fixture(60000, 8, 20, false)));
+    QTimer::singleShot(0, [] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+            progress->cancel();
+    });
+    const std::string cancelled = (folder.path() / "cancelled.csv").string();
+    EXPECT_EQ(big->saveDataTo(cancelled, true), "");
+    EXPECT_FALSE(fs::exists(cancelled));
+    EXPECT_EQ(big->lblStatus->text().toStdString(), "Cancelled; nothing is written");
 }
 
 // vosterim-render --figure: the same figure without a screen; a wrong value names its option.
