@@ -368,6 +368,13 @@ TEST_F(Explore, WhatTheWindowSaysIsWhole)
     const std::string csv = (folder.path() / "view.csv").string();
     ASSERT_EQ(w->saveDataTo(csv, false), "");
     EXPECT_EQ(w->lblStatus->text().toStdString(), "Saved " + csv);
+    // The main window's "Save as netCDF..." too; its readout then says where the file went.
+    const std::string nc = (folder.path() / "out.nc").string();
+    dialogs->saves.push_back(nc);
+    window->saveAsNetcdf(path);
+    EXPECT_EQ(dialogs->saveOffered.toStdString(), stem + ".nc");
+    EXPECT_TRUE(fs::exists(nc));
+    EXPECT_EQ(window->lblReadout->text().toStdString(), "Saved " + nc);
 
     // The legend's bar: each class's name and the bounds between them.
     folder.write("soil(a).leg", "2\n 1 0 100 255 low\n 2 100 400 65280 high\n");

@@ -434,6 +434,7 @@ TEST(Render, NetcdfOfADataFile)
     const std::string data = folder.write("run.asg", "2 (UNITS: %)\n3\n10\n1 2\n3 4\n5 6\n");
     const std::string out = (folder.path() / "run.nc").string();
     const RenderRun run = render({QStringLiteral("--netcdf"), QString::fromStdString(out),
+                                  QStringLiteral("--long-name"), QStringLiteral("clay content"),
                                   QString::fromStdString(data)});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, out + "\n");
@@ -443,6 +444,13 @@ TEST(Render, NetcdfOfADataFile)
     const std::string text = dump.readAllStandardOutput().toStdString();
     EXPECT_NE(text.find(" run =\n  1, 2,\n  3, 4,\n  5, 6 ;"), std::string::npos) << text;
     EXPECT_NE(text.find("run:units = \"%\""), std::string::npos) << text;
+    EXPECT_NE(text.find("run:long_name = \"clay content\""), std::string::npos) << text;
+    EXPECT_NE(text.find(" time = -3, -2, -1 ;"), std::string::npos) << text;
+    // --long-name names a netCDF variable only.
+    EXPECT_EQ(render({QStringLiteral("--long-name"), QStringLiteral("x"),
+                      QString::fromStdString(folder.path().string()), QString::fromStdString(out)})
+                  .exitCode,
+              1);
 
     const RenderRun over = render({QStringLiteral("--netcdf"), QString::fromStdString(data),
                                    QString::fromStdString(data)});
