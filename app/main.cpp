@@ -3,6 +3,7 @@
 #include "specs/untTDSpecs.h"
 #include "ui/RadioGroup.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <QApplication>
@@ -84,6 +85,9 @@ void name()
 
 int main(int argc, char* argv[])
 {
+    // A file grown past the size limit (ulimit -f) is a write error said with the file's name,
+    // not a kill by SIGXFSZ that leaves a temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const char* asked = asksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
         name();

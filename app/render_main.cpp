@@ -302,6 +302,9 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
 
 int main(int argc, char* argv[])
 {
+    // A file grown past the size limit (ulimit -f) is a write error said with the file's name,
+    // not a kill by SIGXFSZ that leaves a temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt wants a private runtime folder and says so on standard error when none is set; give it

@@ -8,7 +8,9 @@
 #include "data/WholeFile.h"
 #include "explore/ExploreView.h"
 
+#include <H5public.h>
 #include <netcdf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -69,15 +71,34 @@ std::vector<std::string> headerLines(const std::string& path)
     return lines;
 }
 
-/// An open netCDF file, closed on every path.
+/// An open netCDF file, closed on every path. On a failure its temporary file (`descriptor`)
+/// is emptied first, so that the flush HDF5 makes to close it finds room on a full disk; the
+/// file is removed anyway.
 struct Dataset {
     int id = -1;
+    int descriptor = -1;
     ~Dataset()
     {
-        if (id >= 0)
-            nc_close(id);
+        if (id < 0)
+            return;
+        if (descriptor >= 0 && ::ftruncate(descriptor, 0) != 0) {
+            // The close below tries its best all the same.
+        }
+        nc_close(id);
     }
 };
+
+/// HDF5 cleans up at the program's exit, and crashes there on a file whose close failed (a
+/// write refused on a full disk): its cleanup is left out, once, before the library starts.
+/// The system takes back everything at exit anyway.
+void keepHdf5FromCleaningUpAtExit()
+{
+    static const bool done = [] {
+        H5dont_atexit();
+        return true;
+    }();
+    (void)done;
+}
 
 void text(int nc, int var, const char* name, const std::string& value, const std::string& out)
 {
@@ -111,7 +132,9 @@ bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atom
     // netCDF opens the file by a name: the temporary file's own descriptor, never a name in a
     // folder that someone could swap.
     const std::string through = "/proc/self/fd/" + std::to_string(target.descriptor());
+    keepHdf5FromCleaningUpAtExit();
     Dataset nc;
+    nc.descriptor = target.descriptor();
     errno = 0;
     check(nc_create(through.c_str(), NC_NETCDF4 | NC_CLOBBER, &nc.id), out);
 
@@ -229,6 +252,9 @@ bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atom
     }
     if (stream.changedOnDisk())
         throw changed();
+    // Everything written out while a failure can still be handled (see Dataset); the close
+    // then has next to nothing left to write.
+    check(nc_sync(nc.id), out);
     const int closed = nc_close(nc.id);
     nc.id = -1;
     check(closed, out);

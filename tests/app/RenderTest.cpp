@@ -1,3 +1,4 @@
+#include "DataFileText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -460,6 +463,58 @@ TEST(Render, NetcdfOfADataFile)
                                   QString::fromStdString(data), QString::fromStdString(data)});
     EXPECT_EQ(two.exitCode, 1);
     EXPECT_NE(two.errors.find("one data file is needed"), std::string::npos) << two.errors;
+}
+
+// A write the system refuses, on a full disk or past the size limit (ulimit -f), is said with
+// the system's reason and ends the run with status 1: no crash in the library's cleanup at
+// exit, no kill by SIGXFSZ, nothing left behind.
+TEST(Render, NetcdfOnAFullDiskOrPastTheSizeLimit)
+{
+    TempFolder folder;
+    const std::string data = folder.write("big.asg", dataFileText(40, 3000, 50, [](int r, int c) {
+                                              return std::to_string((r * 7919 + c * 31) % 1000) +
+                                                     "." + std::to_string(r % 7);
+                                          }));
+    const fs::path full = folder.path() / "full";
+    const fs::path limited = folder.path() / "limited";
+    fs::create_directories(full);
+    fs::create_directories(limited);
+    const bool mounted =
+        std::system(
+            ("mount -t tmpfs -o size=12k tmpfs '" + full.string() + "' 2>/dev/null").c_str()) == 0;
+    const struct {
+        const char* what;
+        fs::path folder;
+        QString shell; ///< how the program is started
+        const char* said;
+    } cases[] = {
+        {"a full disk", full, QStringLiteral("exec \"$0\" \"$@\""), "No space left on device"},
+        {"the size limit", limited, QStringLiteral("ulimit -f 100; exec \"$0\" \"$@\""),
+         "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder == full && !mounted) {
+            std::printf("no tmpfs could be mounted (not root?): the full disk is not tried\n");
+            continue;
+        }
+        const std::string out = (c.folder / "big.nc").string();
+        QProcess process;
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), c.shell, QStringLiteral(VOSTERIM_RENDER),
+                       QStringLiteral("--netcdf"), QString::fromStdString(out),
+                       QString::fromStdString(data)});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << said;
+        EXPECT_EQ(process.exitCode(), 1) << said;
+        EXPECT_NE(said.find("Unable to write to file \"" + out + "\": " + c.said),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(filesIn(c.folder).empty());
+    }
+    if (mounted)
+        std::system(("umount '" + full.string() + "'").c_str());
 }
 
 } // namespace
