@@ -510,11 +510,11 @@ void ExploreWindow::typedLimits()
 {
     const auto oldYear = typedNumber(edtOld->text()), youngYear = typedNumber(edtYoung->text());
     const auto top = typedNumber(edtTop->text()), bottom = typedNumber(edtBottom->text());
-    const auto beyond = [](const std::optional<double>& v) {
-        return std::abs(*v) > kMostAxisValue;
+    const auto shown = [](const std::optional<double>& a, const std::optional<double>& b) {
+        return AxisCanShow(std::min(*a, *b), std::max(*a, *b));
     };
-    if (!oldYear || !youngYear || !top || !bottom || *oldYear == *youngYear || *top == *bottom ||
-        beyond(oldYear) || beyond(youngYear) || beyond(top) || beyond(bottom)) {
+    if (!oldYear || !youngYear || !top || !bottom || !shown(oldYear, youngYear) ||
+        !shown(top, bottom)) {
         lblStatus->setText(QStringLiteral(
             "Type the oldest and youngest year BP and the top and bottom depth in mm, as numbers "
             "that differ, within -1e250 and 1e250"));
@@ -855,12 +855,15 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     // A mean with the decimals of the files' values.
     const auto valueText = [&](double v) {
         return std::isnan(v) ? std::string("missing")
-               : rows > 1    ? TableNumber(v, c.values.decimals)
+               : rows > 1    ? MeanNumber(v, c.values.decimals)
                              : GeneralText(v, 15);
     };
-    std::string text = "Year " + std::to_string(p.totalRows + 1 - row) + " BP";
-    if (rows > 1)
-        text += " (mean of " + std::to_string(rows) + " years to it)";
+    // A mean names the years it stands for, the last cell's hidden ones included.
+    const std::int64_t firstRow = c.values.firstRowOfCell[static_cast<std::size_t>(x)];
+    std::string text = rows > 1
+                           ? "Mean of years " + std::to_string(p.totalRows + 1 - firstRow) +
+                                 " to " + std::to_string(p.totalRows + 2 - firstRow - rows) + " BP"
+                           : "Year " + std::to_string(p.totalRows + 1 - row) + " BP";
     text += ", depth " + GeneralText(static_cast<double>(col - 1) * run_->thickness, 10) + " to " +
             GeneralText(static_cast<double>(col) * run_->thickness, 10) + " mm";
     const double first = c.values.at(c.values.first, x, y);
@@ -869,7 +872,7 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
         const double d = c.shown(x, y);
         // A mean's difference with the decimals of the files' values, not a binary rest.
         const std::string difference = std::isnan(d) ? valueText(d)
-                                       : rows > 1    ? TableNumber(d, c.values.decimals)
+                                       : rows > 1    ? MeanNumber(d, c.values.decimals)
                                                      : DifferenceText(first, second);
         text += ": " + bareName(run_->path) + " " + valueText(first) + ", " +
                 bareName(other_->path) + " " + valueText(second) + ", difference " + difference;
@@ -919,8 +922,11 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
             dialog.setWindowModality(Qt::ApplicationModal);
             dialog.setMinimumDuration(0);
             std::atomic<bool> cancel{false};
+            // Its own hold on the run: a rescan while the dialog lets events through replaces
+            // run_.
+            const std::shared_ptr<const ExploredRun> run = run_;
             const bool done = WholeFileTable(
-                *run_, [&](const std::string& piece) { target.write(piece); }, cancel,
+                *run, [&](const std::string& piece) { target.write(piece); }, cancel,
                 [&](double fraction) {
                     dialog.setValue(static_cast<int>(fraction * 100));
                     QCoreApplication::processEvents();

@@ -63,9 +63,10 @@ bool startingUp = false;
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg && startingUp) {
-        std::fputs("vosterim: no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?); "
-                   "the window needs one. vosterim-render makes the same pictures without a "
-                   "display (see vosterim-render --help).\n",
+        std::fputs("vosterim: the window could not be opened: no display was found (is DISPLAY "
+                   "or WAYLAND_DISPLAY set?), or Qt has no platform plugin for it. "
+                   "vosterim-render makes the same pictures without a display (see "
+                   "vosterim-render --help).\n",
                    stderr);
         std::_Exit(1);
     }

@@ -21,6 +21,12 @@ std::string CellTables(const CellSeries& series, const std::string& fileName, lo
 /// the shortest form that reads back exactly).
 std::string TableNumber(double value, int decimals);
 
+/// A value computed from the file's (a mean, a difference of means) with at least `decimals`
+/// decimals and as many more as it needs to read back (to a part in 10^12, past which lies the
+/// binary rest of a sum): a mean of 28.001s is "28.001", of 0 and 1 "0.5", of 1.5 and 2.0
+/// "1.75". Empty when missing (NaN); the shortest exact form when `decimals` is -1.
+std::string MeanNumber(double value, int decimals);
+
 /// A text field: in CSV quoted when it holds a comma, a quote or a line break; in tabbed text
 /// with its tabs and line breaks made blanks.
 std::string TableField(const std::string& text, TableStyle style);

@@ -153,31 +153,51 @@ std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& s
         high = m;
     }
     if (logarithmic && low <= 0) {
+        // The smallest value in view above 0 that lies below the high end: a typed range whose
+        // high end is below every value must not become a scale of the values' own.
         double smallest = std::numeric_limits<double>::infinity();
         for (const double v : shown)
-            if (v > 0)
+            if (v > 0 && v < high)
                 smallest = std::min(smallest, v);
         low = std::isfinite(smallest) ? smallest : high > 0 ? high / 1000 : 1;
         high = std::max(high, low);
     }
-    // Within what an axis can show; values beyond take the colour of the nearer end.
-    low = std::clamp(low, -kMostAxisValue, kMostAxisValue);
-    high = std::clamp(high, -kMostAxisValue, kMostAxisValue);
+    // Within what an axis can show; values beyond take the colour of the nearer end. A quarter
+    // of the limit: the span then stays below it too.
+    constexpr double kEnd = kMostAxisValue / 4, kLeastSpan = 1e-270;
+    low = std::clamp(low, -kEnd, kEnd);
+    high = std::clamp(high, -kEnd, kEnd);
     if (!(high > low)) {
-        if (low >= kMostAxisValue)
-            low = kMostAxisValue / 1000;
-        else if (high <= -kMostAxisValue)
-            high = -kMostAxisValue / 1000;
+        if (low >= kEnd)
+            low = kEnd / 1000;
+        else if (high <= -kEnd)
+            high = -kEnd / 1000;
         else
             high = low + (low == 0 ? 1 : std::abs(low) / 1000);
     }
+    if (high - low < kLeastSpan)
+        high = low + kLeastSpan;
+    // Ends whose ratio overflows (1e-300 and 1e200) the axis cannot take either.
+    if (low > 0 && !std::isfinite(high / low))
+        low = high / 1e300;
+    if (high < 0 && !std::isfinite(low / high))
+        high = low / 1e300;
     return {low, high};
+}
+
+bool AxisCanShow(double low, double high)
+{
+    const double span = std::abs(high - low);
+    return low > -kMostAxisValue && high < kMostAxisValue && span > 1e-280 &&
+           span < kMostAxisValue && !(low > 0 && std::isinf(high / low)) &&
+           !(high < 0 && std::isinf(low / high));
 }
 
 std::string WhyNotScaleRange(double low, double high, bool logarithmic)
 {
-    if (!(std::abs(low) <= kMostAxisValue && std::abs(high) <= kMostAxisValue))
-        return "reaches beyond -1e250 or 1e250, more than a colour bar can show";
+    if (!AxisCanShow(low, high))
+        return "is more than a colour bar can show (ends within -1e250 and 1e250, less than "
+               "1e250 and more than 1e-280 apart)";
     if (logarithmic && !(high > 0))
         return "has no value above 0, which a logarithmic scale needs";
     return {};

@@ -47,12 +47,16 @@ struct ColourScale {
 /// missing values and NaN; nothing when no value is left.
 std::optional<double> Percentile(std::vector<double> values, double percent);
 
-/// The largest number an axis or a colour bar can show (QCustomPlot's limit): the ends of a
-/// scale are kept within it, and a typed number beyond it is refused.
+/// The largest number an axis or a colour bar can show (QCustomPlot's limit).
 constexpr double kMostAxisValue = 1e250;
 
-/// Why `low`..`high` cannot be the range of a scale (a number beyond kMostAxisValue; on a log
-/// scale, no value above 0), or empty.
+/// Whether an axis or a colour bar can show `low`..`high`: QCustomPlot's own rule (a range it
+/// refuses is silently not taken, and the axis keeps its last one): both ends strictly within
+/// +-kMostAxisValue, a span below it and above 1e-280, and a finite ratio of the ends.
+bool AxisCanShow(double low, double high);
+
+/// Why `low`..`high` cannot be the range of a scale (one an axis cannot show; on a log scale,
+/// no value above 0), or empty.
 std::string WhyNotScaleRange(double low, double high, bool logarithmic);
 
 /// Where the ends of a scale come from.
@@ -62,8 +66,9 @@ enum class RangeFrom { File, View, Percentiles, Typed };
 /// range of the values in view (`shown`, NaN left out), their 2nd to 98th percentile, or
 /// `typed` (used when low < high; otherwise the file's). A difference is centred on 0,
 /// symmetric about it, unless typed. A log scale starts above 0: at the smallest value in view
-/// above 0, or at a thousandth of the high end. The ends lie within +-kMostAxisValue (values
-/// beyond take the colour of the nearer end).
+/// above 0 and below the high end, or at a thousandth of the high end. The range is always one
+/// an axis can show (AxisCanShow): ends beyond a quarter of kMostAxisValue are brought within
+/// it (values beyond take the colour of the nearer end), ends too close together are widened.
 std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& shown,
                                     double fileLow, double fileHigh,
                                     std::optional<std::pair<double, double>> typed,

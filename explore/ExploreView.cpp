@@ -431,11 +431,12 @@ std::string BarLabel(const ExploredRun& run, const ExploredRun* other)
 
 std::string WhyNoDepthAxis(const ExploredRun& run)
 {
-    if (run.thickness > 0 &&
-        !(static_cast<double>(run.scanned.cols) * run.thickness <= kMostAxisValue))
-        return fileMessage("Unable to draw", run.path) + ": its layers of " +
-               GeneralText(run.thickness, 6) + " mm reach deeper than 1e250 mm, more than an " +
-               "axis can show";
+    const double deepest = static_cast<double>(run.scanned.cols) * run.thickness;
+    if (run.scanned.cols > 0 && run.thickness > 0 && !AxisCanShow(0, deepest))
+        return fileMessage("Unable to draw", run.path) + ": its " +
+               std::to_string(run.scanned.cols) + " layers of " + GeneralText(run.thickness, 6) +
+               " mm reach " + GeneralText(deepest, 6) +
+               " mm deep, more than an axis can show (less than 1e250 mm and more than 1e-280 mm)";
     return {};
 }
 

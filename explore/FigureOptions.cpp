@@ -121,8 +121,10 @@ void FigureOptions::setDepth(const std::string& text)
     const auto [top, bottom] = pairOf("--depth", text, "TOP:BOTTOM");
     if (top < 0 || !(top < bottom))
         wrong("--depth", text, "is not a top of 0 mm or deeper above a deeper bottom");
-    if (bottom > kMostAxisValue)
-        wrong("--depth", text, "reaches deeper than 1e250 mm, more than an axis can show");
+    if (!AxisCanShow(top, bottom))
+        wrong("--depth", text,
+              "is more than an axis can show (depths within 1e250 mm, less than 1e250 mm and "
+              "more than 1e-280 mm apart)");
     depth = {top, bottom};
 }
 

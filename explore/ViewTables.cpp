@@ -61,7 +61,9 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Expl
             out += ',';
             // A value, a mean or a difference with the decimals of the files' values, not
             // the binary rest.
-            if (other && !spans && values.decimals < 0)
+            if (spans)
+                out += MeanNumber(v, values.decimals);
+            else if (other && values.decimals < 0)
                 out +=
                     DifferenceText(values.at(values.first, x, y), values.at(values.second, x, y));
             else

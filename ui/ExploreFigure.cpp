@@ -87,6 +87,10 @@ double FigureContent::shown(int x, int y) const
 
 namespace {
 
+/// Up to this many classes, the legend's bar labels the bounds at the bands' edges apart from
+/// the names.
+constexpr int kClassesWithEdges = 7;
+
 /// Tick labels with the decimals their step needs, in exponent form when too long to write out.
 class StepTicker : public QCPAxisTicker {
 protected:
@@ -261,8 +265,15 @@ void ExploreFigure::updateBar()
             stops[a + 1e-6] = qColour(ColourOf(c.Kleur));
             stops[b - 1e-6] = qColour(ColourOf(c.Kleur));
             // The name in the middle of its band, the bounds at its edges: where a class ends
-            // and the next begins one number, or both when they differ.
+            // and the next begins one number, or both when they differ. Many classes would
+            // crowd twice as many labels: then each band says its name and bounds at once.
             const std::string name = TrimmedText(c.LegTxt);
+            if (n > kClassesWithEdges) {
+                classes->addTick(k - 0.5,
+                                 text((name.empty() ? "" : name + ": ") + GeneralText(c.Low, 15) +
+                                      " to " + GeneralText(c.High, 15)));
+                continue;
+            }
             if (!name.empty())
                 classes->addTick(k - 0.5, text(name));
             std::string edge = GeneralText(c.High, 15);

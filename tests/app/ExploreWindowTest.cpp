@@ -519,6 +519,15 @@ TEST_F(Explore, ValuesOutAsCsv)
     EXPECT_EQ(big->saveDataTo(cancelled, true), "");
     EXPECT_FALSE(fs::exists(cancelled));
     EXPECT_EQ(big->lblStatus->text().toStdString(), "Cancelled; nothing is written");
+    // The file scanned again while the dialog lets events through: the writing keeps the run
+    // it began with (AddressSanitizer tells a run freed under it).
+    QTimer rescans;
+    QObject::connect(&rescans, &QTimer::timeout, big, [big] { big->compareWith({}); });
+    rescans.start(0);
+    const std::string everyYear = (folder.path() / "every.csv").string();
+    EXPECT_EQ(big->saveDataTo(everyYear, true), "");
+    rescans.stop();
+    EXPECT_GT(fs::file_size(everyYear), 60000u * 8 * 5);
 }
 
 // vosterim-render --figure: the same figure without a screen; a wrong value names its option.
@@ -590,7 +599,10 @@ TEST_F(Explore, FiguresWithoutAScreen)
          "thickness is not above 0"},
         {"layers deeper than an axis",
          dataFileText(2, 3, 1e300, [](int r, int) { return std::to_string(r); }), 1,
-         "reach deeper than 1e250 mm"},
+         "more than an axis can show"},
+        {"layers thinner than an axis",
+         dataFileText(2, 3, 1e-300, [](int r, int) { return std::to_string(r); }), 1,
+         "more than an axis can show"},
         {"rows ending early",
          dataFileText(2, 3, 10,
                       [](int r, int) { return r == 2 ? std::string("x") : std::to_string(r); }),

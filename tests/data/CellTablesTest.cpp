@@ -50,6 +50,21 @@ TEST(CellTables, NumbersAndFields)
     EXPECT_EQ(TableNumber(0.1, -1), "0.1");
     EXPECT_EQ(TableNumber(-2.5, 3), "-2.500");
     EXPECT_EQ(TableNumber(1e-20, -1), "1e-20");
+    // More decimals than a double holds would only show its binary rest.
+    EXPECT_EQ(TableNumber(0.3, 28), "0.3");
+    // A mean keeps the file's decimals and takes as many more as it needs to read back: never
+    // rounded to a value it is not, never the rest of a binary sum.
+    const struct {
+        double mean;
+        int decimals;
+        const char* text;
+    } means[] = {
+        {28.000999999999987, 3, "28.001"},      {0.5, 0, "0.5"},   {1.75, 1, "1.75"},
+        {1.0 / 3.0, 0, "0.333333333333"},       {2.4, 3, "2.400"}, {NAN, 2, ""},
+        {0.1 + 0.2, -1, "0.30000000000000004"},
+    };
+    for (const auto& m : means)
+        EXPECT_EQ(MeanNumber(m.mean, m.decimals), m.text) << m.mean;
     EXPECT_EQ(TableField("a \"b\"", TableStyle::Csv), "\"a \"\"b\"\"\"");
     EXPECT_EQ(TableField("a\nb\tc", TableStyle::Tabs), "a b c");
     EXPECT_EQ(TableField("plain", TableStyle::Csv), "plain");

@@ -172,18 +172,41 @@ TEST(ColourScale, TheEndsOfAScale)
         EXPECT_DOUBLE_EQ(low, c.low) << c.what;
         EXPECT_DOUBLE_EQ(high, c.high) << c.what;
     }
-    // Ends beyond what a colour bar can show stay within it (the values beyond take the end
-    // colours); a typed range there, or a log range of no value above 0, is refused.
-    for (const auto& [low, high, wantLow, wantHigh] :
-         {std::tuple{-5.0, 1e300, -5.0, kMostAxisValue},
-          {1e260, 1e300, kMostAxisValue / 1000, kMostAxisValue},
-          {-1e300, -1e260, -kMostAxisValue, -kMostAxisValue / 1000}}) {
-        const auto [l, h] = ScaleEnds(RangeFrom::File, {}, low, high, {}, false, false);
-        EXPECT_EQ(l, wantLow) << low << " to " << high;
-        EXPECT_EQ(h, wantHigh) << low << " to " << high;
+    // Every scale is one an axis can show (QCustomPlot keeps its last range otherwise, and the
+    // bar would contradict the cells): ends far out brought in, ends too close or too far
+    // apart in ratio mended; a typed range it cannot show, or a log range of no value above 0,
+    // is refused.
+    const std::vector<double> tiny{1e-300, 1e200};
+    const struct {
+        const char* what;
+        double fileLow, fileHigh;
+        bool difference, log;
+        const std::vector<double>* values;
+    } far[] = {
+        {"a value of 1e300", -5, 1e300, false, false, &shown},
+        {"all values beyond", 1e260, 1e300, false, false, &shown},
+        {"all below", -1e300, -1e260, false, false, &shown},
+        {"a difference of 1e300 and -1e300", -INFINITY, INFINITY, true, false, &shown},
+        {"values 1e-300 apart", 1e-300, 2e-300, false, false, &shown},
+        {"a log scale from 1e-300 to 1e200", 1e-300, 1e200, false, true, &tiny},
+    };
+    for (const auto& c : far) {
+        const auto [l, h] =
+            ScaleEnds(RangeFrom::File, *c.values, c.fileLow, c.fileHigh, {}, c.difference, c.log);
+        EXPECT_TRUE(AxisCanShow(l, h)) << c.what << ": " << l << " to " << h;
     }
-    EXPECT_EQ(WhyNotScaleRange(0, 1e250, false), "");
-    EXPECT_NE(WhyNotScaleRange(0, 1e251, false), "");
+    const auto [l, h] = ScaleEnds(RangeFrom::File, {}, -5, 1e300, {}, false, false);
+    EXPECT_EQ(l, -5);
+    EXPECT_EQ(h, kMostAxisValue / 4);
+    // A typed log range whose high end is below every value: its own low end, not the values'.
+    const std::vector<double> corg{2.005, 27.178};
+    const auto [ll, lh] =
+        ScaleEnds(RangeFrom::Typed, corg, 2.005, 27.178, std::pair{0.0, 0.5}, false, true);
+    EXPECT_DOUBLE_EQ(ll, 0.0005);
+    EXPECT_DOUBLE_EQ(lh, 0.5);
+    EXPECT_EQ(WhyNotScaleRange(0, 1e249, false), "");
+    for (const auto& [low, high] : {std::pair{0.0, 1e251}, {-6e249, 6e249}, {0.0, 1e-300}})
+        EXPECT_NE(WhyNotScaleRange(low, high, false), "") << low << " to " << high;
     EXPECT_NE(WhyNotScaleRange(-5, -1, true), "");
     EXPECT_EQ(WhyNotScaleRange(-5, 1, true), "");
     // Values near the ends of a double still find their places.
