@@ -794,8 +794,9 @@ QString ExploreWindow::suggestedFile(const char* suffix) const
     if (!run_)
         return {};
     // The data file's name with the new suffix, in its folder.
-    const std::filesystem::path data(run_->path);
-    return QString::fromStdString((data.parent_path() / data.stem()).string() + "." + suffix);
+    const std::filesystem::path dataPath(run_->path);
+    return QString::fromStdString((dataPath.parent_path() / dataPath.stem()).string() + "." +
+                                  suffix);
 }
 
 QString ExploreWindow::folderOfRun() const

@@ -378,10 +378,10 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
 void TfrmTDGraph::saveAsNetcdf(const std::string& dataFile)
 {
     // The data file's name with ".nc", in its folder.
-    const std::filesystem::path data(dataFile);
+    const std::filesystem::path dataPath(dataFile);
     const auto path = dialogs_->saveFile(
         this, QStringLiteral("Save as netCDF"), QStringLiteral("netCDF file (*.nc)"),
-        QString::fromStdString((data.parent_path() / data.stem()).string() + ".nc"),
+        QString::fromStdString((dataPath.parent_path() / dataPath.stem()).string() + ".nc"),
         QStringLiteral("nc"));
     if (!path)
         return;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <sys/resource.h>
@@ -482,6 +483,12 @@ TEST(Render, NetcdfOnAFullDiskOrPastTheSizeLimit)
     const bool mounted =
         std::system(
             ("mount -t tmpfs -o size=12k tmpfs '" + full.string() + "' 2>/dev/null").c_str()) == 0;
+    // Taken away on every way out of the test, before the folder is removed.
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> unmount(
+        mounted ? &full : nullptr, [](const fs::path* at) {
+            if (std::system(("umount '" + at->string() + "'").c_str()) != 0)
+                std::printf("%s could not be unmounted\n", at->c_str());
+        });
     const struct {
         const char* what;
         fs::path folder;
@@ -513,8 +520,6 @@ TEST(Render, NetcdfOnAFullDiskOrPastTheSizeLimit)
             << said;
         EXPECT_TRUE(filesIn(c.folder).empty());
     }
-    if (mounted)
-        std::system(("umount '" + full.string() + "'").c_str());
 }
 
 } // namespace
