@@ -237,8 +237,9 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
         if (s.other)
             rows2 = std::make_unique<RunRows>(*s.other, s.columns2);
         // A mean of a difference takes only the years where both files have a value: the mean
-        // of the differences, and the two means of those same years.
-        const bool pairedMean = s.mean && rows2;
+        // of the differences, and the two means of those same years. (A cell of one year
+        // shows each file's value as it is.)
+        const bool pairedMean = s.mean && rows2 && plan.thinnedRows;
         const std::int64_t firstRow = plan.firstRow;
         std::int64_t lastShown = 0;
         for (const std::int64_t r : plan.rowOfCell)

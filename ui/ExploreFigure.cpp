@@ -82,6 +82,8 @@ protected:
 
 double FigureContent::shown(int x, int y) const
 {
+    if (difference && values.difference.empty())
+        return std::numeric_limits<double>::quiet_NaN(); // read without the file compared with
     return values.at(difference ? values.difference : values.first, x, y);
 }
 
