@@ -298,8 +298,8 @@ TEST_F(Explore, SavedFigures)
     // Never over a file the window reads, whatever its name says.
     const std::string named = folder.write("run.png", fixture(30, 3, 10, false));
     ExploreWindow* v = open(named, path);
-    for (const std::string& shown : {named, path})
-        EXPECT_NE(v->saveFigure(shown, 800, 600, 100).find("it is a file this window reads"),
+    for (const std::string& input : {named, path})
+        EXPECT_NE(v->saveFigure(input, 800, 600, 100).find("it is a file this window reads"),
                   std::string::npos);
     EXPECT_EQ(fs::file_size(named), fixture(30, 3, 10, false).size());
     EXPECT_EQ(fs::file_size(path), fixture(300, 8, 20, true).size());
@@ -449,9 +449,10 @@ TEST_F(Explore, FiguresOnPaperFitInMemoryAndStopOnASignal)
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(60000));
     // Ended by the signal: caught (128 + 15), or before the program could catch it at all.
-    if (process.exitStatus() == QProcess::NormalExit)
+    if (process.exitStatus() == QProcess::NormalExit) {
         EXPECT_EQ(process.exitCode(), 128 + SIGTERM)
             << process.readAllStandardError().toStdString();
+    }
     EXPECT_FALSE(fs::exists(png.toStdString()));
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_NE(entry.path().filename().string().rfind(".vosterim-", 0), 0u) << entry.path();

@@ -140,8 +140,9 @@ TEST(ExploreView, PlanPlacesCellsAtTheirYearsAndDepths)
             ASSERT_EQ(whole.rowOfCell.size(), std::size_t(width));
             for (std::size_t x = 0; x < whole.rowOfCell.size(); ++x) {
                 ASSERT_NE(whole.rowOfCell[x], 0) << rows << " rows, " << width << " px, at " << x;
-                if (x > 0)
+                if (x > 0) {
                     ASSERT_GE(whole.rowOfCell[x], whole.rowOfCell[x - 1]);
+                }
             }
         }
 
