@@ -318,11 +318,20 @@ void ExploreFigure::updateBar()
     bar_->setLabel(lines.join(QStringLiteral("\n")));
 }
 
+namespace {
+/// The size a figure of `width` x `height` px is laid out at, in px of 96 dpi, `scale` being
+/// its dpi / 96: its texts then come out as large on paper as on a screen.
+std::pair<int, int> layoutSize(int width, int height, double scale)
+{
+    return {std::max(1, static_cast<int>(std::ceil(width / scale))),
+            std::max(1, static_cast<int>(std::ceil(height / scale)))};
+}
+} // namespace
+
 QSize ExploreFigure::cellsAreaAt(int width, int height, int dpi) const
 {
     const double scale = dpi / 96.0;
-    const int w = std::max(1, static_cast<int>(std::ceil(width / scale)));
-    const int h = std::max(1, static_cast<int>(std::ceil(height / scale)));
+    const auto [w, h] = layoutSize(width, height, scale);
     const QSize before = plot_->size();
     fitTexts(w, h);
     // Laid out by a drawing onto one pixel: QCustomPlot lays out before it draws, and a
@@ -368,8 +377,7 @@ bool ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     // 96 dpi: the picture of width x height pixels is width / scale by height / scale points
     // of 1/96 inch.
     const double scale = dpi / 96.0;
-    const int w = std::max(1, static_cast<int>(std::ceil(width / scale)));
-    const int h = std::max(1, static_cast<int>(std::ceil(height / scale)));
+    const auto [w, h] = layoutSize(width, height, scale);
     StoppableBuffer file(stopped);
     file.open(QIODevice::WriteOnly);
     bool written = false;
