@@ -1,4 +1,4 @@
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 
 #include "colour/Legend.h"
 #include "colour/LegendInstall.h"
@@ -44,13 +44,13 @@ std::vector<std::string> stampsOf(const std::vector<std::string>& paths)
 
 } // namespace
 
-void TfrmTDGraph::watch(const std::string& path)
+void MainWindow::watch(const std::string& path)
 {
     batchFiles_.push_back(path);
     batchStamps_.push_back(stampOf(path));
 }
 
-void TfrmTDGraph::runBatchIfDue()
+void MainWindow::runBatchIfDue()
 {
     if (batchRunning_)
         return; // an activation during the batch run's own animation
@@ -65,7 +65,7 @@ void TfrmTDGraph::runBatchIfDue()
     batchFiles_.clear();
     batchStamps_.clear();
     try {
-        RunBatch();
+        runBatch();
         batchFailed_ = false;
     } catch (...) {
         batchFailed_ = true;
@@ -92,7 +92,7 @@ void PrefetchBatchFiles()
     }
 }
 
-void TfrmTDGraph::RunBatch()
+void MainWindow::runBatch()
 {
     // The animation lets events through, an activation among them: a batch run is never
     // started inside another one.
@@ -124,7 +124,7 @@ void TfrmTDGraph::RunBatch()
     }
 
     rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
-    Do_rdgrpNoGraphsClick();
+    applyGraphCount();
     state_.TDDN1 = BatchPath(batch.file1, folder);
     if (batch.NrGraphs > 1)
         state_.TDDN2 = BatchPath(batch.file2, folder);
@@ -132,7 +132,7 @@ void TfrmTDGraph::RunBatch()
     state_.NoCols = 0;
     state_.NoRows = 0;
     bool Success = false;
-    ClearImages();
+    clearImages();
     if (rdgrpNoGraphs->itemIndex() >= 0) {
         state_.ClimFileName = ClimateFileOf(state_.TDDN1, folder);
         Success = !state_.TDDN1.empty() && (batch.NrGraphs < 2 || !state_.TDDN2.empty());
@@ -140,11 +140,11 @@ void TfrmTDGraph::RunBatch()
         // from an earlier selection by its full path.
         if (batch.NrGraphs > 1)
             batchLine2_ = {state_.TDDN2, batch.file2};
-        Label1->setCaption(ShortenedPath(VisibleText(batch.file1)));
-        Label2->setCaption(ShortenedPath(VisibleText(
+        fileLabel1->setCaption(ShortenedPath(VisibleText(batch.file1)));
+        fileLabel2->setCaption(ShortenedPath(VisibleText(
             state_.TDDN2 == batchLine2_.first ? batchLine2_.second : state_.TDDN2)));
         bttnContLeg->setEnabled(Success);
-        bttnSpecs->setEnabled(Success);
+        bttnSpecialEffects->setEnabled(Success);
         if (Success)
             showScan(ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false),
                      rdgrpNoGraphs->itemIndex() + 1);
@@ -164,11 +164,11 @@ void TfrmTDGraph::RunBatch()
             batchStamps_.back() = stampOf(batchFiles_.back());
         }
     } else {
-        Do_bttnContLegClick();
+        chooseGrayscale();
     }
 
     if (batch.animation())
-        Do_bttnShowAnimClick();
+        showAnimation();
     else
-        Do_bttnShowGraphsClick();
+        showGraphs();
 }

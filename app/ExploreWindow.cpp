@@ -882,10 +882,10 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
         if (!std::isnan(first) && c.scale.map == ColourMap::Legend && hasLegend_) {
             const int k = ClassOfValue(legend_, first);
             if (k >= 1 && k <= legend_.NoLegend) {
-                const ColorRec& r = legend_.Legend[static_cast<std::size_t>(k)];
-                const std::string name = TrimmedText(r.LegTxt);
+                const LegendClass& r = legend_.Legend[static_cast<std::size_t>(k)];
+                const std::string name = TrimmedText(r.text);
                 text += " (class " + std::to_string(k) + (name.empty() ? "" : " " + name) + ": " +
-                        GeneralText(r.Low, 15) + " to " + GeneralText(r.High, 15) + ")";
+                        GeneralText(r.low, 15) + " to " + GeneralText(r.high, 15) + ")";
             }
         }
     }

@@ -1,4 +1,4 @@
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 
 #include "app/CellPlot.h"
 #include "app/ExploreWindow.h"
@@ -35,7 +35,7 @@
 // What can be done with a drawn image: the readout of the cell under the pointer, and the
 // context menu that saves or copies the image.
 
-void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
+void MainWindow::imageMenu(ImageControl* image, const QPoint& globalPos)
 {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Save image..."), this, [this, image] { saveImage(image); });
@@ -55,7 +55,7 @@ void TfrmTDGraph::imageMenu(ImageControl* image, const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
-void TfrmTDGraph::saveImage(ImageControl* image)
+void MainWindow::saveImage(ImageControl* image)
 {
     // A static graph may also go out as a vector drawing, with the colour key above it.
     const bool graph = image == imgBIG || image == Image1 || image == Image2;
@@ -96,7 +96,7 @@ void TfrmTDGraph::saveImage(ImageControl* image)
     });
 }
 
-std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
+std::string MainWindow::whyNotWrite(const std::string& path) const
 {
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
     return WhyNotWriteOverInput(
@@ -107,7 +107,7 @@ std::string TfrmTDGraph::whyNotWrite(const std::string& path) const
         "this run", "the image is");
 }
 
-std::string TfrmTDGraph::fileOfImage(ImageControl* image) const
+std::string MainWindow::fileOfImage(ImageControl* image) const
 {
     if (const int g = panelGraph(image); g > 0)
         return g <= animationSetup_.graphs ? state_.TDDN(g) : std::string();
@@ -116,7 +116,7 @@ std::string TfrmTDGraph::fileOfImage(ImageControl* image) const
     return {};
 }
 
-ExploreWindow* TfrmTDGraph::openExplore(const std::string& path, const std::string& other)
+ExploreWindow* MainWindow::openExplore(const std::string& path, const std::string& other)
 {
     auto* window = new ExploreWindow(
         *dialogs_, [this](const std::string& target) { return whyNotWrite(target); },
@@ -136,21 +136,21 @@ ExploreWindow* TfrmTDGraph::openExplore(const std::string& path, const std::stri
     return window;
 }
 
-void TfrmTDGraph::openCellPlot(ImageControl* image, const QPoint& at)
+void MainWindow::openCellPlot(ImageControl* image, const QPoint& at)
 {
     const std::optional<PlotCell> cell = cellAt(image, at);
     if (cell)
         showCellPlot(*cell);
 }
 
-void TfrmTDGraph::showCellPlot(const PlotCell& cell)
+void MainWindow::showCellPlot(const PlotCell& cell)
 {
     if (!cellPlot_) {
         cellPlot_ = new CellPlotWindow(
             *dialogs_, [this](const std::string& path) { return whyNotWrite(path); }, this);
         // The year shown by the animation: each graph stands at its last row past it.
         // The year a paused animation is stepped to, when it plays the file of the cell.
-        connect(this, &TfrmTDGraph::profileShown, cellPlot_, [this](int row) {
+        connect(this, &MainWindow::profileShown, cellPlot_, [this](int row) {
             const int g = cellPlot_->cell().graph;
             if (!paused_ || g < 1 || g > animationSetup_.graphs || row <= 0)
                 return;
@@ -164,13 +164,13 @@ void TfrmTDGraph::showCellPlot(const PlotCell& cell)
     cellPlot_->showCell(cell);
 }
 
-std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& at) const
+std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at) const
 {
     PlotCell cell;
     if (!state_.ContLeg) {
         for (int k = 1; k <= state_.NoLegend && k <= MAXLEGEND; ++k)
-            for (double bound : {state_.Legend[static_cast<std::size_t>(k)].Low,
-                                 state_.Legend[static_cast<std::size_t>(k)].High})
+            for (double bound : {state_.Legend[static_cast<std::size_t>(k)].low,
+                                 state_.Legend[static_cast<std::size_t>(k)].high})
                 cell.classBounds.push_back(bound);
         std::sort(cell.classBounds.begin(), cell.classBounds.end());
         cell.classBounds.erase(std::unique(cell.classBounds.begin(), cell.classBounds.end()),
@@ -207,7 +207,7 @@ std::optional<PlotCell> TfrmTDGraph::cellAt(ImageControl* image, const QPoint& a
     return cell;
 }
 
-QImage TfrmTDGraph::composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
+QImage MainWindow::composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
                                  QRect page) const
 {
     if (page.isEmpty())
@@ -228,7 +228,7 @@ QImage TfrmTDGraph::composeImage(const std::vector<std::pair<ImageControl*, QPoi
     return composed;
 }
 
-void TfrmTDGraph::writeVector(const std::string& path,
+void MainWindow::writeVector(const std::string& path,
                               const std::vector<std::pair<ImageControl*, QPoint>>& parts,
                               QRect page)
 {
@@ -312,12 +312,12 @@ void TfrmTDGraph::writeVector(const std::string& path,
     target.commit();
 }
 
-void TfrmTDGraph::copyImage(ImageControl* image)
+void MainWindow::copyImage(ImageControl* image)
 {
     QGuiApplication::clipboard()->setImage(image->image());
 }
 
-void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
+void MainWindow::showReadout(ImageControl* image, const QPoint& at)
 {
     pointerImage_ = image;
     pointerAt_ = at;
@@ -331,7 +331,7 @@ void TfrmTDGraph::showReadout(ImageControl* image, const QPoint& at)
         lblReadout->setText(QString::fromStdString(text));
 }
 
-int TfrmTDGraph::panelGraph(ImageControl* image) const
+int MainWindow::panelGraph(ImageControl* image) const
 {
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
     for (int g = 1; g <= MAXGRAPHS; ++g)
@@ -340,7 +340,7 @@ int TfrmTDGraph::panelGraph(ImageControl* image) const
     return 0;
 }
 
-std::optional<std::size_t> TfrmTDGraph::bandAt(int graph, const QPoint& at) const
+std::optional<std::size_t> MainWindow::bandAt(int graph, const QPoint& at) const
 {
     const AnimationView::Profile& p = shownProfile_;
     if (p.row == 0 || graph > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
@@ -353,7 +353,7 @@ std::optional<std::size_t> TfrmTDGraph::bandAt(int graph, const QPoint& at) cons
     return std::nullopt;
 }
 
-std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
+std::string MainWindow::readout(ImageControl* image, const QPoint& at) const
 {
     if (const int g = panelGraph(image); g > 0) {
         const std::optional<std::size_t> i = bandAt(g, at);
@@ -375,7 +375,7 @@ std::string TfrmTDGraph::readout(ImageControl* image, const QPoint& at) const
                        image->cells.thickness, cell->value, image->cells.units, onScale);
 }
 
-void TfrmTDGraph::saveAsNetcdf(const std::string& dataFile)
+void MainWindow::saveAsNetcdf(const std::string& dataFile)
 {
     // The data file's name with ".nc", in its folder.
     const std::filesystem::path dataPath(dataFile);

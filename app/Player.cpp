@@ -1,4 +1,4 @@
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 
 #include "ui/FrameSink.h"
 #include "core/AppError.h"
@@ -32,7 +32,7 @@ namespace {
 /// The animation's view of the main window: its five panels and its progress bar.
 class WindowAnimationView final : public AnimationView {
 public:
-    WindowAnimationView(TfrmTDGraph& window, const bool& closing, const bool& stopKey)
+    WindowAnimationView(MainWindow& window, const bool& closing, const bool& stopKey)
         : window_(window)
         , closing_(closing)
         , stopKey_(stopKey)
@@ -50,7 +50,7 @@ public:
         for (int g = 1; g <= MAXGRAPHS; ++g)
             image(g)->repaint();
     }
-    void setProgress(int position) override { window_.ProgressBar1->setValue(position); }
+    void setProgress(int position) override { window_.progressBar->setValue(position); }
     bool stopRequested() const override { return closing_ || stopKey_; }
     bool paused() const override { return window_.paused(); }
     bool looping() const override { return window_.looping(); }
@@ -64,7 +64,7 @@ private:
                                         window_.imgANIM3, window_.imgANIM4};
         return panels[graph - 1];
     }
-    TfrmTDGraph& window_;
+    MainWindow& window_;
     const bool& closing_;
     const bool& stopKey_;
     const AnimationSetup* setup_ = nullptr;
@@ -75,7 +75,7 @@ private:
 /// a progress line under them, into the frames of a file that reads alone.
 class ExportView final : public AnimationView {
 public:
-    ExportView(TfrmTDGraph& window, int graphs, FrameSink& sink,
+    ExportView(MainWindow& window, int graphs, FrameSink& sink,
                const std::function<bool(int)>& progress)
         : window_(window)
         , sink_(sink)
@@ -157,7 +157,7 @@ public:
         const SharedState& s = window_.state();
         DrawExportBand(painter, QRect(0, size_.height() - kExportBandHeight, size_.width(),
                                       kExportBandHeight),
-                       TfrmTDGraph::yearLineOf(row_, s.TotalRows), startYear_, endYear_,
+                       MainWindow::yearLineOf(row_, s.TotalRows), startYear_, endYear_,
                        position_);
         painter.end();
         // A cancel is taken while an encoder that is behind holds the frame back.
@@ -167,7 +167,7 @@ public:
         ++frames_;
     }
 
-    TfrmTDGraph& window_;
+    MainWindow& window_;
     FrameSink& sink_;
     std::function<bool(int)> progress_;
     std::array<QImage, MAXGRAPHS> images_;
@@ -198,7 +198,7 @@ public:
 
 } // namespace
 
-bool TfrmTDGraph::exportAnimation(const std::string& path,
+bool MainWindow::exportAnimation(const std::string& path,
                                   const std::function<bool(int)>& progress,
                                   std::optional<bool> asMp4)
 {
@@ -241,7 +241,7 @@ bool TfrmTDGraph::exportAnimation(const std::string& path,
     return sink->finish([&] { return goOn(100); });
 }
 
-void TfrmTDGraph::catchSignals()
+void MainWindow::catchSignals()
 {
     signals_.reset();
     signals_ = std::make_unique<SignalCatcher>();
@@ -257,7 +257,7 @@ void TfrmTDGraph::catchSignals()
     });
 }
 
-void TfrmTDGraph::saveAnimation()
+void MainWindow::saveAnimation()
 {
     const auto path = dialogs_->saveFile(
         this, QStringLiteral("Save animation"),
@@ -286,27 +286,27 @@ void TfrmTDGraph::saveAnimation()
     });
 }
 
-void TfrmTDGraph::Do_bttnShowAnimClick()
+void MainWindow::showAnimation()
 {
     if (playing_ || exporting_)
         return; // the commands that start it are disabled while it plays or is exported
     // Graph N is in use when at least N graphs are chosen; graph 1 always.
     const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
-    ClearImages();
+    clearImages();
     for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, Image4, imgBIG})
         w->hide();
     repaint();
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
     for (int g = 1; g <= MAXGRAPHS; ++g)
         panels[g - 1]->setVisible(g <= graphs);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->show();
-    Label4->setCaption(std::to_string(state_.MinNoRows));
-    Label3->setCaption(std::to_string(state_.MaxNoRows));
-    Label3->show();
-    Label4->show();
-    Label3->repaint();
-    Label4->repaint();
+    progressBar->setRange(0, 100);
+    progressBar->show();
+    youngestYearLabel->setCaption(std::to_string(state_.MinNoRows));
+    oldestYearLabel->setCaption(std::to_string(state_.MaxNoRows));
+    oldestYearLabel->show();
+    youngestYearLabel->show();
+    oldestYearLabel->repaint();
+    youngestYearLabel->repaint();
 
     requireLegendBesideFile1();
     WindowAnimationView view(*this, closing_, stopKey_);
@@ -373,19 +373,19 @@ void TfrmTDGraph::Do_bttnShowAnimClick()
     noteChangedFiles(setup);
 }
 
-bool TfrmTDGraph::playerKey(QObject* watched, QEvent* e)
+bool MainWindow::playerKey(QObject* watched, QEvent* e)
 {
     // While frames are shown, the player's keys act wherever the focus is in the main window;
     // in another window (Special Effects, a file dialog) they type and close as usual.
     if (!playing_ || !isActiveWindow())
         return false;
     using To = AnimationView::Seek::To;
-    if (e->type() == QEvent::MouseButtonPress && watched == ProgressBar1) {
+    if (e->type() == QEvent::MouseButtonPress && watched == progressBar) {
         // A click on the progress bar of a paused playback goes to the year under it.
         const auto* mouse = static_cast<QMouseEvent*>(e);
         if (!paused_ || mouse->button() != Qt::LeftButton)
             return false;
-        const double width = std::max(ProgressBar1->width() - 1, 1);
+        const double width = std::max(progressBar->width() - 1, 1);
         seeks_.push_back({To::Fraction, mouse->position().x() / width});
         return true;
     }
@@ -425,7 +425,7 @@ bool TfrmTDGraph::playerKey(QObject* watched, QEvent* e)
     return true;
 }
 
-AnimationView::Seek TfrmTDGraph::takeSeek()
+AnimationView::Seek MainWindow::takeSeek()
 {
     if (seeks_.empty())
         return {};
@@ -434,7 +434,7 @@ AnimationView::Seek TfrmTDGraph::takeSeek()
     return seek;
 }
 
-QString TfrmTDGraph::yearLineOf(int row, int totalRows)
+QString MainWindow::yearLineOf(int row, int totalRows)
 {
     if (row <= 0)
         return {};
@@ -445,12 +445,12 @@ QString TfrmTDGraph::yearLineOf(int row, int totalRows)
         .arg(totalRows);
 }
 
-QString TfrmTDGraph::yearLine() const
+QString MainWindow::yearLine() const
 {
     return yearLineOf(shownProfile_.row, state_.TotalRows);
 }
 
-void TfrmTDGraph::showPlayerState()
+void MainWindow::showPlayerState()
 {
     const QString loop = looping_ ? QStringLiteral(", L stops looping") : QStringLiteral(", L loops");
     QString text;
@@ -491,7 +491,7 @@ void TfrmTDGraph::showPlayerState()
     lblReadout->setToolTip(text);
 }
 
-void TfrmTDGraph::profileDrawn(const AnimationView::Profile& profile)
+void MainWindow::profileDrawn(const AnimationView::Profile& profile)
 {
     shownProfile_ = profile;
     // A step while paused: the readout tells the cell under the pointer in the year now shown;
@@ -503,7 +503,7 @@ void TfrmTDGraph::profileDrawn(const AnimationView::Profile& profile)
     emit profileShown(profile.row);
 }
 
-void TfrmTDGraph::noteChangedFiles(const AnimationSetup& setup)
+void MainWindow::noteChangedFiles(const AnimationSetup& setup)
 {
     if (!changeNotice_.isEmpty())
         return;
@@ -520,7 +520,7 @@ void TfrmTDGraph::noteChangedFiles(const AnimationSetup& setup)
     }
 }
 
-void TfrmTDGraph::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing during the playback ends it at its next frame; the program then ends as usual.
     if (playing_)

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
-#include "app/untTDGraph.h"
-#include "specs/untTDSpecs.h"
+#include "app/MainWindow.h"
+#include "specs/SpecialEffectsWindow.h"
 #include "ui/RadioGroup.h"
 
 #include <csignal>
@@ -112,14 +112,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
     PrefetchBatchFiles();
-    TfrmTDGraph frmTDGraph;
-    TfrmSpecs frmSpecs(
-        frmTDGraph.state(), frmTDGraph.dialogs(),
-        [&frmTDGraph] { return frmTDGraph.rdgrpNoGraphs->itemIndex(); }, &frmTDGraph);
-    frmTDGraph.setSpecs(&frmSpecs);
-    frmSpecs.setOnApplied([&frmTDGraph] { frmTDGraph.settingsApplied(); });
+    MainWindow mainWindow;
+    SpecialEffectsWindow effectsWindow(
+        mainWindow.state(), mainWindow.dialogs(),
+        [&mainWindow] { return mainWindow.rdgrpNoGraphs->itemIndex(); }, &mainWindow);
+    mainWindow.setEffectsWindow(&effectsWindow);
+    effectsWindow.setOnApplied([&mainWindow] { mainWindow.settingsApplied(); });
     // Ctrl-C, a kill or a logout during an export removes its unfinished file, then quits.
-    frmTDGraph.catchSignals();
+    mainWindow.catchSignals();
     if (parser.isSet(exploreOption())) {
         // The explore window alone; the program ends when it is closed.
         const std::vector<std::string> files = line.parse().positionals;
@@ -129,14 +129,14 @@ int main(int argc, char* argv[])
                        stderr);
             return 2;
         }
-        frmTDGraph.openExplore(files[0], files.size() == 2 ? files[1] : std::string());
+        mainWindow.openExplore(files[0], files.size() == 2 ? files[1] : std::string());
         return app.exec();
     }
     // The files of the command line load before the window is shown: a batch file in the
     // working folder, which runs when the window first becomes active, does what it always does.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
-        frmTDGraph.guarded([&] { frmTDGraph.loadFiles(line.parse().positionals); });
+        mainWindow.guarded([&] { mainWindow.loadFiles(line.parse().positionals); });
     }
-    frmTDGraph.show();
+    mainWindow.show();
     return app.exec();
 }

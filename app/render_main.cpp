@@ -3,7 +3,7 @@
 
 #include "animation/Pump.h"
 #include "app/CommandLine.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/SharedState.h"
@@ -81,7 +81,7 @@ public:
 std::vector<std::string> written;
 
 /// The window of the run, once made: no file it reads is written over.
-const TfrmTDGraph* runWindow = nullptr;
+const MainWindow* runWindow = nullptr;
 
 /// Thrown where the run stops for a signal (Ctrl-C, SIGTERM, SIGHUP): what is being written is
 /// removed as the stack unwinds, what was written whole stays.
@@ -202,7 +202,7 @@ public:
             std::fprintf(stderr, "\n");
     }
 
-    TfrmTDGraph* window = nullptr;
+    MainWindow* window = nullptr;
     int frame = 0;
 
 private:
@@ -581,12 +581,12 @@ int main(int argc, char* argv[])
         auto dialogs = std::make_unique<ConsoleDialogs>();
         auto pump = std::make_unique<RenderPump>(output, parser.isSet(last));
         RenderPump& renderPump = *pump;
-        TfrmTDGraph window(std::move(dialogs), std::move(pump));
+        MainWindow window(std::move(dialogs), std::move(pump));
         renderPump.window = &window;
         runWindow = &window;
         const auto forget = qScopeGuard([] { runWindow = nullptr; });
         window.setNoteCells(false); // nothing reads a value out here
-        window.RunBatch();
+        window.runBatch();
         renderPump.endProgressLine();
 
         if (window.imgANIM->isVisibleTo(&window)) {

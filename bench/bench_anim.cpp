@@ -8,7 +8,7 @@
 // beside its waiting floor, (LastRow div YearStep) x DelayStep ms.
 
 #include "animation/Pump.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "BenchFiles.h"
 #include "data/DataFiles.h"
 #include "ui/QtPump.h"
@@ -53,7 +53,7 @@ Run animate(int graphs, int rows, int cols, int yearStep, int delayStep)
 {
     auto pumpOwner = std::make_unique<TimingPump>();
     TimingPump* pump = pumpOwner.get();
-    TfrmTDGraph window(nullptr, std::move(pumpOwner));
+    MainWindow window(nullptr, std::move(pumpOwner));
     SharedState& s = window.state();
     for (int g = 1; g <= graphs; ++g)
         s.TDDN(g) = benchFile(g, rows, cols);
@@ -63,7 +63,7 @@ Run animate(int graphs, int rows, int cols, int yearStep, int delayStep)
     s.YearStep = yearStep;
     s.DelayStep = delayStep;
     const auto start = Clock::now();
-    window.Do_bttnShowAnimClick();
+    window.showAnimation();
     const auto end = Clock::now();
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     return {ms(end - start), pump->firstFrame ? ms(*pump->firstFrame - start) : 0.0,

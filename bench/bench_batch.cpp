@@ -3,7 +3,7 @@
 // the first frame of the animation, each beside the loading scan of the same files.
 
 #include "animation/Pump.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
 #include "data/DataFiles.h"
@@ -67,10 +67,10 @@ void BM_FirstBatchToStaticGraphs(benchmark::State& state)
 {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(batchFolder("graphs"));
-    TfrmTDGraph window;
+    MainWindow window;
     for (auto _ : state) {
         ForgetScans();
-        window.RunBatch();
+        window.runBatch();
     }
     std::filesystem::current_path(previous);
 }
@@ -80,9 +80,9 @@ void BM_BatchToStaticGraphs(benchmark::State& state)
 {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(batchFolder("graphs"));
-    TfrmTDGraph window;
+    MainWindow window;
     for (auto _ : state)
-        window.RunBatch();
+        window.runBatch();
     std::filesystem::current_path(previous);
 }
 
@@ -93,10 +93,10 @@ void BM_BatchToFirstAnimationFrame(benchmark::State& state)
     for (auto _ : state) {
         auto pumpOwner = std::make_unique<FirstFramePump>();
         FirstFramePump& pump = *pumpOwner;
-        TfrmTDGraph window(nullptr, std::move(pumpOwner));
+        MainWindow window(nullptr, std::move(pumpOwner));
         pump.window = &window;
         const auto start = Clock::now();
-        window.RunBatch();
+        window.runBatch();
         state.SetIterationTime(ms(*pump.first - start) / 1000.0);
     }
     std::filesystem::current_path(previous);

@@ -4,7 +4,7 @@
 // the same process, alternately over a few rounds, and the best of each is compared: the GIF
 // export should take no longer than the playback.
 
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "BenchFiles.h"
 #include "core/AppError.h"
 #include "data/DataFiles.h"
@@ -28,7 +28,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void load(TfrmTDGraph& window)
+void load(MainWindow& window)
 {
     SharedState& s = window.state();
     for (int g = 1; g <= 2; ++g)
@@ -58,21 +58,21 @@ int main(int argc, char** argv)
     double play = 1e300, gif = 1e300, mp4 = 1e300;
     for (int round = 0; round < 3; ++round) {
         {
-            TfrmTDGraph window(nullptr, std::make_unique<QtPump>());
+            MainWindow window(nullptr, std::make_unique<QtPump>());
             load(window);
             const auto start = Clock::now();
-            window.Do_bttnShowAnimClick();
+            window.showAnimation();
             play = std::min(play, msSince(start));
         }
         {
-            TfrmTDGraph window;
+            MainWindow window;
             load(window);
             const auto start = Clock::now();
             window.exportAnimation((out / "anim.gif").string(), {});
             gif = std::min(gif, msSince(start));
         }
         if (ffmpeg) {
-            TfrmTDGraph window;
+            MainWindow window;
             load(window);
             const auto start = Clock::now();
             window.exportAnimation((out / "anim.mp4").string(), {});

@@ -2,7 +2,7 @@
 // through the main window's worker on the offscreen platform, beside the loading scan of the
 // same two files in the same run.
 
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
 #include "data/DataFiles.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-TfrmTDGraph* window = nullptr;
+MainWindow* window = nullptr;
 
 void loadTwo(SharedState& s)
 {
@@ -41,7 +41,7 @@ void BM_ShowGraphs(benchmark::State& state)
     ScanDataFiles(s, 2, true);
     window->rdgrpNoGraphs->setItemIndex(1);
     for (auto _ : state)
-        window->Do_bttnShowGraphsClick();
+        window->showGraphs();
 }
 
 BENCHMARK(BM_ScanDataFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -55,13 +55,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TfrmTDGraph frm;
+    MainWindow frm;
     window = &frm;
     SummaryReporter reporter([](std::map<std::string, double>& ms) {
         const double scan = ms["BM_ScanDataFiles"];
         const double graphs = ms["BM_ShowGraphs"];
         if (scan > 0 && graphs > 0)
-            std::printf("\nDo_bttnShowGraphsClick %.0f ms; ScanDataFiles %.0f ms; ratio %.2f "
+            std::printf("\nshowGraphs %.0f ms; ScanDataFiles %.0f ms; ratio %.2f "
                         "(goal <= 1.5)\n",
                         graphs, scan, graphs / scan);
     });

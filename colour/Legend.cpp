@@ -40,12 +40,12 @@ void ReadLegendFileAt(SharedState& s, const std::string& path)
     // Each field is stored as soon as it is read: a file that fails half-way leaves the classes
     // read before the error in place.
     for (int i = 1; i <= count; ++i) {
-        ColorRec& rec = s.Legend[static_cast<std::size_t>(i)];
+        LegendClass& rec = s.Legend[static_cast<std::size_t>(i)];
         file.readInteger(); // the class number: classes count by their order in the file
-        rec.Low = file.readNumber();
-        rec.High = file.readNumber();
-        rec.Kleur = ColourOf(file.readInteger());
-        rec.LegTxt = file.readRestOfLine();
+        rec.low = file.readNumber();
+        rec.high = file.readNumber();
+        rec.colour = ColourOf(file.readInteger());
+        rec.text = file.readRestOfLine();
         file.skipLine();
     }
 }
@@ -57,12 +57,12 @@ int ClassOfValue(const SharedState& s, double v)
     int c = 1;
     // Class 1 is not tested here; of several matching classes the last one wins.
     for (int i = 2; i <= n; ++i)
-        if (v <= legend[static_cast<std::size_t>(i)].High &&
-            legend[static_cast<std::size_t>(i)].Low < v)
+        if (v <= legend[static_cast<std::size_t>(i)].high &&
+            legend[static_cast<std::size_t>(i)].low < v)
             c = i;
-    if (v <= legend[1].Low)
+    if (v <= legend[1].low)
         c = 1;
-    if (v > legend[static_cast<std::size_t>(n)].High)
+    if (v > legend[static_cast<std::size_t>(n)].high)
         c = n;
     return c;
 }
@@ -72,7 +72,7 @@ TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV)
     if (v == MISSING)
         return CLMISSING;
     if (!s.ContLeg)
-        return ColourOf(s.Legend[static_cast<std::size_t>(ClassOfValue(s, v))].Kleur);
+        return ColourOf(s.Legend[static_cast<std::size_t>(ClassOfValue(s, v))].colour);
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
     if (v >= MaxV)
         v = MaxV;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ColorRec.h"
+#include "core/LegendClass.h"
 #include "core/Constants.h"
 #include "core/RowIndex.h"
 
@@ -37,7 +37,7 @@ struct SharedState {
     double ColSize = 0; ///< column thickness, mm, of the last data file loaded with a header
 
     /// Legend classes 1..MAXLEGEND; entry 0 is unused so that indices match the legend file.
-    std::array<ColorRec, MAXLEGEND + 1> Legend{};
+    std::array<LegendClass, MAXLEGEND + 1> Legend{};
     int NoLegend = 0;
 
     bool ContLeg = false;   ///< true: continuous grayscale; false: class legend

@@ -77,7 +77,7 @@ TColor ColourScale::colourOf(double value, const SharedState* state) const
         // The legend's own classes: exact colours, whatever the range.
         if (!state)
             return missing;
-        return ColourOf(state->Legend[static_cast<std::size_t>(ClassOfValue(*state, value))].Kleur);
+        return ColourOf(state->Legend[static_cast<std::size_t>(ClassOfValue(*state, value))].colour);
     }
     const double at = position(value);
     if (std::isnan(at))

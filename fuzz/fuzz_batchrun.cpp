@@ -5,7 +5,7 @@
 // Input: pieces cut at FF FE: TDGraphBatch.txt, site1.asg, site2.asg, classes.leg, Climate.txt
 // (site1.asg also as sub/site1.asg).
 #include "animation/Pump.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "FuzzInput.h"
@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ~Back() { std::filesystem::current_path(start); }
     } back;
 
-    TfrmTDGraph window(std::make_unique<SilentDialogs>(), std::make_unique<NoWait>());
+    MainWindow window(std::make_unique<SilentDialogs>(), std::make_unique<NoWait>());
     window.state().YearStep = 1000; // few frames: the rows are read all the same
     try {
-        window.RunBatch();
+        window.runBatch();
     } catch (const std::exception&) {
     }
     return 0;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool grey : {false, true}) {
         s.ContLeg = grey;
         for (const double v : {-999.0, -1e300, 0.0, 0.5, 10.0, 1e300})
-            ColorOfValue(s, v, s.Legend[1].Low, s.Legend[1].High);
+            ColorOfValue(s, v, s.Legend[1].low, s.Legend[1].high);
     }
     return 0;
 }

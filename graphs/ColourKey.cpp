@@ -75,13 +75,13 @@ ColourKey MakeColourKey(const SharedState& s, const std::vector<int>& graphs)
     ColourKey key;
     if (!s.ContLeg) {
         for (int k = 1; k <= std::min(s.NoLegend, MAXLEGEND); ++k) {
-            const ColorRec& rec = s.Legend[static_cast<std::size_t>(k)];
-            std::string name = TrimmedText(rec.LegTxt);
+            const LegendClass& rec = s.Legend[static_cast<std::size_t>(k)];
+            std::string name = TrimmedText(rec.text);
             if (name.empty())
                 name = "class " + std::to_string(k);
-            key.classes.push_back({ColourOf(rec.Kleur), name,
-                                   "class " + std::to_string(k) + ": " + number(rec.Low) +
-                                       " to " + number(rec.High)});
+            key.classes.push_back({ColourOf(rec.colour), name,
+                                   "class " + std::to_string(k) + ": " + number(rec.low) +
+                                       " to " + number(rec.high)});
         }
         return key;
     }

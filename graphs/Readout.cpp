@@ -33,7 +33,7 @@ std::string ReadoutText(const SharedState& s, long long yearBP, long long col, d
         text += " " + u;
     if (!s.ContLeg) {
         const int k = ClassOfValue(s, value);
-        if (const std::string name = TrimmedText(s.Legend[static_cast<std::size_t>(k)].LegTxt);
+        if (const std::string name = TrimmedText(s.Legend[static_cast<std::size_t>(k)].text);
             !name.empty())
             text += ", class " + std::to_string(k) + ": " + name;
         else

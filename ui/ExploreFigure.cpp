@@ -258,31 +258,31 @@ void ExploreFigure::updateBar()
         const int n = content_.legend.NoLegend;
         low = 0;
         high = std::max(n, 1);
-        const auto& classOf = [&](int k) -> const ColorRec& {
+        const auto& classOf = [&](int k) -> const LegendClass& {
             return content_.legend.Legend[static_cast<std::size_t>(k)];
         };
         for (int k = 1; k <= n && k <= MAXLEGEND; ++k) {
-            const ColorRec& c = classOf(k);
+            const LegendClass& c = classOf(k);
             const double a = (k - 1.0) / high, b = k / high;
-            stops[a + 1e-6] = qColour(ColourOf(c.Kleur));
-            stops[b - 1e-6] = qColour(ColourOf(c.Kleur));
+            stops[a + 1e-6] = qColour(ColourOf(c.colour));
+            stops[b - 1e-6] = qColour(ColourOf(c.colour));
             // The name in the middle of its band, the bounds at its edges: where a class ends
             // and the next begins one number, or both when they differ. Many classes would
             // crowd twice as many labels: then each band says its name and bounds at once.
-            const std::string name = TrimmedText(c.LegTxt);
+            const std::string name = TrimmedText(c.text);
             if (n > kClassesWithEdges) {
                 classes->addTick(k - 0.5,
-                                 text((name.empty() ? "" : name + ": ") + GeneralText(c.Low, 15) +
-                                      " to " + GeneralText(c.High, 15)));
+                                 text((name.empty() ? "" : name + ": ") + GeneralText(c.low, 15) +
+                                      " to " + GeneralText(c.high, 15)));
                 continue;
             }
             if (!name.empty())
                 classes->addTick(k - 0.5, text(name));
-            std::string edge = GeneralText(c.High, 15);
-            if (k < n && k < MAXLEGEND && classOf(k + 1).Low != c.High)
-                edge += " | " + GeneralText(classOf(k + 1).Low, 15);
+            std::string edge = GeneralText(c.high, 15);
+            if (k < n && k < MAXLEGEND && classOf(k + 1).low != c.high)
+                edge += " | " + GeneralText(classOf(k + 1).low, 15);
             if (k == 1)
-                classes->addTick(0, text(GeneralText(c.Low, 15)));
+                classes->addTick(0, text(GeneralText(c.low, 15)));
             classes->addTick(k, text(edge));
         }
         ticker = classes;

@@ -1,6 +1,6 @@
 #include "ui/FrameSink.h"
 #include "app/WindowFixture.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "core/AppError.h"
 #include "data/DataFiles.h"
 #include "FakePump.h"
@@ -159,7 +159,7 @@ protected:
                                 window->imgANIM1->image().convertToFormat(QImage::Format_RGB32));
             playedRows.push_back(window->shownRow());
         };
-        window->Do_bttnShowAnimClick();
+        window->showAnimation();
         pump->atFrame = nullptr;
         return frames;
     }
@@ -210,7 +210,7 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
         expected.fill(Qt::white);
         {
             QPainter painter(&expected);
-            DrawExportBand(painter, band, TfrmTDGraph::yearLineOf(playedRows[f], 2500),
+            DrawExportBand(painter, band, MainWindow::yearLineOf(playedRows[f], 2500),
                            QStringLiteral("2500"), QStringLiteral("0"),
                            playedRows[f] * 100 / 2500);
         }
@@ -223,7 +223,7 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
             for (int x = 0; x < key.width(); ++x)
                 colours.insert(key.pixel(x, y) | 0xFF000000u);
         for (int k = 1; k <= window->state().NoLegend; ++k) {
-            const TColor c = window->state().Legend[std::size_t(k)].Kleur;
+            const TColor c = window->state().Legend[std::size_t(k)].colour;
             EXPECT_TRUE(colours.count(qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255)))
                 << "class " << k;
         }
@@ -294,7 +294,7 @@ TEST_F(AnimationExport, CancelledOrFailedLeavesNothingBehind)
 }
 
 /// The message of the export to `name`, or "" when it succeeds.
-std::string failureOf(TfrmTDGraph& window, const std::string& name)
+std::string failureOf(MainWindow& window, const std::string& name)
 {
     try {
         window.exportAnimation(name, {});

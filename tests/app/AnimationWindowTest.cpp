@@ -1,5 +1,5 @@
 #include "app/WindowFixture.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -57,11 +57,11 @@ TEST_F(AnimationWindow, PanelsOfTheGraphsInUse)
         for (QWidget* hidden : std::initializer_list<QWidget*>{window->Image1, window->Image2,
                                                                window->Image4, window->imgBIG})
             EXPECT_FALSE(hidden->isVisibleTo(window.get()));
-        EXPECT_TRUE(window->ProgressBar1->isVisibleTo(window.get()));
-        EXPECT_EQ(window->ProgressBar1->value(), 100);
-        EXPECT_EQ(window->Label3->caption(), "20"); // the start year BP, left of the bar
-        EXPECT_EQ(window->Label4->caption(), "0");
-        EXPECT_EQ(window->Label3->geometry().right() + 1, 529);
+        EXPECT_TRUE(window->progressBar->isVisibleTo(window.get()));
+        EXPECT_EQ(window->progressBar->value(), 100);
+        EXPECT_EQ(window->oldestYearLabel->caption(), "20"); // the start year BP, left of the bar
+        EXPECT_EQ(window->youngestYearLabel->caption(), "0");
+        EXPECT_EQ(window->oldestYearLabel->geometry().right() + 1, 529);
         EXPECT_TRUE(dialogs->errors.empty());
     }
 }
@@ -76,14 +76,14 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
         EXPECT_FALSE(window->bttnSelectFiles->isEnabled());
         EXPECT_FALSE(window->bttnShowAnim->isEnabled());
         EXPECT_FALSE(window->rdgrpNoGraphs->isEnabled());
-        EXPECT_TRUE(window->bttnSpecs->isEnabled());
+        EXPECT_TRUE(window->bttnSpecialEffects->isEnabled());
         EXPECT_TRUE(window->bttnContLeg->isEnabled());
         // A legend chosen now would colour the rows still to come with a legend the playback
         // never read (every band black): held as the file selection is.
         EXPECT_FALSE(window->bttnClassLeg->isEnabled());
         if (frame == 4) {
             dialogs->files.push_back(fixture("batch/texture.leg"));
-            window->Do_bttnClassLegClick();
+            window->chooseClassLegend();
             EXPECT_TRUE(window->state().ContLeg);
             EXPECT_EQ(dialogs->files.size(), 1u) << "the legend dialog was shown";
             dialogs->files.clear();
@@ -95,7 +95,7 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
         }
         if (frame == 5) {
             // A second start from within the playback (a batch run, a queued click) is ignored.
-            window->Do_bttnShowAnimClick();
+            window->showAnimation();
         }
     };
     window->bttnShowAnim->click();
@@ -165,7 +165,7 @@ TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
     pump->atFrame = [&](int call) {
         calls.emplace_back(call, window->paused());
         if (call == 3) {
-            press(window->bttnSpecs, Qt::Key_Space); // wherever the focus is
+            press(window->bttnSpecialEffects, Qt::Key_Space); // wherever the focus is
             // The year shown first, then the keys.
             EXPECT_TRUE(window->lblReadout->text().startsWith("48 BP - row 3 of 50 - Animation paused"))
                 << window->lblReadout->text().toStdString();
@@ -198,13 +198,13 @@ TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
     QApplication::processEvents();
     ASSERT_TRUE(window->isActiveWindow());
     std::vector<int> rowsShown; // as told to a history window
-    QObject::connect(window.get(), &TfrmTDGraph::profileShown,
+    QObject::connect(window.get(), &MainWindow::profileShown,
                      [&](int row) { rowsShown.push_back(row); });
     const auto click = [&](double fraction) {
-        const QPointF at(fraction * (window->ProgressBar1->width() - 1), 5);
-        QMouseEvent down(QEvent::MouseButtonPress, at, window->ProgressBar1->mapToGlobal(at),
+        const QPointF at(fraction * (window->progressBar->width() - 1), 5);
+        QMouseEvent down(QEvent::MouseButtonPress, at, window->progressBar->mapToGlobal(at),
                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window->ProgressBar1, &down);
+        QApplication::sendEvent(window->progressBar, &down);
     };
     // (call, key or click, the row shown and the bar's place at the next call)
     struct Step {
@@ -217,7 +217,7 @@ TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
         {3, [&] { press(window.get(), Qt::Key_Left); }, 20, 30}, // playing: not a step
         {4, [&] { press(window.get(), Qt::Key_Space); }, 20, 40}, // paused: the bar follows
         {5, [&] { press(window.get(), Qt::Key_Right); }, 25, 50},
-        {6, [&] { press(window->bttnSpecs, Qt::Key_Left); press(window.get(), Qt::Key_Left); },
+        {6, [&] { press(window->bttnSpecialEffects, Qt::Key_Left); press(window.get(), Qt::Key_Left); },
          15, 30},
         {7, [&] { press(window.get(), Qt::Key_End); }, 50, 100},
         {8, [&] { press(window.get(), Qt::Key_Home); }, 5, 10},
@@ -226,7 +226,7 @@ TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
     };
     std::map<int, std::pair<int, int>> seen; // call -> (row, progress)
     pump->atFrame = [&](int call) {
-        seen[call] = {window->shownRow(), window->ProgressBar1->value()};
+        seen[call] = {window->shownRow(), window->progressBar->value()};
         for (const Step& step : steps)
             if (step.call == call)
                 step.act();
@@ -434,7 +434,7 @@ TEST_F(AnimationWindow, OnlyARewrittenFileEndsItsRowsAndIsTold)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(path, std::ios::binary) << content;
-        window->Do_bttnContLegClick(); // as a user starting it again
+        window->chooseGrayscale(); // as a user starting it again
         pump->frames = 0;
         pump->atFrame = [&](int frame) {
             if (frame == 10)

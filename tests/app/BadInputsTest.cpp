@@ -1,5 +1,5 @@
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "data/DataFiles.h"
 #include "FakePump.h"
 #include "TempFolder.h"
@@ -75,7 +75,7 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     auto fakeDialogs = std::make_unique<FakeDialogs>();
     auto fakePump = std::make_unique<FakePump>();
     FakeDialogs& dialogs = *fakeDialogs;
-    TfrmTDGraph window(std::move(fakeDialogs), std::move(fakePump));
+    MainWindow window(std::move(fakeDialogs), std::move(fakePump));
     window.state().YearStep = 1;
     const std::string path = c.make(folder);
 
@@ -111,7 +111,7 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
         window.bttnShowAnim->click();
     });
     EXPECT_TRUE(startsWith(anim, c.animationError)) << c.name << ": " << anim;
-    const std::string graphs = errorOf([&] { window.bttnShowGraphsClick(); });
+    const std::string graphs = errorOf([&] { window.showGraphsClicked(); });
     EXPECT_TRUE(startsWith(graphs, c.graphsError)) << c.name << ": " << graphs;
     if (c.loaded) {
         // Drawn: the frame of the large image, and cells inside it that are not white.
@@ -133,7 +133,7 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     // The program goes on working.
     dialogs.files = {fixture("worked_example.asg")};
     EXPECT_EQ(errorOf([&] { window.bttnSelectFiles->click(); }), "") << c.name;
-    EXPECT_EQ(errorOf([&] { window.bttnShowGraphsClick(); }), "") << c.name;
+    EXPECT_EQ(errorOf([&] { window.showGraphsClicked(); }), "") << c.name;
     EXPECT_EQ(window.imgBIG->image().pixel(30, 100), qRgb(0, 0, 0)) << c.name;
 }
 
@@ -178,7 +178,7 @@ TEST(BadInputsWithoutPermission, FileThatCannotBeRead)
     ::chmod(path.c_str(), 0);
     auto fake = std::make_unique<FakeDialogs>();
     FakeDialogs& dialogs = *fake;
-    TfrmTDGraph window(std::move(fake));
+    MainWindow window(std::move(fake));
     dialogs.files = {path};
     window.bttnSelectFiles->click();
     ASSERT_EQ(dialogs.errors.size(), 1u);

@@ -1,5 +1,5 @@
 #include "app/WindowFixture.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "FakePump.h"
 #include "TempFolder.h"
 #include "ui/AutoLabel.h"
@@ -70,7 +70,7 @@ protected:
     /// Activates the main window as the toolkit does: errors go to the error box.
     void activate()
     {
-        window->guarded([this] { window->FormActivate(); });
+        window->guarded([this] { window->activated(); });
     }
     bool visible(QWidget* w) const { return w->isVisibleTo(window.get()); }
 
@@ -241,7 +241,7 @@ TEST_F(Batch, FifoAsBatchFileIsNoBatch)
 TEST_F(Batch, NoBatchRunDuringAnInteractivePlayback)
 {
     window->rdgrpNoGraphs->setItemIndex(0);
-    window->Do_rdgrpNoGraphsClick();
+    window->applyGraphCount();
     dialogs->files = {(folder.path() / "site1.asg").string()};
     window->bttnSelectFiles->click();
     window->bttnContLeg->click();
@@ -265,13 +265,13 @@ TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
     EXPECT_TRUE(visible(window->imgBIG));
     EXPECT_FALSE(visible(window->Image2));
     // The name as the batch file writes it.
-    EXPECT_EQ(window->Label1->caption().toStdString(), "site1.asg");
-    EXPECT_EQ(window->Label2->caption(), "");
+    EXPECT_EQ(window->fileLabel1->caption().toStdString(), "site1.asg");
+    EXPECT_EQ(window->fileLabel2->caption(), "");
     EXPECT_EQ(window->state().ClimFileName, (folder.path() / "Climate.txt").string());
     // The climate file beside the data file was drawn.
     EXPECT_NE(window->Image4->image().pixel(100, 0), qRgb(255, 255, 255));
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
-    EXPECT_TRUE(window->bttnSpecs->isEnabled());
+    EXPECT_TRUE(window->bttnSpecialEffects->isEnabled());
     EXPECT_TRUE(window->bttnContLeg->isEnabled());
 }
 
@@ -284,17 +284,17 @@ TEST_F(Batch, LabelsShowTheLinesAsWritten)
     folder.write("TDGraphBatch.txt", "2\nsite1.asg\nsub\\site2.asg\ngrayscale\ngraphs\n");
     activate();
     EXPECT_TRUE(dialogs->errors.empty());
-    EXPECT_EQ(window->Label1->caption().toStdString(), "site1.asg");
-    EXPECT_EQ(window->Label2->caption().toStdString(), "sub/site2.asg");
+    EXPECT_EQ(window->fileLabel1->caption().toStdString(), "site1.asg");
+    EXPECT_EQ(window->fileLabel2->caption().toStdString(), "sub/site2.asg");
     // One graph now: the second file stays, named as before.
     folder.write("TDGraphBatch.txt", "1\nsub/site2.asg\ngrayscale\ngraphs\n");
     activate();
-    EXPECT_EQ(window->Label1->caption().toStdString(), "sub/site2.asg");
-    EXPECT_EQ(window->Label2->caption().toStdString(), "sub/site2.asg");
+    EXPECT_EQ(window->fileLabel1->caption().toStdString(), "sub/site2.asg");
+    EXPECT_EQ(window->fileLabel2->caption().toStdString(), "sub/site2.asg");
     // After a selection by hand the second file is known by its full path.
     window->state().TDDN2 = (folder.path() / "site1.asg").string();
     activate();
-    EXPECT_EQ(window->Label2->caption().toStdString(), (folder.path() / "site1.asg").string());
+    EXPECT_EQ(window->fileLabel2->caption().toStdString(), (folder.path() / "site1.asg").string());
 }
 
 TEST_F(Batch, LongPathIsShortenedInItsLabel)
@@ -310,7 +310,7 @@ TEST_F(Batch, LongPathIsShortenedInItsLabel)
     folder.write("TDGraphBatch.txt", "1\n" + path + "\ngray\ngraphs\n");
     activate();
     EXPECT_TRUE(dialogs->errors.empty());
-    EXPECT_EQ(window->Label1->caption().toStdString(), path.substr(0, 3) + "..." + path.substr(50));
+    EXPECT_EQ(window->fileLabel1->caption().toStdString(), path.substr(0, 3) + "..." + path.substr(50));
 }
 
 TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation)
@@ -402,7 +402,7 @@ TEST_F(Batch, ClassLegendWithoutABatchFile)
     EXPECT_EQ(window->bttnClassLeg->text(), "Class legend...");
     EXPECT_FALSE(window->bttnClassLeg->isEnabled());
     window->rdgrpNoGraphs->setItemIndex(0);
-    window->Do_rdgrpNoGraphsClick();
+    window->applyGraphCount();
     dialogs->files = {(folder.path() / "site1.asg").string()};
     window->bttnSelectFiles->click();
     ASSERT_TRUE(window->bttnClassLeg->isEnabled()); // with "Continuous grayscale"
@@ -448,7 +448,7 @@ TEST_F(Batch, FileLabelsTellWhatTheScanFound)
 {
     fs::copy_file(fixture("malformed_row3.asg"), folder.path() / "bad rows.asg");
     window->rdgrpNoGraphs->setItemIndex(1);
-    window->Do_rdgrpNoGraphsClick();
+    window->applyGraphCount();
     dialogs->files = {(folder.path() / "site1.asg").string(),
                       (folder.path() / "bad rows.asg").string()};
     window->bttnSelectFiles->click();
@@ -457,11 +457,11 @@ TEST_F(Batch, FileLabelsTellWhatTheScanFound)
     const auto shown = [](const QString& tip) {
         return QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString();
     };
-    EXPECT_EQ(shown(window->Label1->toolTip()), "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 "
+    EXPECT_EQ(shown(window->fileLabel1->toolTip()), "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 "
                                                 "mm deep)\nUnits: %\nValues from 1.5 to 3.8");
-    EXPECT_NE(shown(window->Label2->toolTip()).find("Rows end at line 6: \"x\" is not a number"),
+    EXPECT_NE(shown(window->fileLabel2->toolTip()).find("Rows end at line 6: \"x\" is not a number"),
               std::string::npos)
-        << shown(window->Label2->toolTip());
+        << shown(window->fileLabel2->toolTip());
     EXPECT_EQ(window->lblReadout->text(),
               "bad rows.asg: rows end at line 6: \"x\" is not a number");
     EXPECT_EQ(window->fileLabel(3)->toolTip(), "");
@@ -469,12 +469,12 @@ TEST_F(Batch, FileLabelsTellWhatTheScanFound)
     // A name is shown as it is, never as markup.
     fs::copy_file(folder.path() / "site1.asg", folder.path() / "<i>odd.asg");
     window->rdgrpNoGraphs->setItemIndex(0);
-    window->Do_rdgrpNoGraphsClick();
+    window->applyGraphCount();
     dialogs->files = {(folder.path() / "<i>odd.asg").string()};
     window->bttnSelectFiles->click();
-    EXPECT_EQ(window->Label1->caption(), "<i>odd.asg");
-    EXPECT_EQ(shown(window->Label1->toolTip()).rfind("<i>odd.asg\n", 0), 0u)
-        << window->Label1->toolTip().toStdString();
+    EXPECT_EQ(window->fileLabel1->caption(), "<i>odd.asg");
+    EXPECT_EQ(shown(window->fileLabel1->toolTip()).rfind("<i>odd.asg\n", 0), 0u)
+        << window->fileLabel1->toolTip().toStdString();
 }
 
 } // namespace

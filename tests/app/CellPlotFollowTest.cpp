@@ -2,7 +2,7 @@
 // in view, and a later playback of other files leaves it alone.
 #include "app/CellPlot.h"
 #include "app/WindowFixture.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "DataFileText.h"
 #include "FakePump.h"
 #include "TempFolder.h"
@@ -94,7 +94,7 @@ TEST_F(CellPlotFollow, TheProfileOfAStepStaysInView)
             press(Qt::Key_Escape);
         }
     };
-    window->Do_bttnShowAnimClick();
+    window->showAnimation();
     ASSERT_NE(window->cellPlot(), nullptr);
     EXPECT_EQ(window->cellPlot()->cell().request.row, 12);
 }
@@ -113,7 +113,7 @@ TEST_F(CellPlotFollow, APlaybackOfAnotherFileLeavesItAlone)
             press(Qt::Key_Escape);
         }
     };
-    window->Do_bttnShowAnimClick();
+    window->showAnimation();
     ASSERT_NE(window->cellPlot(), nullptr);
     const PlotCell before = window->cellPlot()->cell();
     const std::string status = window->cellPlot()->status->text().toStdString();
@@ -121,7 +121,7 @@ TEST_F(CellPlotFollow, APlaybackOfAnotherFileLeavesItAlone)
     // Another file, longer, played to its end.
     load("b.asg", 200, 50000);
     pump->atFrame = {};
-    window->Do_bttnShowAnimClick();
+    window->showAnimation();
     waitForTheRead();
     const CellPlotWindow& plot = *window->cellPlot();
     EXPECT_EQ(plot.cell().request.path, before.request.path);

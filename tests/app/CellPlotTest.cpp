@@ -1,6 +1,6 @@
 #include "app/CellPlot.h"
 #include "app/WindowFixture.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(CellPlot, AClickOnAStaticGraphPlotsItsColumnAndItsYear)
 {
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     ASSERT_EQ(window->cellPlot(), nullptr);
     click(window->imgBIG, pixelOf(window->imgBIG, 6, 2)); // a missing cell of column 2
     ASSERT_NE(window->cellPlot(), nullptr);
@@ -149,7 +149,7 @@ TEST_F(CellPlot, AClickOnAStaticGraphPlotsItsColumnAndItsYear)
 
 TEST_F(CellPlot, ALaterClickCancelsAnEarlierRead)
 {
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     int ended = 0;
     click(window->imgBIG, pixelOf(window->imgBIG, 6, 2));
     QObject::connect(window->cellPlot(), &CellPlotWindow::readEnded, [&] { ++ended; });
@@ -170,7 +170,7 @@ TEST_F(CellPlot, ClosingTheWindowCancelsItsRead)
                                return std::to_string(r % 97 + c);
                            }));
     ScanDataFiles(s, 1, true);
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     click(window->imgBIG, QPoint(500, 100));
     ASSERT_NE(window->cellPlot(), nullptr);
     window->cellPlot()->close();
@@ -183,7 +183,7 @@ TEST_F(CellPlot, ClosingTheWindowCancelsItsRead)
 
 TEST_F(CellPlot, AFileChangedSinceItWasDrawnIsSaidInTheWindow)
 {
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     folder.write("clay(g per kg).asg", fixture() + "\n"); // rewritten by another model run
     click(window->imgBIG, pixelOf(window->imgBIG, 6, 2));
     waitForTheRead();
@@ -243,7 +243,7 @@ TEST_F(CellPlot, TheYearFollowsTheStepsOfAPausedAnimation)
             press(call == 12 ? Qt::Key_End : Qt::Key_Escape);
         }
     };
-    window->Do_bttnShowAnimClick();
+    window->showAnimation();
     ASSERT_NE(window->cellPlot(), nullptr);
     EXPECT_EQ(profileRows, (std::vector<long long>{10, 11, 40}));
     EXPECT_EQ(window->cellPlot()->cell().graph, 1);
@@ -253,7 +253,7 @@ TEST_F(CellPlot, TheYearFollowsTheStepsOfAPausedAnimation)
 // The saved image shows what the window shows: the plots with the mark of the clicked value.
 TEST_F(CellPlot, TheSavedImageHoldsTheMarkOfTheValue)
 {
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     click(window->imgBIG, pixelOf(window->imgBIG, 20, 4));
     waitForTheRead();
     CellPlotWindow& plot = *window->cellPlot();
@@ -276,7 +276,7 @@ TEST_F(CellPlot, TheSavedImageHoldsTheMarkOfTheValue)
 
 TEST_F(CellPlot, SavedAsPngAndPdfNeverOverAFileTheRunReads)
 {
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     click(window->imgBIG, pixelOf(window->imgBIG, 6, 2));
     waitForTheRead();
     CellPlotWindow& plot = *window->cellPlot();
@@ -309,7 +309,7 @@ namespace {
 // clipboard as tab-separated text; never over a file the run reads.
 TEST_F(CellPlot, TheValuesShownGoOutAsTables)
 {
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     click(window->imgBIG, pixelOf(window->imgBIG, 6, 2));
     waitForTheRead();
     CellPlotWindow& plot = *window->cellPlot();

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "core/AppError.h"
 #include "DataFileText.h"
 #include "TempFolder.h"
@@ -41,7 +41,7 @@ protected:
     {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fake));
+        window = std::make_unique<MainWindow>(std::move(fake));
         for (int k = 1; k <= 6; ++k)
             files.push_back(folder.write("f" + std::to_string(k) + ".asg",
                                          dataFileText(3, 10 * k, 50, [](int r, int c) {
@@ -78,7 +78,7 @@ protected:
 
     TempFolder folder;
     FakeDialogs* dialogs;
-    std::unique_ptr<TfrmTDGraph> window;
+    std::unique_ptr<MainWindow> window;
     std::vector<std::string> files;
 };
 
@@ -287,7 +287,7 @@ TEST_F(FilesGiven, ShownAtOnceWithoutABatchFile)
 
     folder.write("TDGraphBatch.txt", "1\nf1.asg\ngrayscale\nanimation\n");
     auto fake = std::make_unique<FakeDialogs>();
-    window = std::make_unique<TfrmTDGraph>(std::move(fake));
+    window = std::make_unique<MainWindow>(std::move(fake));
     window->loadFiles({files[0], files[1]});
     EXPECT_EQ(darkPixels(window->Image1->image()), 0);
     EXPECT_FALSE(window->state().ContLeg);

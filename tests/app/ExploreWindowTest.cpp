@@ -467,7 +467,7 @@ TEST_F(Explore, OpenedFromTheMainWindow)
     s.TDDN1 = path;
     ScanDataFiles(s, 1, true);
     s.ContLeg = true;
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     EXPECT_EQ(window->fileOfImage(window->imgBIG), path);
     EXPECT_EQ(window->fileOfImage(window->imgKey), "");
     const QPointF at(300, 100);

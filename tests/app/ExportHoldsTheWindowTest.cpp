@@ -2,7 +2,7 @@
 // changes the files or starts another drawing, as while it plays. Each case acts at the third
 // frame of the export, as a drop, a click or the window's activation would.
 #include "app/WindowFixture.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -86,7 +86,7 @@ TEST_F(ExportHoldsTheWindow, NoFilesLoadedNoPlaybackNoBatchRun)
              QEvent activate(QEvent::WindowActivate);
              QApplication::sendEvent(window.get(), &activate);
          }},
-        {"Show animation", [&] { window->Do_bttnShowAnimClick(); }},
+        {"Show animation", [&] { window->showAnimation(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "TempFolder.h"
 #include "ui/AutoLabel.h"
 #include "ui/ImageControl.h"
@@ -22,29 +22,29 @@ protected:
     {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fake));
+        window = std::make_unique<MainWindow>(std::move(fake));
     }
 
     /// Picks `count` graphs as a user would, by clicking the radio button.
     void chooseGraphs(int count) { window->rdgrpNoGraphs->item(count - 1)->click(); }
-    void selectFiles(std::initializer_list<std::optional<std::string>> answers)
+    void chooseFiles(std::initializer_list<std::optional<std::string>> answers)
     {
         dialogs->files.assign(answers.begin(), answers.end());
         dialogs->titles.clear();
         window->bttnSelectFiles->click();
     }
     struct Buttons {
-        bool selectFiles, contLeg, specialEffects, showAnim;
+        bool chooseFiles, contLeg, specialEffects, showAnim;
         bool operator==(const Buttons&) const = default;
     };
     Buttons buttons() const
     {
         return {window->bttnSelectFiles->isEnabled(), window->bttnContLeg->isEnabled(),
-                window->bttnSpecs->isEnabled(), window->bttnShowAnim->isEnabled()};
+                window->bttnSpecialEffects->isEnabled(), window->bttnShowAnim->isEnabled()};
     }
 
     FakeDialogs* dialogs;
-    std::unique_ptr<TfrmTDGraph> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
@@ -64,10 +64,10 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
         {"imgBIG", window->imgBIG, {32, 181, 1000, 450}, true},
         {"bttnSelectFiles", window->bttnSelectFiles, {7, 128, 137, 25}, false},
         {"bttnContLeg", window->bttnContLeg, {152, 128, 137, 25}, false},
-        {"bttnSpecs", window->bttnSpecs, {6, 155, 138, 25}, false},
+        {"bttnSpecialEffects", window->bttnSpecialEffects, {6, 155, 138, 25}, false},
         {"bttnShowAnim", window->bttnShowAnim, {152, 155, 137, 25}, false},
         {"imgANIM", window->imgANIM, {15, 212, 200, 400}, false},
-        {"ProgressBar1", window->ProgressBar1, {535, 183, 410, 20}, true},
+        {"ProgressBar1", window->progressBar, {535, 183, 410, 20}, true},
         {"imgANIM1", window->imgANIM1, {223, 212, 200, 400}, false},
         {"imgANIM2", window->imgANIM2, {431, 212, 200, 400}, false},
         {"imgANIM3", window->imgANIM3, {639, 212, 200, 400}, false},
@@ -95,21 +95,21 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
         QString caption;
         bool hidden;
     } labels[] = {
-        {"Label1", window->Label1, {labelsAt, 26}, "Filename", false},
-        {"Label2", window->Label2, {labelsAt, 46}, "Filename", false},
-        {"Label5", window->Label5, {labelsAt, 66}, "Filename", false},
-        {"Label6", window->Label6, {labelsAt, 85}, "Filename", false},
-        {"Label7", window->Label7, {labelsAt, 104}, "Filename", false},
-        {"Label4", window->Label4, {955, 185}, "Label4", true},
+        {"fileLabel1", window->fileLabel1, {labelsAt, 26}, "Filename", false},
+        {"fileLabel2", window->fileLabel2, {labelsAt, 46}, "Filename", false},
+        {"fileLabel3", window->fileLabel3, {labelsAt, 66}, "Filename", false},
+        {"fileLabel4", window->fileLabel4, {labelsAt, 85}, "Filename", false},
+        {"fileLabel5", window->fileLabel5, {labelsAt, 104}, "Filename", false},
+        {"youngestYearLabel", window->youngestYearLabel, {955, 185}, "", true},
     };
     for (const auto& l : labels) {
         EXPECT_EQ(l.label->geometry().topLeft(), l.topLeft) << l.name;
         EXPECT_EQ(l.label->caption(), l.caption) << l.name;
         EXPECT_EQ(l.label->isHidden(), l.hidden) << l.name;
     }
-    EXPECT_EQ(window->Label3->geometry().right() + 1, 496 + 33); // right-aligned
-    EXPECT_EQ(window->Label3->caption(), "Label3");
-    EXPECT_TRUE(window->Label3->isHidden());
+    EXPECT_EQ(window->oldestYearLabel->geometry().right() + 1, 496 + 33); // right-aligned
+    EXPECT_EQ(window->oldestYearLabel->caption(), "");
+    EXPECT_TRUE(window->oldestYearLabel->isHidden());
 
     // Creation order decides what is drawn over what: the animation panels lie over Image1.
     const auto children = window->children();
@@ -123,7 +123,7 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), 0);
     EXPECT_EQ(window->bttnSelectFiles->text(), "Select T/D file(s)");
     EXPECT_EQ(window->bttnContLeg->text(), "Continuous grayscale");
-    EXPECT_EQ(window->bttnSpecs->text(), "Special Effects");
+    EXPECT_EQ(window->bttnSpecialEffects->text(), "Special Effects");
     EXPECT_EQ(window->bttnShowAnim->text(), "Show animation");
     EXPECT_EQ(window->font().pixelSize(), 11);
 }
@@ -147,7 +147,7 @@ TEST_F(MainWindow, EnabledStatesFollowTheCommands)
     chooseGraphs(2);
     EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
 
-    selectFiles({file, file});
+    chooseFiles({file, file});
     EXPECT_EQ(buttons(), (Buttons{true, true, true, false}));
     EXPECT_EQ(window->state().TotalRows, 4); // the scan ran
 
@@ -160,11 +160,11 @@ TEST_F(MainWindow, EnabledStatesFollowTheCommands)
 
     // A selection with a cancelled dialog: nothing draws on the scan of the files before (the
     // new first file on the old axes and ranges), "Show graphs" follows "Show animation".
-    selectFiles({file, std::nullopt, file});
+    chooseFiles({file, std::nullopt, file});
     EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
     EXPECT_FALSE(window->bttnShowGraphs->isEnabled());
     // A complete selection scans them: both are usable again.
-    selectFiles({file, file, file});
+    chooseFiles({file, file, file});
     EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
     EXPECT_TRUE(window->bttnShowGraphs->isEnabled());
 }
@@ -174,17 +174,17 @@ TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog)
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(3);
     window->state().MaxNoRows = 1234;
-    selectFiles({file, std::nullopt, file});
+    chooseFiles({file, std::nullopt, file});
 
     const std::vector<QString> titles = {"Select first Time/Depth datafile",
                                          "Select second Time/Depth datafile",
                                          "Select third Time/Depth datafile"};
     EXPECT_EQ(dialogs->titles, titles);
     EXPECT_EQ(dialogs->filter, "Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
-    EXPECT_EQ(window->Label1->caption(), "worked_example.asg");
-    EXPECT_EQ(window->Label2->caption(), "");
-    EXPECT_EQ(window->Label5->caption(), "worked_example.asg");
-    EXPECT_EQ(window->Label6->caption(), "");
+    EXPECT_EQ(window->fileLabel1->caption(), "worked_example.asg");
+    EXPECT_EQ(window->fileLabel2->caption(), "");
+    EXPECT_EQ(window->fileLabel3->caption(), "worked_example.asg");
+    EXPECT_EQ(window->fileLabel4->caption(), "");
     EXPECT_EQ(window->state().MaxNoRows, 1234); // nothing was read
     EXPECT_TRUE(dialogs->errors.empty());
 }
@@ -193,7 +193,7 @@ TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles)
 {
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(5);
-    selectFiles({file, file, file, file, file});
+    chooseFiles({file, file, file, file, file});
     ASSERT_EQ(dialogs->titles.size(), 5u);
     EXPECT_EQ(dialogs->titles[3], "Select fourth Time/Depth datafile");
     EXPECT_EQ(dialogs->titles[4], "Select fifth Time/Depth datafile");
@@ -206,7 +206,7 @@ TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles)
 
     // A new selection with fewer graphs forgets the other paths and clears every label.
     chooseGraphs(1);
-    selectFiles({file});
+    chooseFiles({file});
     EXPECT_EQ(window->state().TDDN2, "");
     EXPECT_EQ(window->state().TDDN5, "");
     for (int k = 2; k <= 5; ++k)
@@ -217,16 +217,16 @@ TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
 {
     TempFolder folder;
     const std::string missing = (folder.path() / "nothere.asg").string();
-    selectFiles({missing});
+    chooseFiles({missing});
     ASSERT_EQ(dialogs->errors.size(), 1u);
     EXPECT_EQ(dialogs->errors[0], QString::fromStdString("File not found \"" + missing + "\""));
-    EXPECT_EQ(window->Label1->caption(), "nothere.asg");
+    EXPECT_EQ(window->fileLabel1->caption(), "nothere.asg");
     EXPECT_TRUE(window->bttnContLeg->isEnabled()); // enabled before the scan ran
 
     // Cancel in the error box ends the program: the main window closes.
     window->show();
     dialogs->goOnAfterError = false;
-    selectFiles({missing});
+    chooseFiles({missing});
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -237,7 +237,7 @@ TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages)
     window->Image1->canvas().rectangle(0, 0, 50, 50);
     ASSERT_EQ(window->Image1->image().pixel(10, 10), qRgb(0, 0, 0));
     chooseGraphs(1);
-    selectFiles({fixture("worked_example.asg")});
+    chooseFiles({fixture("worked_example.asg")});
     window->Image1->canvas().rectangle(0, 0, 50, 50);
     window->bttnContLeg->click();
     for (ImageControl* image : window->allImages()) {
@@ -294,7 +294,7 @@ TEST(RadioGroupTest, RefusesAnIndexOutOfRange)
 
 } // namespace
 
-#include "specs/untTDSpecs.h"
+#include "specs/SpecialEffectsWindow.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -303,24 +303,24 @@ namespace {
 
 TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally)
 {
-    TfrmSpecs frmSpecs(
+    SpecialEffectsWindow effectsWindow(
         window->state(), window->dialogs(), [this] { return window->rdgrpNoGraphs->itemIndex(); },
         window.get());
-    window->setSpecs(&frmSpecs);
+    window->setEffectsWindow(&effectsWindow);
     chooseGraphs(1);
-    selectFiles({fixture("worked_example.asg")});
+    chooseFiles({fixture("worked_example.asg")});
     QWidget* modal = nullptr;
     QString depth;
     QTimer::singleShot(0, [&] {
         QApplication::processEvents(); // the activation that refills the edits
         modal = QApplication::activeModalWidget();
-        depth = frmSpecs.edtMaxDepth->text();
-        frmSpecs.bttnReturn->click();
+        depth = effectsWindow.edtMaxDepth->text();
+        effectsWindow.bttnReturn->click();
     });
-    window->bttnSpecs->click();
-    EXPECT_EQ(modal, &frmSpecs);
+    window->bttnSpecialEffects->click();
+    EXPECT_EQ(modal, &effectsWindow);
     EXPECT_EQ(depth, "  150"); // refilled on activation: 3 columns of 50 mm
-    EXPECT_FALSE(frmSpecs.isVisible());
+    EXPECT_FALSE(effectsWindow.isVisible());
 }
 
 // "Class legend..." asks before it replaces a different legend beside data file 1 (a new user
@@ -333,7 +333,7 @@ TEST_F(MainWindow, AClassLegendAsksBeforeReplacingAnother)
     const std::string beside = folder.write("site.leg", "1\n1 0 10 255 kept\n");
     const std::string chosen = folder.write("other.leg", "1\n1 0 10 65280 chosen\n");
     chooseGraphs(1);
-    selectFiles({data});
+    chooseFiles({data});
     window->bttnContLeg->click();
     const struct {
         bool yes;
@@ -372,11 +372,11 @@ TEST_F(MainWindow, NoLegendBesideANewFirstFileIsExplained)
     folder.write("site.leg", "1\n1 0 10 255 kept\n");
     const std::string other = folder.write("other.asg", "2 (UNITS: %)\n2\n50\n1 2\n3 4\n");
     chooseGraphs(1);
-    selectFiles({data});
+    chooseFiles({data});
     dialogs->files = {(folder.path() / "site.leg").string()};
     window->bttnClassLeg->click();
     ASSERT_FALSE(window->state().ContLeg);
-    selectFiles({other});
+    chooseFiles({other});
     window->bttnShowGraphs->click();
     ASSERT_EQ(dialogs->errors.size(), 1u);
     const std::string error = dialogs->errors[0].toStdString();
@@ -407,7 +407,7 @@ TEST(MainWindowPlace, MovedOnlyAsFarAsTheScreenNeeds)
         {{0, 30, 1280, 600}, {141, 30}}, // a panel on top; too low: the top shows
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TfrmTDGraph::fittedPosition({141, 0}, size, c.available), c.expected)
+        EXPECT_EQ(MainWindow::fittedPosition({141, 0}, size, c.available), c.expected)
             << c.available.width() << "x" << c.available.height();
 }
 

@@ -1,7 +1,7 @@
 // Steps asked for while paused and handled in the same pass of events as the Space that
 // resumes: they are taken before the playback goes on, and none is left over for a later pause.
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "DataFileText.h"
 #include "FakePump.h"
 #include "TempFolder.h"
@@ -29,7 +29,7 @@ TEST(QueuedSteps, TakenBeforePlayingOnAndNeverLeftForALaterPause)
     auto fakePump = std::make_unique<FakePump>();
     FakeDialogs* dialogs = fakeDialogs.get();
     FakePump* pump = fakePump.get();
-    TfrmTDGraph window(std::move(fakeDialogs), std::move(fakePump));
+    MainWindow window(std::move(fakeDialogs), std::move(fakePump));
     window.rdgrpNoGraphs->item(0)->click();
     dialogs->files.push_back(folder.write(
         "g1.asg", dataFileText(4, 60, 50, [](int r, int c) { return std::to_string(r + c); })));

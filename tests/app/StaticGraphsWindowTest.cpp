@@ -1,10 +1,10 @@
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "data/DataFiles.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
-#include "specs/untTDSpecs.h"
+#include "specs/SpecialEffectsWindow.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ protected:
     {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fake));
+        window = std::make_unique<MainWindow>(std::move(fake));
     }
     void load(int graphs, const std::vector<std::string>& files)
     {
@@ -57,27 +57,27 @@ protected:
     }
 
     FakeDialogs* dialogs;
-    std::unique_ptr<TfrmTDGraph> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(StaticGraphsWindow, OneGraphShowsTheLargeImage)
 {
     load(1, {EXAMPLES "/corg40.asg"});
     window->state().TDDN2.clear();
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     save("one-graph");
     EXPECT_TRUE(window->imgBIG->isVisibleTo(window.get()));
     EXPECT_FALSE(window->Image1->isVisibleTo(window.get()));
     EXPECT_FALSE(window->Image2->isVisibleTo(window.get()));
     EXPECT_FALSE(window->imgANIM->isVisibleTo(window.get()));
-    EXPECT_FALSE(window->ProgressBar1->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->progressBar->isVisibleTo(window.get()));
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
 TEST_F(StaticGraphsWindow, TwoGraphsShowTheSmallImages)
 {
     load(2, {EXAMPLES "/corg40.asg", EXAMPLES "/clay30.asg"});
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     save("two-graphs");
     EXPECT_FALSE(window->imgBIG->isVisibleTo(window.get()));
     EXPECT_TRUE(window->Image1->isVisibleTo(window.get()));
@@ -93,7 +93,7 @@ TEST_F(StaticGraphsWindow, CellsReachTheScreenImage)
 {
     load(1, {fixture("worked_example.asg")});
     window->state().TDDN2.clear();
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     const QImage& big = window->imgBIG->image();
     EXPECT_EQ(big.pixel(388, 220), qRgb(0, 255, 255));  // the missing cell
     EXPECT_EQ(big.pixel(866, 353), qRgb(0, 0, 0));      // 3.8, the upper bound
@@ -107,7 +107,7 @@ TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
     window->state().ContLeg = false;
     window->Image1->canvas().setPenColor(0);
     window->Image1->canvas().rectangle(0, 0, 100, 100);
-    window->bttnShowGraphsClick();
+    window->showGraphsClicked();
     ASSERT_EQ(dialogs->errors.size(), 1u);
     EXPECT_TRUE(dialogs->errors[0].startsWith("File not found"))
         << dialogs->errors[0].toStdString();
@@ -139,7 +139,7 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
     // 2500 years over 955 pixel columns: several years share a column, the last drawn wins.
     load(1, {EXAMPLES "/corg40.asg"});
     window->state().TDDN2.clear();
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     const SharedState& s = window->state();
     const QImage& image = window->imgBIG->image();
     int checked = 0;
@@ -165,7 +165,7 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(10, 100)), "");
     EXPECT_EQ(window->readout(window->Image2, QPoint(500, 100)), "");
     // Cleared with the images.
-    window->ClearImages();
+    window->clearImages();
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 100)), "");
 }
 
@@ -178,18 +178,18 @@ TEST_F(StaticGraphsWindow, APushedDownFileTellsBothDepths)
     const std::string two = folder.write("two.asg", "2 (UNITS: %)\n2\n100\n0 1\n0 1\n");
     const std::string four = folder.write("four.asg", "4 (UNITS: %)\n2\n100\n0 1 2 3\n0 1 2 3\n");
     load(1, {two, four}); // one graph, scanned with a deeper second file: 4 columns shown
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     // 400 px for 4 columns of 100 mm: the file's column 1 is drawn from 220 to 320.
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 250)),
               "Year 2 BP, depth 0 to 100 mm (column 1; about 230 mm on the depth scale): 0 %");
     window->state().AlignTop = true;
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 50)),
               "Year 2 BP, depth 0 to 100 mm (column 1): 0 %");
     // Two graphs: on Image1 the shallower file's columns stand below missing cells, whatever
     // AlignTop (150 px for 4 columns: its column 1 from 95 to 132).
     load(2, {two, four});
-    window->Do_bttnShowGraphsClick();
+    window->showGraphs();
     EXPECT_EQ(window->readout(window->Image1, QPoint(500, 110)),
               "Year 2 BP, depth 0 to 100 mm (column 1; about 240 mm on the depth scale): 0 %");
     EXPECT_EQ(window->readout(window->Image2, QPoint(500, 110)),
@@ -202,7 +202,7 @@ struct ExamplesLoaded {
     {
         auto fakePump = std::make_unique<FakePump>();
         pump = fakePump.get();
-        window = std::make_unique<TfrmTDGraph>(std::make_unique<FakeDialogs>(),
+        window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(),
                                                std::move(fakePump));
         SharedState& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
@@ -212,13 +212,13 @@ struct ExamplesLoaded {
         s.ContLeg = true;
     }
     FakePump* pump;
-    std::unique_ptr<TfrmTDGraph> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST(AnimationReadout, TellsTheRowShownLast)
 {
     ExamplesLoaded loaded;
-    TfrmTDGraph& window = *loaded.window;
+    MainWindow& window = *loaded.window;
     FakePump& pump = *loaded.pump;
     SharedState& s = window.state();
     s.YearStep = 100;
@@ -233,7 +233,7 @@ TEST(AnimationReadout, TellsTheRowShownLast)
         EXPECT_EQ(texts.back(), ReadoutText(s, 2501 - row, col, 25, value, s.Eenheden1));
         EXPECT_EQ(ColorOfValue(s, value, s.MinValue, s.MaxValue), colourAt(panel, 100, 300));
     };
-    window.Do_bttnShowAnimClick();
+    window.showAnimation();
     ASSERT_EQ(texts.size(), 25u);
     EXPECT_EQ(texts[0].rfind("Year 2401 BP, depth 800 to 825 mm (column 33): ", 0), 0u) << texts[0];
     EXPECT_EQ(texts[24].rfind("Year 1 BP", 0), 0u) << texts[24];
@@ -248,14 +248,14 @@ TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
     // y 20 down, over it.
     TempFolder folder;
     auto fakePump = std::make_unique<FakePump>();
-    TfrmTDGraph window(std::make_unique<FakeDialogs>(), std::move(fakePump));
+    MainWindow window(std::make_unique<FakeDialogs>(), std::move(fakePump));
     SharedState& s = window.state();
     window.rdgrpNoGraphs->setItemIndex(0);
     s.TDDN1 = folder.write("o.asg", "3 (UNITS: %)\n2\n50\n10 100 200\n10 100 200\n");
     ScanDataFiles(s, 1, true);
     s.ContLeg = true;
     s.MinNoCols = 1;
-    window.Do_bttnShowAnimClick();
+    window.showAnimation();
     const std::string text = window.readout(window.imgANIM, QPoint(100, 100));
     EXPECT_NE(text.find("(column 2): 100"), std::string::npos) << text;
     EXPECT_EQ(colourAt(window.imgANIM->image(), 100, 100),
@@ -265,12 +265,12 @@ TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
 TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
 {
     ExamplesLoaded loaded;
-    TfrmTDGraph& window = *loaded.window;
+    MainWindow& window = *loaded.window;
     FakePump& pump = *loaded.pump;
     SharedState& s = window.state();
     EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
 
-    window.Do_bttnShowGraphsClick();
+    window.showGraphs();
     ASSERT_TRUE(window.imgKey->isVisibleTo(&window));
     // In the band right of the buttons, under the readout's line, over no other control.
     const QRect key = window.imgKey->geometry();
@@ -286,7 +286,7 @@ TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
     EXPECT_EQ(window.shownKey().ramps[0].label, "corg40.asg");
     EXPECT_EQ(window.shownKey().ramps[1].high, s.MaxValue2);
 
-    window.ClearImages();
+    window.clearImages();
     EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
 
     // During the animation the key follows a range changed at a frame.
@@ -297,7 +297,7 @@ TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
         if (frame == 1)
             s.MaxValue = 99;
     };
-    window.Do_bttnShowAnimClick();
+    window.showAnimation();
     ASSERT_GE(highs.size(), 3u);
     EXPECT_NE(highs[0], 99);
     EXPECT_EQ(highs[2], 99);
@@ -311,11 +311,11 @@ TEST_F(StaticGraphsWindow, AnApplyRedrawsTheGraphsOnScreen)
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(folder.path()); // no batch file here
     load(2, {EXAMPLES "/corg40.asg", EXAMPLES "/clay30.asg"});
-    window->Do_bttnShowGraphsClick();
-    TfrmSpecs specs(window->state(), window->dialogs(),
+    window->showGraphs();
+    SpecialEffectsWindow specs(window->state(), window->dialogs(),
                     [this] { return window->rdgrpNoGraphs->itemIndex(); });
     specs.setOnApplied([this] { window->settingsApplied(); });
-    specs.FormActivate();
+    specs.activated();
     const QImage before = window->Image1->image().copy();
     // A range far above every value: every cell of graph 1 white.
     specs.edtMin->setText(QStringLiteral("1000"));

@@ -1,5 +1,5 @@
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "data/DataFiles.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
@@ -44,14 +44,14 @@ protected:
     {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
-        window = std::make_unique<TfrmTDGraph>(std::move(fake));
+        window = std::make_unique<MainWindow>(std::move(fake));
         SharedState& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
         s.TDDN1 = data1 = folder.write("corg(g per kg).asg", contentOf(EXAMPLES "/corg40.asg"));
         s.TDDN2 = folder.write("clay30.asg", contentOf(EXAMPLES "/clay30.asg"));
         ScanDataFiles(s, 2, true);
         s.ContLeg = true;
-        window->Do_bttnShowGraphsClick();
+        window->showGraphs();
     }
     /// Every pixel of the cells of `image` (away from the edges of a cell, where a renderer
     /// may blend) equals the page's pixel `offset` lower.
@@ -80,7 +80,7 @@ protected:
 
     TempFolder folder;
     FakeDialogs* dialogs;
-    std::unique_ptr<TfrmTDGraph> window;
+    std::unique_ptr<MainWindow> window;
     std::string data1;
 };
 

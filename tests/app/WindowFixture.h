@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FakeDialogs.h"
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "FakePump.h"
 
 #include <filesystem>
@@ -19,12 +19,12 @@ struct FakedWindow {
         dialogs = fakeDialogs.get();
         pump = fakePump.get();
         window.reset();
-        window = std::make_unique<TfrmTDGraph>(std::move(fakeDialogs), std::move(fakePump));
+        window = std::make_unique<MainWindow>(std::move(fakeDialogs), std::move(fakePump));
     }
 
     FakeDialogs* dialogs = nullptr;
     FakePump* pump = nullptr;
-    std::unique_ptr<TfrmTDGraph> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 /// The working folder is `folder` for the life of the object (a batch folder, say).

@@ -12,12 +12,12 @@ constexpr TColor grey(int g)
     return g * 65793;
 }
 
-SharedState withClasses(std::initializer_list<ColorRec> classes)
+SharedState withClasses(std::initializer_list<LegendClass> classes)
 {
     SharedState s;
     s.ContLeg = false;
     int i = 0;
-    for (const ColorRec& c : classes)
+    for (const LegendClass& c : classes)
         s.Legend[static_cast<std::size_t>(++i)] = c;
     s.NoLegend = i;
     return s;
@@ -52,7 +52,7 @@ TEST(ColorOfValue, Grayscale)
 
 TEST(ColorOfValue, ClassLegend)
 {
-    const ColorRec a{0, 10, 111, ""}, b{10, 20, 222, ""}, c{20, 30, 333, ""};
+    const LegendClass a{0, 10, 111, ""}, b{10, 20, 222, ""}, c{20, 30, 333, ""};
     const struct {
         const char* name;
         SharedState s;
@@ -74,7 +74,7 @@ TEST(ColorOfValue, ClassLegend)
         {"one class, below", withClasses({{0, 1, 444, ""}}), -1e6, 444},
         {"inside class 1 is never tested: still class 1",
          withClasses({{0, 100, 111, ""}, {20, 30, 222, ""}}), 10, 111},
-        {"above the last High overrides an earlier match",
+        {"above the last high overrides an earlier match",
          withClasses({{0, 10, 111, ""}, {10, 100, 222, ""}, {0, 5, 333, ""}}), 50, 333},
     };
     for (const auto& t : cases)
@@ -104,7 +104,7 @@ TEST(ColorOfValue, ColourIsItsLow24Bits)
     EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
     EXPECT_EQ(ColorOfValue(s, 1.5, 0, 3), 255);
     EXPECT_EQ(ColorOfValue(s, 2.5, 0, 3), clBlack);
-    s.Legend[1].Kleur = -1; // set by other code than the reader
+    s.Legend[1].colour = -1; // set by other code than the reader
     EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
 }
 
@@ -127,14 +127,14 @@ TEST_F(LegendFile, ThreeClassExample)
     const SharedState s =
         read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
     EXPECT_EQ(s.NoLegend, 3);
-    EXPECT_EQ(s.Legend[1].Low, 0);
-    EXPECT_EQ(s.Legend[1].High, 10.5);
-    EXPECT_EQ(s.Legend[1].Kleur, clWhite);
-    EXPECT_EQ(s.Legend[1].LegTxt, "  sand");
-    EXPECT_EQ(s.Legend[2].Kleur, grey(128));
-    EXPECT_EQ(s.Legend[2].LegTxt, "");
-    EXPECT_EQ(s.Legend[3].LegTxt, "  clay");
-    EXPECT_EQ(s.Legend[5].LegTxt, "old"); // entries above NoLegend keep what they held
+    EXPECT_EQ(s.Legend[1].low, 0);
+    EXPECT_EQ(s.Legend[1].high, 10.5);
+    EXPECT_EQ(s.Legend[1].colour, clWhite);
+    EXPECT_EQ(s.Legend[1].text, "  sand");
+    EXPECT_EQ(s.Legend[2].colour, grey(128));
+    EXPECT_EQ(s.Legend[2].text, "");
+    EXPECT_EQ(s.Legend[3].text, "  clay");
+    EXPECT_EQ(s.Legend[5].text, "old"); // entries above NoLegend keep what they held
 }
 
 TEST_F(LegendFile, FourteenClassesAreTheMost)
@@ -145,16 +145,16 @@ TEST_F(LegendFile, FourteenClassesAreTheMost)
                 std::to_string(k * 1000) + " class " + std::to_string(k) + "\n";
     const SharedState s = read(text);
     EXPECT_EQ(s.NoLegend, 14);
-    EXPECT_EQ(s.Legend[14].Kleur, 14000);
-    EXPECT_EQ(s.Legend[14].LegTxt, " class 14");
+    EXPECT_EQ(s.Legend[14].colour, 14000);
+    EXPECT_EQ(s.Legend[14].text, " class 14");
 }
 
 TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored)
 {
     const SharedState s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");
     EXPECT_EQ(s.NoLegend, 2);
-    EXPECT_EQ(s.Legend[2].Kleur, 6);
-    EXPECT_EQ(s.Legend[2].LegTxt, " b");
+    EXPECT_EQ(s.Legend[2].colour, 6);
+    EXPECT_EQ(s.Legend[2].text, " b");
 }
 
 TEST_F(LegendFile, Errors)
@@ -188,7 +188,7 @@ TEST_F(LegendFile, Errors)
         }
         EXPECT_EQ(s.NoLegend, c.noLegendAfter < 0 ? 7 : c.noLegendAfter) << c.name;
         if (c.noLegendAfter < 0) {
-            EXPECT_EQ(s.Legend[1].LegTxt, "old") << c.name;
+            EXPECT_EQ(s.Legend[1].text, "old") << c.name;
         }
     }
 }

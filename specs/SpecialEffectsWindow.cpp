@@ -1,4 +1,4 @@
-#include "specs/untTDSpecs.h"
+#include "specs/SpecialEffectsWindow.h"
 
 #include "core/SharedState.h"
 #include "specs/SpecsApply.h"
@@ -82,14 +82,14 @@ std::string text(const QLineEdit* e)
 
 } // namespace
 
-TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
+SpecialEffectsWindow::SpecialEffectsWindow(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
                      QWidget* parent)
     : QDialog(parent)
     , state_(state)
     , dialogs_(dialogs)
     , graphsItemIndex_(std::move(graphsItemIndex))
 {
-    setObjectName(QStringLiteral("frmSpecs"));
+    setObjectName(QStringLiteral("specialEffectsWindow"));
     setWindowTitle(QStringLiteral("Special effects"));
     setFont(QtCanvas::defaultFont());
     // Numbers show a decimal point whatever the user's locale.
@@ -98,10 +98,10 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
     move(205, 115);
     setFixedSize(696, 539);
 
-    GroupBox1 = group(this, 16, 12, 281, 96, " Other min-max data values (tdd1)  ");
-    edtMin = edit(GroupBox1, 24, 6, "edtMin");
-    edtMax = edit(GroupBox1, 24, 42, "edtMax");
-    bttnApply = button(GroupBox1, 152, 22, "Apply");
+    rangeGroup1 = group(this, 16, 12, 281, 96, " Other min-max data values (tdd1)  ");
+    edtMin = edit(rangeGroup1, 24, 6, "edtMin");
+    edtMax = edit(rangeGroup1, 24, 42, "edtMax");
+    bttnApply = button(rangeGroup1, 152, 22, "Apply");
     // Groups 2 to 5 share one placement of their controls.
     struct Range {
         QGroupBox*& box;
@@ -112,10 +112,10 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
         const char* caption;
     };
     const Range ranges[] = {
-        {GroupBox4, edtMin1, edtMax1, bttnApply1, 113, " Other min-max data values (tdd2) "},
-        {GroupBox6, edtMin2, edtMax2, bttnApply2, 215, " Other min-max data values (tdd3) "},
-        {GroupBox7, edtMin3, edtMax3, bttnApply3, 315, " Other min-max data values (tdd4) "},
-        {GroupBox8, edtMin4, edtMax4, bttnApply4, 417, " Other min-max data values (tdd5) "},
+        {rangeGroup2, edtMin1, edtMax1, bttnApply1, 113, " Other min-max data values (tdd2) "},
+        {rangeGroup3, edtMin2, edtMax2, bttnApply2, 215, " Other min-max data values (tdd3) "},
+        {rangeGroup4, edtMin3, edtMax3, bttnApply3, 315, " Other min-max data values (tdd4) "},
+        {rangeGroup5, edtMin4, edtMax4, bttnApply4, 417, " Other min-max data values (tdd5) "},
     };
     for (const Range& r : ranges) {
         r.box = group(this, 16, r.top, 281, 96, r.caption);
@@ -124,80 +124,80 @@ TfrmSpecs::TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> 
         r.apply = button(r.box, 152, 23, "Apply");
     }
 
-    GroupBox2 = group(this, 412, 24, 273, 105, " Subset depth intervals (all TDD) ");
-    Edit2 = edit(GroupBox2, 24, 24, "0");
-    Edit2->setEnabled(false);
-    edtMaxDepth = edit(GroupBox2, 24, 60, "edtMaxDepth");
-    bttnApplyDepth = button(GroupBox2, 152, 40, "Apply");
-    CheckBox1 = new QCheckBox(QStringLiteral("Align TDD at top"), GroupBox2);
-    CheckBox1->setGeometry(162, 11, 99, 19);
-    CheckBox1->setToolTip(QStringLiteral(
+    depthGroup = group(this, 412, 24, 273, 105, " Subset depth intervals (all TDD) ");
+    edtTopDepth = edit(depthGroup, 24, 24, "0");
+    edtTopDepth->setEnabled(false);
+    edtMaxDepth = edit(depthGroup, 24, 60, "edtMaxDepth");
+    bttnApplyDepth = button(depthGroup, 152, 40, "Apply");
+    alignTopBox = new QCheckBox(QStringLiteral("Align TDD at top"), depthGroup);
+    alignTopBox->setGeometry(162, 11, 99, 19);
+    alignTopBox->setToolTip(QStringLiteral(
         "Draws a file shallower than the others from the top of the depth axis on the large "
         "image (one graph). The small images still draw it at the bottom, as their titles say."));
 
-    GroupBox3 = group(this, 412, 144, 273, 105, " Subset time intervals (years BP) (all TDD) ");
-    edtStartYearBP = edit(GroupBox3, 24, 24, "0");
-    edtEndYearBP = edit(GroupBox3, 24, 60, "End year (BP)");
-    bttnApplyYears = button(GroupBox3, 152, 40, "Apply");
+    yearsGroup = group(this, 412, 144, 273, 105, " Subset time intervals (years BP) (all TDD) ");
+    edtStartYearBP = edit(yearsGroup, 24, 24, "0");
+    edtEndYearBP = edit(yearsGroup, 24, 60, "End year (BP)");
+    bttnApplyYears = button(yearsGroup, 152, 40, "Apply");
 
-    GroupBox5 = group(this, 292, 280, 393, 105, " Animation properties ");
-    spndtYearstep = spin(GroupBox5, 23, 10, 1, 200, 10);
-    label(GroupBox5, 86, 13, "years between 2 animation frames");
-    spndtDelay = spin(GroupBox5, 23, 48, 1, 50, 5);
-    label(GroupBox5, 86, 51, "delay (msec) between 2 animation frames");
-    bttnApplyAnim = button(GroupBox5, 270, 24, "Apply");
+    paceGroup = group(this, 292, 280, 393, 105, " Animation properties ");
+    spndtYearstep = spin(paceGroup, 23, 10, 1, 200, 10);
+    label(paceGroup, 86, 13, "years between 2 animation frames");
+    spndtDelay = spin(paceGroup, 23, 48, 1, 50, 5);
+    label(paceGroup, 86, 51, "delay (msec) between 2 animation frames");
+    bttnApplyAnim = button(paceGroup, 270, 24, "Apply");
 
     bttnReturn = button(this, 592, 488, "Return", 75);
 
-    void (TfrmSpecs::*const rangeHandlers[])() = {
-        &TfrmSpecs::bttnApplyClick, &TfrmSpecs::bttnApply1Click, &TfrmSpecs::bttnApply2Click,
-        &TfrmSpecs::bttnApply3Click, &TfrmSpecs::bttnApply4Click};
+    void (SpecialEffectsWindow::*const rangeHandlers[])() = {
+        &SpecialEffectsWindow::applyRange1Clicked, &SpecialEffectsWindow::applyRange2Clicked, &SpecialEffectsWindow::applyRange3Clicked,
+        &SpecialEffectsWindow::applyRange4Clicked, &SpecialEffectsWindow::applyRange5Clicked};
     for (int g = 1; g <= MAXGRAPHS; ++g)
         connect(rangeApply(g), &QPushButton::clicked, this, rangeHandlers[g - 1]);
-    connect(bttnApplyDepth, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyDepthClick);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TfrmSpecs::CheckBox1Change);
-    connect(bttnApplyYears, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyYearsClick);
-    connect(bttnApplyAnim, &QPushButton::clicked, this, &TfrmSpecs::bttnApplyAnimClick);
-    connect(bttnReturn, &QPushButton::clicked, this, &TfrmSpecs::bttnReturnClick);
+    connect(bttnApplyDepth, &QPushButton::clicked, this, &SpecialEffectsWindow::applyDepthClicked);
+    connect(alignTopBox, &QCheckBox::toggled, this, &SpecialEffectsWindow::alignTopChanged);
+    connect(bttnApplyYears, &QPushButton::clicked, this, &SpecialEffectsWindow::applyYearsClicked);
+    connect(bttnApplyAnim, &QPushButton::clicked, this, &SpecialEffectsWindow::applyPaceClicked);
+    connect(bttnReturn, &QPushButton::clicked, this, &SpecialEffectsWindow::returnClicked);
 
     // Linux fonts need more room than the classic layout gave: the check box shows its whole
     // text, and no group caption lies under the controls of its group.
-    CheckBox1->resize(CheckBox1->sizeHint().width(), CheckBox1->height());
-    CheckBox1->move(std::min(CheckBox1->x(), GroupBox2->width() - CheckBox1->width() - 4),
-                    CheckBox1->y());
+    alignTopBox->resize(alignTopBox->sizeHint().width(), alignTopBox->height());
+    alignTopBox->move(std::min(alignTopBox->x(), depthGroup->width() - alignTopBox->width() - 4),
+                    alignTopBox->y());
     for (QGroupBox* box : findChildren<QGroupBox*>())
         makeRoomForCaption(box);
 }
 
-QGroupBox* TfrmSpecs::rangeGroup(int graph) const
+QGroupBox* SpecialEffectsWindow::rangeGroup(int graph) const
 {
-    QGroupBox* const groups[] = {GroupBox1, GroupBox4, GroupBox6, GroupBox7, GroupBox8};
+    QGroupBox* const groups[] = {rangeGroup1, rangeGroup2, rangeGroup3, rangeGroup4, rangeGroup5};
     return groups[graph - 1];
 }
-QLineEdit* TfrmSpecs::lowerEdit(int graph) const
+QLineEdit* SpecialEffectsWindow::lowerEdit(int graph) const
 {
     QLineEdit* const edits[] = {edtMin, edtMin1, edtMin2, edtMin3, edtMin4};
     return edits[graph - 1];
 }
-QLineEdit* TfrmSpecs::upperEdit(int graph) const
+QLineEdit* SpecialEffectsWindow::upperEdit(int graph) const
 {
     QLineEdit* const edits[] = {edtMax, edtMax1, edtMax2, edtMax3, edtMax4};
     return edits[graph - 1];
 }
-QPushButton* TfrmSpecs::rangeApply(int graph) const
+QPushButton* SpecialEffectsWindow::rangeApply(int graph) const
 {
     QPushButton* const buttons[] = {bttnApply, bttnApply1, bttnApply2, bttnApply3, bttnApply4};
     return buttons[graph - 1];
 }
 
-bool TfrmSpecs::event(QEvent* e)
+bool SpecialEffectsWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+        activated();
     return QDialog::event(e);
 }
 
-void TfrmSpecs::keyPressEvent(QKeyEvent* e)
+void SpecialEffectsWindow::keyPressEvent(QKeyEvent* e)
 {
     // The window closes by "Return" or its title bar, not by Esc (a dialog's usual reject),
     // which during a playback would rather be meant for the player.
@@ -208,7 +208,7 @@ void TfrmSpecs::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-void TfrmSpecs::showEvent(QShowEvent* e)
+void SpecialEffectsWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // Without a window manager nothing activates a shown window: ask for it, so that the edits
@@ -216,7 +216,7 @@ void TfrmSpecs::showEvent(QShowEvent* e)
     activateWindow();
 }
 
-void TfrmSpecs::FormActivate()
+void SpecialEffectsWindow::activated()
 {
     const SpecsTexts t = FillSpecsTexts(state_, graphsItemIndex_ ? graphsItemIndex_() : 0);
     for (int g = 1; g <= MAXGRAPHS; ++g) {
@@ -230,7 +230,7 @@ void TfrmSpecs::FormActivate()
     edtEndYearBP->setText(QString::fromStdString(t.endYear));
 }
 
-void TfrmSpecs::outcome(bool applied, const std::string& why)
+void SpecialEffectsWindow::outcome(bool applied, const std::string& why)
 {
     if (!applied) {
         // The message keeps its words; the details say which field and what is wrong.
@@ -242,40 +242,40 @@ void TfrmSpecs::outcome(bool applied, const std::string& why)
         onApplied_();
 }
 
-void TfrmSpecs::applyRange(int graph)
+void SpecialEffectsWindow::applyRange(int graph)
 {
     std::string why;
     const bool applied = ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph)), &why);
     outcome(applied, why);
 }
 
-void TfrmSpecs::bttnApplyDepthClick()
+void SpecialEffectsWindow::applyDepthClicked()
 {
     std::string why;
     const bool applied = ApplyDepth(state_, text(edtMaxDepth), &why);
     outcome(applied, why);
 }
 
-void TfrmSpecs::CheckBox1Change()
+void SpecialEffectsWindow::alignTopChanged()
 {
-    state_.AlignTop = CheckBox1->isChecked();
+    state_.AlignTop = alignTopBox->isChecked();
     outcome(true, {});
 }
 
-void TfrmSpecs::bttnApplyYearsClick()
+void SpecialEffectsWindow::applyYearsClicked()
 {
     std::string why;
     const bool applied = ApplyYears(state_, text(edtStartYearBP), text(edtEndYearBP), &why);
     outcome(applied, why);
 }
 
-void TfrmSpecs::bttnApplyAnimClick()
+void SpecialEffectsWindow::applyPaceClicked()
 {
     state_.YearStep = spndtYearstep->value();
     state_.DelayStep = spndtDelay->value();
 }
 
-void TfrmSpecs::bttnReturnClick()
+void SpecialEffectsWindow::returnClicked()
 {
     close();
 }

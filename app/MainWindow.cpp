@@ -1,4 +1,4 @@
-#include "app/untTDGraph.h"
+#include "app/MainWindow.h"
 #include "ui/SignalCatcher.h"
 
 #include "animation/Animation.h"
@@ -12,7 +12,7 @@
 #include "graphs/ClimateStrip.h"
 #include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
-#include "specs/untTDSpecs.h"
+#include "specs/SpecialEffectsWindow.h"
 #include "ui/AutoLabel.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageControl.h"
@@ -52,23 +52,23 @@ QPushButton* makeButton(QWidget* parent, int left, int top, int width, int heigh
 
 } // namespace
 
-const QString TfrmTDGraph::kFileFilter =
+const QString MainWindow::kFileFilter =
     QStringLiteral("Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
 
-QString TfrmTDGraph::fileDialogTitle(int k)
+QString MainWindow::fileDialogTitle(int k)
 {
     static const char* const ordinals[] = {"first", "second", "third", "fourth", "fifth"};
     return QStringLiteral("Select %1 Time/Depth datafile").arg(QLatin1String(ordinals[k - 1]));
 }
 
-TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> pump,
+MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> pump,
                          QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
     , pump_(pump ? std::move(pump) : std::make_unique<QtPump>())
 {
-    setObjectName(QStringLiteral("frmTDGraph"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Vosterim"));
     setFont(QtCanvas::defaultFont());
     // Numbers show a decimal point whatever the user's locale.
@@ -90,32 +90,32 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
     Image1 = new ImageControl(this, 32, 181, 1000, 200);
     imgBIG = new ImageControl(this, 32, 181, 1000, 450);
     imgBIG->hide();
-    Label1 = new AutoLabel(this, 80, 26, 43, 14, filename);
-    Label2 = new AutoLabel(this, 80, 46, 43, 14, filename);
+    fileLabel1 = new AutoLabel(this, 80, 26, 43, 14, filename);
+    fileLabel2 = new AutoLabel(this, 80, 46, 43, 14, filename);
     rdgrpNoGraphs = new RadioGroup(this, 7, 2, 65, 126, QStringLiteral(" No. of T/D Graphs "),
                                    {"1", "2", "3", "4", "5"});
     rdgrpNoGraphs->setItemIndex(0);
     bttnSelectFiles = makeButton(this, 7, 128, 137, 25, QStringLiteral("Select T/D file(s)"), true);
     bttnContLeg =
         makeButton(this, 152, 128, 137, 25, QStringLiteral("Continuous grayscale"), false);
-    bttnSpecs = makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
+    bttnSpecialEffects = makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
     bttnShowAnim = makeButton(this, 152, 155, 137, 25, QStringLiteral("Show animation"), false);
     imgANIM = new ImageControl(this, 15, 212, 200, 400);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(535, 183, 410, 20);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
-    Label3 = new AutoLabel(this, 496, 185, 33, 14, QStringLiteral("Label3"), true);
-    Label3->hide();
-    Label4 = new AutoLabel(this, 955, 185, 33, 14, QStringLiteral("Label4"));
-    Label4->hide();
+    progressBar = new QProgressBar(this);
+    progressBar->setGeometry(535, 183, 410, 20);
+    progressBar->setTextVisible(false);
+    progressBar->hide();
+    oldestYearLabel = new AutoLabel(this, 496, 185, 33, 14, QString(), true);
+    oldestYearLabel->hide();
+    youngestYearLabel = new AutoLabel(this, 955, 185, 33, 14, QString());
+    youngestYearLabel->hide();
     imgANIM1 = new ImageControl(this, 223, 212, 200, 400);
     imgANIM2 = new ImageControl(this, 431, 212, 200, 400);
     imgANIM3 = new ImageControl(this, 639, 212, 200, 400);
     imgANIM4 = new ImageControl(this, 848, 212, 200, 400);
-    Label5 = new AutoLabel(this, 80, 66, 43, 14, filename);
-    Label6 = new AutoLabel(this, 80, 85, 43, 14, filename);
-    Label7 = new AutoLabel(this, 80, 104, 43, 14, filename);
+    fileLabel3 = new AutoLabel(this, 80, 66, 43, 14, filename);
+    fileLabel4 = new AutoLabel(this, 80, 85, 43, 14, filename);
+    fileLabel5 = new AutoLabel(this, 80, 104, 43, 14, filename);
     // The file labels start right of the radio group, however wide its caption made it.
     for (int k = 1; k <= MAXGRAPHS; ++k)
         fileLabel(k)->move(rdgrpNoGraphs->geometry().right() + 9, fileLabel(k)->y());
@@ -171,33 +171,33 @@ TfrmTDGraph::TfrmTDGraph(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump>
             };
     }
 
-    connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &TfrmTDGraph::rdgrpNoGraphsClick);
-    connect(bttnSelectFiles, &QPushButton::clicked, this, &TfrmTDGraph::bttnSelectFilesClick);
-    connect(bttnContLeg, &QPushButton::clicked, this, &TfrmTDGraph::bttnContLegClick);
-    connect(bttnSpecs, &QPushButton::clicked, this, &TfrmTDGraph::bttnSpecsClick);
-    connect(bttnShowAnim, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowAnimClick);
-    connect(bttnShowGraphs, &QPushButton::clicked, this, &TfrmTDGraph::bttnShowGraphsClick);
-    connect(bttnClassLeg, &QPushButton::clicked, this, &TfrmTDGraph::bttnClassLegClick);
+    connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &MainWindow::graphCountClicked);
+    connect(bttnSelectFiles, &QPushButton::clicked, this, &MainWindow::selectFilesClicked);
+    connect(bttnContLeg, &QPushButton::clicked, this, &MainWindow::grayscaleClicked);
+    connect(bttnSpecialEffects, &QPushButton::clicked, this, &MainWindow::specialEffectsClicked);
+    connect(bttnShowAnim, &QPushButton::clicked, this, &MainWindow::showAnimationClicked);
+    connect(bttnShowGraphs, &QPushButton::clicked, this, &MainWindow::showGraphsClicked);
+    connect(bttnClassLeg, &QPushButton::clicked, this, &MainWindow::classLegendClicked);
     Image1->onMouseMove = [this](const QPoint& at) {
-        Image1MouseMove();
+        image1MouseMoved();
         showReadout(Image1, at);
     };
     Image2->onMouseMove = [this](const QPoint& at) {
-        Image2MouseMove();
+        image2MouseMoved();
         showReadout(Image2, at);
     };
     for (ImageControl* image : {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4})
         image->onMouseMove = [this, image](const QPoint& at) {
-            imgBIGMouseMove();
+            bigImageMouseMoved();
             showReadout(image, at);
         };
 
-    FormCreate();
+    buildWindow();
 }
 
-TfrmTDGraph::~TfrmTDGraph() = default;
+MainWindow::~MainWindow() = default;
 
-void TfrmTDGraph::FormCreate()
+void MainWindow::buildWindow()
 {
     dialogFolder_ = QString::fromStdString(WorkingFolder());
     // Qt widgets paint double-buffered already.
@@ -205,15 +205,15 @@ void TfrmTDGraph::FormCreate()
     state_.DelayStep = 5;
 }
 
-bool TfrmTDGraph::event(QEvent* e)
+bool MainWindow::event(QEvent* e)
 {
     const bool handled = QWidget::event(e);
     if (e->type() == QEvent::WindowActivate)
-        guarded([this] { FormActivate(); });
+        guarded([this] { activated(); });
     return handled;
 }
 
-void TfrmTDGraph::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (!shownOnce_) {
@@ -230,14 +230,14 @@ void TfrmTDGraph::showEvent(QShowEvent* e)
     }
 }
 
-QPoint TfrmTDGraph::fittedPosition(QPoint wanted, QSize size, QRect available)
+QPoint MainWindow::fittedPosition(QPoint wanted, QSize size, QRect available)
 {
     const int x = std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width()));
     const int y = std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()));
     return {x, y};
 }
 
-void TfrmTDGraph::FormActivate()
+void MainWindow::activated()
 {
     // The window's background is white (its palette); paint it afresh.
     update();
@@ -252,7 +252,7 @@ void TfrmTDGraph::FormActivate()
         runBatchIfDue();
 }
 
-void TfrmTDGraph::guarded(const std::function<void()>& work)
+void MainWindow::guarded(const std::function<void()>& work)
 {
     try {
         work();
@@ -263,74 +263,74 @@ void TfrmTDGraph::guarded(const std::function<void()>& work)
     }
 }
 
-void TfrmTDGraph::endProgram()
+void MainWindow::endProgram()
 {
     close();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void TfrmTDGraph::rdgrpNoGraphsClick()
+void MainWindow::graphCountClicked()
 {
-    guarded([this] { Do_rdgrpNoGraphsClick(); });
+    guarded([this] { applyGraphCount(); });
 }
-void TfrmTDGraph::bttnSelectFilesClick()
+void MainWindow::selectFilesClicked()
 {
-    guarded([this] { Do_bttnSelectFilesClick(); });
+    guarded([this] { selectFiles(); });
 }
-void TfrmTDGraph::bttnContLegClick()
+void MainWindow::grayscaleClicked()
 {
-    guarded([this] { Do_bttnContLegClick(); });
+    guarded([this] { chooseGrayscale(); });
 }
-void TfrmTDGraph::bttnShowAnimClick()
+void MainWindow::showAnimationClicked()
 {
-    guarded([this] { Do_bttnShowAnimClick(); });
-}
-
-void TfrmTDGraph::bttnShowGraphsClick()
-{
-    guarded([this] { Do_bttnShowGraphsClick(); });
+    guarded([this] { showAnimation(); });
 }
 
-void TfrmTDGraph::bttnClassLegClick()
+void MainWindow::showGraphsClicked()
 {
-    guarded([this] { Do_bttnClassLegClick(); });
+    guarded([this] { showGraphs(); });
 }
 
-void TfrmTDGraph::bttnSpecsClick()
+void MainWindow::classLegendClicked()
 {
-    if (frmSpecs_)
-        frmSpecs_->exec();
+    guarded([this] { chooseClassLegend(); });
 }
 
-void TfrmTDGraph::Image1MouseMove()
+void MainWindow::specialEffectsClicked()
+{
+    if (effectsWindow_)
+        effectsWindow_->exec();
+}
+
+void MainWindow::image1MouseMoved()
 {
     Image1->setCursor(Qt::CrossCursor);
 }
-void TfrmTDGraph::Image2MouseMove()
+void MainWindow::image2MouseMoved()
 {
     Image2->setCursor(Qt::CrossCursor);
 }
-void TfrmTDGraph::imgBIGMouseMove()
+void MainWindow::bigImageMouseMoved()
 {
     imgBIG->setCursor(Qt::CrossCursor);
 }
 
-void TfrmTDGraph::Do_rdgrpNoGraphsClick()
+void MainWindow::applyGraphCount()
 {
     bttnSelectFiles->setEnabled(rdgrpNoGraphs->itemIndex() >= 0);
     bttnContLeg->setEnabled(false);
 }
 
-void TfrmTDGraph::Do_bttnSelectFilesClick()
+void MainWindow::selectFiles()
 {
     if (exporting_)
         return;
-    selectFiles([this](int k) {
+    chooseFiles([this](int k) {
         return dialogs_->openFile(this, fileDialogTitle(k), kFileFilter, dialogFolder_);
     });
 }
 
-void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
+void MainWindow::loadFiles(const std::vector<std::string>& paths)
 {
     if (playing_ || exporting_ || batchRunning_)
         return; // the commands that change the files do nothing then
@@ -352,8 +352,8 @@ void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
         full.push_back(named.string());
     }
     rdgrpNoGraphs->setItemIndex(n - 1);
-    Do_rdgrpNoGraphsClick();
-    selectFiles([&full](int k) { return std::optional<std::string>(full[static_cast<std::size_t>(k - 1)]); });
+    applyGraphCount();
+    chooseFiles([&full](int k) { return std::optional<std::string>(full[static_cast<std::size_t>(k - 1)]); });
     // One command shows the data: without a batch file (which draws what it says at the first
     // activation), the grayscale and the static graphs of files 1 and 2 at once.
     std::error_code ec;
@@ -362,8 +362,8 @@ void TfrmTDGraph::loadFiles(const std::vector<std::string>& paths)
         !bttnContLeg->isEnabled())
         return;
     const QString notices = lblReadout->text();
-    Do_bttnContLegClick();
-    Do_bttnShowGraphsClick();
+    chooseGrayscale();
+    showGraphs();
     QString hint = n > 2 ? QStringLiteral("Files 1 and 2 are drawn; \"Show animation\" plays "
                                           "all %1.")
                                .arg(n)
@@ -407,14 +407,14 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
 
 } // namespace
 
-void TfrmTDGraph::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const std::size_t n = droppedFiles(event->mimeData()).size();
     if (n >= 1 && n <= MAXGRAPHS && !playing_ && !exporting_ && !batchRunning_)
         event->acceptProposedAction();
 }
 
-void TfrmTDGraph::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     const std::vector<std::string> paths = droppedFiles(event->mimeData());
     if (paths.empty())
@@ -423,12 +423,12 @@ void TfrmTDGraph::dropEvent(QDropEvent* event)
     guarded([&] { loadFiles(paths); });
 }
 
-void TfrmTDGraph::selectFiles(const std::function<std::optional<std::string>(int k)>& choose)
+void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int k)>& choose)
 {
     state_.NoCols = 0;
     state_.NoRows = 0;
     bool Success = false;
-    ClearImages();
+    clearImages();
     if (rdgrpNoGraphs->itemIndex() < 0)
         return;
     const int n = rdgrpNoGraphs->itemIndex() + 1;
@@ -455,7 +455,7 @@ void TfrmTDGraph::selectFiles(const std::function<std::optional<std::string>(int
         fileLabel(k)->setCaption(VisibleText(BareFileName(state_.TDDN(k))));
 
     bttnContLeg->setEnabled(Success);
-    bttnSpecs->setEnabled(Success);
+    bttnSpecialEffects->setEnabled(Success);
     // After a selection with a cancelled dialog the graphs would draw the new files on the
     // scan of the old ones: nothing draws until a complete selection (or a batch run) has
     // scanned what it would draw.
@@ -464,7 +464,7 @@ void TfrmTDGraph::selectFiles(const std::function<std::optional<std::string>(int
         showScan(ScanDataFiles(state_, n, true), n);
 }
 
-void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
+void MainWindow::showScan(const std::array<ScannedFile, 6>& files, int n)
 {
     QStringList notices;
     for (int k = 1; k <= MAXGRAPHS; ++k) {
@@ -490,7 +490,7 @@ void TfrmTDGraph::showScan(const std::array<ScannedFile, 6>& files, int n)
     lblReadout->setToolTip(notices.join(QStringLiteral("\n")));
 }
 
-void TfrmTDGraph::requireLegendBesideFile1() const
+void MainWindow::requireLegendBesideFile1() const
 {
     // With the class legend chosen for other files, a new selection finds none beside its
     // first file: a legend the user never named would be "not found" unexplained.
@@ -505,7 +505,7 @@ void TfrmTDGraph::requireLegendBesideFile1() const
                    "; \"Class legend...\" or \"Continuous grayscale\" chooses the colours");
 }
 
-void TfrmTDGraph::settingsApplied()
+void MainWindow::settingsApplied()
 {
     if (playing_ || exporting_ || batchRunning_)
         return;
@@ -513,12 +513,12 @@ void TfrmTDGraph::settingsApplied()
     if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName, ec))
         return;
     if (staticGraphsShown_)
-        guarded([this] { Do_bttnShowGraphsClick(); });
+        guarded([this] { showGraphs(); });
 }
 
-void TfrmTDGraph::Do_bttnContLegClick()
+void MainWindow::chooseGrayscale()
 {
-    ClearImages();
+    clearImages();
     state_.ContLeg = true;
     colourChosen_ = true;
     // While frames are shown "Show animation" stays disabled; it comes back afterwards.
@@ -528,7 +528,7 @@ void TfrmTDGraph::Do_bttnContLegClick()
         bttnShowAnim->setEnabled(true);
 }
 
-bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
+bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == bttnShowAnim && e->type() == QEvent::EnabledChange)
         bttnShowGraphs->setEnabled(bttnShowAnim->isEnabled());
@@ -537,7 +537,7 @@ bool TfrmTDGraph::eventFilter(QObject* watched, QEvent* e)
     return playerKey(watched, e) || QWidget::eventFilter(watched, e);
 }
 
-void TfrmTDGraph::Do_bttnClassLegClick()
+void MainWindow::chooseClassLegend()
 {
     if (playing_ || exporting_)
         return; // held while the frames are shown, as the file selection is
@@ -576,23 +576,23 @@ void TfrmTDGraph::Do_bttnClassLegClick()
     // legend's (the readout and the key then agree with them), anything else is cleared, as
     // "Continuous grayscale" clears it.
     const bool redraw = staticGraphsShown_;
-    ClearImages();
+    clearImages();
     if (redraw)
-        Do_bttnShowGraphsClick();
+        showGraphs();
     if (playing_)
         enableShowAnimAfterPlayback_ = true;
     else
         bttnShowAnim->setEnabled(true);
 }
 
-void TfrmTDGraph::Do_bttnShowGraphsClick()
+void MainWindow::showGraphs()
 {
     if (exporting_)
         return; // the export reads the files and the state as they are
-    ClearImages();
+    clearImages();
     for (QWidget* w :
-         std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, ProgressBar1, imgANIM1,
-                                         imgANIM2, imgANIM3, imgANIM4, Label3, Label4})
+         std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, progressBar, imgANIM1,
+                                         imgANIM2, imgANIM3, imgANIM4, oldestYearLabel, youngestYearLabel})
         w->hide();
     // With one graph imgBIG reaches down to y 631: the climate strip goes below it instead of
     // over its rows; with two it sits between Image1 and Image2.
@@ -627,7 +627,7 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
         }
     };
     const double HDist = DrawStaticGraphs(state_, targets);
-    ShowAge(HDist);
+    showAgeStrip(HDist);
     // Data set 1, and data set 2 when it is drawn too.
     if (rdgrpNoGraphs->itemIndex() > 0 && !state_.TDDN2.empty())
         showKey({1, 2});
@@ -636,7 +636,7 @@ void TfrmTDGraph::Do_bttnShowGraphsClick()
     staticGraphsShown_ = true;
 }
 
-void TfrmTDGraph::showKey(const std::vector<int>& graphs)
+void MainWindow::showKey(const std::vector<int>& graphs)
 {
     const ColourKey key = MakeColourKey(state_, graphs);
     if (imgKey->isVisibleTo(this) && key == shownKey_ && graphs == keyGraphs_)
@@ -648,14 +648,14 @@ void TfrmTDGraph::showKey(const std::vector<int>& graphs)
     imgKey->update();
 }
 
-void TfrmTDGraph::ShowAge(double HDist)
+void MainWindow::showAgeStrip(double HDist)
 {
     DrawClimateStrip(state_, Image4->canvas(), HDist);
     Image4->show(); // an animation may have hidden it
     Image4->update();
 }
 
-void TfrmTDGraph::ClearImages()
+void MainWindow::clearImages()
 {
     shownProfile_ = {};
     staticGraphsShown_ = false;
@@ -670,13 +670,13 @@ void TfrmTDGraph::ClearImages()
     }
 }
 
-AutoLabel* TfrmTDGraph::fileLabel(int k) const
+AutoLabel* MainWindow::fileLabel(int k) const
 {
-    AutoLabel* const labels[] = {Label1, Label2, Label5, Label6, Label7};
+    AutoLabel* const labels[] = {fileLabel1, fileLabel2, fileLabel3, fileLabel4, fileLabel5};
     return labels[k - 1];
 }
 
-std::vector<ImageControl*> TfrmTDGraph::allImages() const
+std::vector<ImageControl*> MainWindow::allImages() const
 {
     return {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4, Image1, Image2, Image4};
 }

@@ -23,7 +23,7 @@ class QProgressBar;
 class QPushButton;
 class RadioGroup;
 class SignalCatcher;
-class TfrmSpecs;
+class SpecialEffectsWindow;
 
 /// Starts the loading scan of the data files that the batch file in the working folder names,
 /// if there is one, in the background: the batch run that follows the window's creation finds
@@ -32,56 +32,56 @@ void PrefetchBatchFiles();
 
 /// The main window: its controls at fixed positions, thin event handlers and the Do_ workers
 /// that the handlers and the batch run call. Owns the shared state. Its concerns live in files
-/// of their own: untTDGraph.cpp the layout and the commands, BatchRun.cpp the batch run,
+/// of their own: MainWindow.cpp the layout and the commands, BatchRun.cpp the batch run,
 /// Player.cpp the animation's playback and keys, ImageActions.cpp the readout and the image
 /// menu.
-class TfrmTDGraph : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     /// `dialogs` and `pump` replace the real Qt dialogs and event pump (tests); null means the
-    /// real ones. Construction runs FormCreate.
-    explicit TfrmTDGraph(std::unique_ptr<Dialogs> dialogs = nullptr,
+    /// real ones. Construction runs buildWindow.
+    explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr,
                          std::unique_ptr<Pump> pump = nullptr, QWidget* parent = nullptr);
-    ~TfrmTDGraph() override;
+    ~MainWindow() override;
 
     SharedState& state() { return state_; }
     Dialogs& dialogs() { return *dialogs_; }
     /// The special effects window that "Special Effects" shows; not owned.
-    void setSpecs(TfrmSpecs* frmSpecs) { frmSpecs_ = frmSpecs; }
+    void setEffectsWindow(SpecialEffectsWindow* effectsWindow) { effectsWindow_ = effectsWindow; }
 
     // Handlers.
-    void FormCreate();
-    void FormActivate();
-    void rdgrpNoGraphsClick();
-    void bttnSelectFilesClick();
-    void bttnContLegClick();
-    void bttnSpecsClick();
-    void bttnShowAnimClick();
-    void bttnShowGraphsClick();
-    void bttnClassLegClick();
-    void Image1MouseMove();
-    void Image2MouseMove();
-    void imgBIGMouseMove();
+    void buildWindow();
+    void activated();
+    void graphCountClicked();
+    void selectFilesClicked();
+    void grayscaleClicked();
+    void specialEffectsClicked();
+    void showAnimationClicked();
+    void showGraphsClicked();
+    void classLegendClicked();
+    void image1MouseMoved();
+    void image2MouseMoved();
+    void bigImageMouseMoved();
 
     // Workers.
-    void Do_rdgrpNoGraphsClick();
-    void Do_bttnSelectFilesClick();
-    void Do_bttnContLegClick();
-    void Do_bttnShowAnimClick();
-    void Do_bttnShowGraphsClick();
+    void applyGraphCount();
+    void selectFiles();
+    void chooseGrayscale();
+    void showAnimation();
+    void showGraphs();
     /// Asks for a legend file and installs it beside data file 1 as a batch run does, then
     /// chooses the class legend.
-    void Do_bttnClassLegClick();
-    void ClearImages();
+    void chooseClassLegend();
+    void clearImages();
     /// Loads 1 to 5 data files as if chosen one by one in the file dialog, with as many
     /// graphs; a wrong count or a file that cannot be opened throws AppError naming it, and
     /// then nothing changes. Does nothing while the frames are shown or a batch runs.
     void loadFiles(const std::vector<std::string>& paths);
     /// Runs the batch file of the working folder: loads the files it names, installs its
     /// legend or the grayscale, then plays the animation or draws the static graphs.
-    void RunBatch();
+    void runBatch();
     /// Draws the age and climate strip on Image4; `HDist` in pixels per year.
-    void ShowAge(double HDist);
+    void showAgeStrip(double HDist);
 
     /// A setting of the special effects window was applied: static graphs on screen are drawn
     /// again with it, unless a batch file drives the window (its run redraws at the next
@@ -105,24 +105,24 @@ public:
     ImageControl* Image2;
     ImageControl* Image1;
     ImageControl* imgBIG;
-    AutoLabel* Label1;
-    AutoLabel* Label2;
+    AutoLabel* fileLabel1;
+    AutoLabel* fileLabel2;
     RadioGroup* rdgrpNoGraphs;
     QPushButton* bttnSelectFiles;
     QPushButton* bttnContLeg;
-    QPushButton* bttnSpecs;
+    QPushButton* bttnSpecialEffects;
     QPushButton* bttnShowAnim;
     ImageControl* imgANIM;
-    QProgressBar* ProgressBar1;
-    AutoLabel* Label3;
-    AutoLabel* Label4;
+    QProgressBar* progressBar;
+    AutoLabel* oldestYearLabel;
+    AutoLabel* youngestYearLabel;
     ImageControl* imgANIM1;
     ImageControl* imgANIM2;
     ImageControl* imgANIM3;
     ImageControl* imgANIM4;
-    AutoLabel* Label5;
-    AutoLabel* Label6;
-    AutoLabel* Label7;
+    AutoLabel* fileLabel3;
+    AutoLabel* fileLabel4;
+    AutoLabel* fileLabel5;
     ImageControl* Image4;
     // Added to the classic layout.
     QPushButton* bttnShowGraphs; ///< draws the static graphs of the loaded files
@@ -198,9 +198,9 @@ public:
     /// each handed over once.
     AnimationView::Seek takeSeek();
 
-    /// Label of data file k = 1..5 (Label1, Label2, Label5, Label6, Label7).
+    /// Label of data file k = 1..5 (fileLabel1, fileLabel2, fileLabel3, fileLabel4, fileLabel5).
     AutoLabel* fileLabel(int k) const;
-    /// The images in the order ClearImages paints them.
+    /// The images in the order clearImages paints them.
     std::vector<ImageControl*> allImages() const;
 
     /// Dialog titles of data files 1..5, and the dialog's filter.
@@ -249,7 +249,7 @@ private:
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();
     /// The file selection, with `choose` giving data file k (nothing: cancelled).
-    void selectFiles(const std::function<std::optional<std::string>(int k)>& choose);
+    void chooseFiles(const std::function<std::optional<std::string>(int k)>& choose);
     /// Runs the batch unless its last run failed and none of the files it read changed since.
     void runBatchIfDue();
     /// Notes a file the batch run is about to read or write, as it is now.
@@ -272,7 +272,7 @@ private:
     SharedState state_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Pump> pump_;
-    TfrmSpecs* frmSpecs_ = nullptr;
+    SpecialEffectsWindow* effectsWindow_ = nullptr;
     QString dialogFolder_;
     bool shownOnce_ = false;
     bool playing_ = false;

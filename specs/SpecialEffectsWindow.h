@@ -15,49 +15,49 @@ struct SharedState;
 /// animation's pace. Shown modally by the main window; closing only hides it. Its edits are
 /// refilled from the settings at every activation; the check box and the spin edits keep their
 /// own state.
-class TfrmSpecs : public QDialog {
+class SpecialEffectsWindow : public QDialog {
     Q_OBJECT
 public:
     /// `state` and `dialogs` belong to the main window; `graphsItemIndex` gives the selected
     /// item of its number of graphs (0 for one graph).
-    TfrmSpecs(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
+    SpecialEffectsWindow(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
               QWidget* parent = nullptr);
     /// Called after every setting that changes a drawing was applied (a range, the depth, the
     /// years, the alignment), so that what is on screen can follow.
     void setOnApplied(std::function<void()> onApplied) { onApplied_ = std::move(onApplied); }
 
     // Handlers.
-    void FormActivate();
-    void bttnApplyClick() { applyRange(1); }
-    void bttnApply1Click() { applyRange(2); }
-    void bttnApply2Click() { applyRange(3); }
-    void bttnApply3Click() { applyRange(4); }
-    void bttnApply4Click() { applyRange(5); }
-    void bttnApplyDepthClick();
-    void CheckBox1Change();
-    void bttnApplyYearsClick();
-    void bttnApplyAnimClick();
-    void bttnReturnClick();
+    void activated();
+    void applyRange1Clicked() { applyRange(1); }
+    void applyRange2Clicked() { applyRange(2); }
+    void applyRange3Clicked() { applyRange(3); }
+    void applyRange4Clicked() { applyRange(4); }
+    void applyRange5Clicked() { applyRange(5); }
+    void applyDepthClicked();
+    void alignTopChanged();
+    void applyYearsClicked();
+    void applyPaceClicked();
+    void returnClicked();
 
     // Controls. Range group of graph N: groups[N], lower[N], upper[N], apply[N] (N = 1..5).
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox4;
-    QGroupBox* GroupBox6;
-    QGroupBox* GroupBox7;
-    QGroupBox* GroupBox8;
+    QGroupBox* rangeGroup1;
+    QGroupBox* rangeGroup2;
+    QGroupBox* rangeGroup3;
+    QGroupBox* rangeGroup4;
+    QGroupBox* rangeGroup5;
     QLineEdit *edtMin, *edtMax, *edtMin1, *edtMax1, *edtMin2, *edtMax2, *edtMin3, *edtMax3,
         *edtMin4, *edtMax4;
     QPushButton *bttnApply, *bttnApply1, *bttnApply2, *bttnApply3, *bttnApply4;
-    QGroupBox* GroupBox2;
-    QLineEdit* Edit2;
+    QGroupBox* depthGroup;
+    QLineEdit* edtTopDepth;
     QLineEdit* edtMaxDepth;
     QPushButton* bttnApplyDepth;
-    QCheckBox* CheckBox1;
-    QGroupBox* GroupBox3;
+    QCheckBox* alignTopBox;
+    QGroupBox* yearsGroup;
     QLineEdit* edtStartYearBP;
     QLineEdit* edtEndYearBP;
     QPushButton* bttnApplyYears;
-    QGroupBox* GroupBox5;
+    QGroupBox* paceGroup;
     QSpinBox* spndtYearstep;
     QSpinBox* spndtDelay;
     QPushButton* bttnApplyAnim;
