@@ -16,9 +16,9 @@
 
 namespace {
 
-class MainWindow : public testing::Test {
+class MainWindowLayout : public testing::Test {
 protected:
-    MainWindow()
+    MainWindowLayout()
     {
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
@@ -47,7 +47,7 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
+TEST_F(MainWindowLayout, ControlsSitWhereTheLayoutPutsThem)
 {
     EXPECT_EQ(window->windowTitle(), "Vosterim");
     EXPECT_EQ(window->size(), QSize(1061, 700));
@@ -128,7 +128,7 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(window->font().pixelSize(), 11);
 }
 
-TEST_F(MainWindow, StartValues)
+TEST_F(MainWindowLayout, StartValues)
 {
     const SharedState& s = window->state();
     EXPECT_EQ(s.YearStep, 10);
@@ -140,7 +140,7 @@ TEST_F(MainWindow, StartValues)
     EXPECT_EQ(window->dialogFolder(), QString::fromStdString(std::filesystem::current_path()));
 }
 
-TEST_F(MainWindow, EnabledStatesFollowTheCommands)
+TEST_F(MainWindowLayout, EnabledStatesFollowTheCommands)
 {
     const std::string file = fixture("worked_example.asg");
 
@@ -169,7 +169,7 @@ TEST_F(MainWindow, EnabledStatesFollowTheCommands)
     EXPECT_TRUE(window->bttnShowGraphs->isEnabled());
 }
 
-TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog)
+TEST_F(MainWindowLayout, SelectionGoesOnAfterACancelledDialog)
 {
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(3);
@@ -189,7 +189,7 @@ TEST_F(MainWindow, SelectionGoesOnAfterACancelledDialog)
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
-TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles)
+TEST_F(MainWindowLayout, CompleteSelectionScansAndNamesTheFiles)
 {
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(5);
@@ -213,7 +213,7 @@ TEST_F(MainWindow, CompleteSelectionScansAndNamesTheFiles)
         EXPECT_EQ(window->fileLabel(k)->caption(), "") << k;
 }
 
-TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
+TEST_F(MainWindowLayout, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
 {
     TempFolder folder;
     const std::string missing = (folder.path() / "nothere.asg").string();
@@ -230,7 +230,7 @@ TEST_F(MainWindow, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages)
+TEST_F(MainWindowLayout, ContinuousGrayscaleClearsTheImages)
 {
     window->Image1->canvas().setPenColor(clBlack);
     window->Image1->canvas().setBrushColor(clBlack);
@@ -248,7 +248,7 @@ TEST_F(MainWindow, ContinuousGrayscaleClearsTheImages)
     EXPECT_EQ(window->Image1->image().pixel(10, 10), qRgb(255, 255, 255));
 }
 
-TEST_F(MainWindow, ActivationWithoutBatchFileOnlyPaints)
+TEST_F(MainWindowLayout, ActivationWithoutBatchFileOnlyPaints)
 {
     TempFolder folder;
     const auto previous = std::filesystem::current_path();
@@ -263,7 +263,7 @@ TEST_F(MainWindow, ActivationWithoutBatchFileOnlyPaints)
     std::filesystem::current_path(previous);
 }
 
-TEST_F(MainWindow, ImagesShowACrossHairOncePointedAt)
+TEST_F(MainWindowLayout, ImagesShowACrossHairOncePointedAt)
 {
     auto moveOver = [](QWidget* w) {
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
@@ -301,7 +301,7 @@ TEST(RadioGroupTest, RefusesAnIndexOutOfRange)
 
 namespace {
 
-TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally)
+TEST_F(MainWindowLayout, SpecialEffectsOpensTheWindowModally)
 {
     SpecialEffectsWindow effectsWindow(
         window->state(), window->dialogs(), [this] { return window->rdgrpNoGraphs->itemIndex(); },
@@ -326,7 +326,7 @@ TEST_F(MainWindow, SpecialEffectsOpensTheWindowModally)
 // "Class legend..." asks before it replaces a different legend beside data file 1 (a new user
 // lost examples/corg40.leg that way): No leaves it and changes nothing; the same legend again
 // is no question.
-TEST_F(MainWindow, AClassLegendAsksBeforeReplacingAnother)
+TEST_F(MainWindowLayout, AClassLegendAsksBeforeReplacingAnother)
 {
     TempFolder folder;
     const std::string data = folder.write("site.asg", "2 (UNITS: %)\n2\n50\n1 2\n3 4\n");
@@ -365,7 +365,7 @@ TEST_F(MainWindow, AClassLegendAsksBeforeReplacingAnother)
 // With the class legend chosen, a new selection whose first file has no legend beside it: the
 // error says so, and how to choose the colours, instead of a bare "File not found" for a
 // legend the user never named.
-TEST_F(MainWindow, NoLegendBesideANewFirstFileIsExplained)
+TEST_F(MainWindowLayout, NoLegendBesideANewFirstFileIsExplained)
 {
     TempFolder folder;
     const std::string data = folder.write("site.asg", "2 (UNITS: %)\n2\n50\n1 2\n3 4\n");
