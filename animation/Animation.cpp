@@ -5,7 +5,7 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
 #include "data/RowStream.h"
@@ -50,26 +50,8 @@ void line(Canvas& c, int x1, int y1, int x2, int y2)
     c.lineTo(x2, y2);
 }
 
-struct Header {
-    int nc = 0, nr = 0;
-    double thickness = 0;
-};
-
-/// Reads the three header lines of a data file.
-Header readHeader(TextFile& file)
-{
-    Header h;
-    h.nc = file.readInteger();
-    file.skipLine();
-    h.nr = file.readInteger();
-    file.skipLine();
-    h.thickness = file.readNumber();
-    file.skipLine();
-    return h;
-}
-
 /// Depth scale, grey scale strip, range labels, units text, title and frame of one image.
-void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thickness,
+void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickness,
                     double HDist, double VDist)
 {
     const int W = c.width();
@@ -79,7 +61,7 @@ void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thi
     for (int i = 0; i <= 10; ++i) {
         const double depth = i * 500.0;
         const double cols = depth / thickness;
-        if (cols <= s.MaxNoCols) {
+        if (cols <= s.depthWindowEnd) {
             const int y = Round(cols * VDist) + 20;
             c.setPenColor(clBlack);
             line(c, XOFFSETL - XTIC, y, XOFFSETL, y);
@@ -98,9 +80,9 @@ void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thi
     }
     c.setPenColor(clBlack);
     c.setBrushColor(clWhite);
-    const double minV = s.MinValueOf(graph);
-    const double maxV = s.MaxValueOf(graph);
-    const double deltV = s.DeltValueOf(graph);
+    const double minV = s.run(graph).low;
+    const double maxV = s.run(graph).high;
+    const double deltV = s.run(graph).widening;
     const std::string low = fixed52(minV);
     std::string high = fixed52(maxV);
     // A range widened around a constant 0 or 1 is labelled by that constant.
@@ -114,27 +96,27 @@ void drawFixedParts(SharedState& s, Canvas& c, int graph, bool inUse, double thi
     c.setBrushStyle(Canvas::BrushStyle::Solid);
     c.setPenColor(clBlack);
     c.setBrushColor(clWhite);
-    const std::string units = unitsText(s.TDDN(graph));
+    const std::string units = unitsText(s.run(graph).path);
     c.textOut(W / 2 - c.textWidth(units) / 2, H - 15, units);
 
     if (graph == 1 || inUse) {
-        const std::string title = titleText(s.TDDN(graph));
+        const std::string title = titleText(s.run(graph).path);
         c.setBold(true);
         c.textOut(W / 2 - c.textWidth(title) / 2, 0, title);
         c.setBold(false);
     }
 
     DrawPlotOutline(c, 30 + Round(HDist),
-                    Round((static_cast<double>(s.MaxNoCols) - s.MinNoCols) * VDist) + 20);
+                    Round((static_cast<double>(s.depthWindowEnd) - s.depthWindowStart) * VDist) + 20);
 }
 
 } // namespace
 
-AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
+AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
 {
     AnimationSetup setup;
     setup.graphs = std::clamp(graphs, 1, MAXGRAPHS);
-    if (!s.ContLeg)
+    if (!s.grayscale)
         ReadLegendFile(s);
 
     // Every graph in use needs a file; the last one's first line tells whether the data are
@@ -142,50 +124,49 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
     std::vector<std::unique_ptr<TextFile>> files;
     bool lastHasHeader = false;
     for (int g = 1; g <= setup.graphs; ++g) {
-        if (s.TDDN(g).empty())
+        if (s.run(g).path.empty())
             throw AppError("Graph " + std::to_string(g) +
                            " has no data file: " + std::to_string(setup.graphs) +
                            " graphs are chosen, but fewer files were selected. Select the data "
                            "files again.");
-        files.push_back(std::make_unique<TextFile>(s.TDDN(g)));
+        files.push_back(std::make_unique<TextFile>(s.run(g).path));
         lastHasHeader = ReadFirstLine(*files.back()).hasHeader;
     }
     setup.reRead = lastHasHeader;
 
     double thickness = 50.0;
-    std::array<Header, 6> headers{};
+    std::array<DataHeader, 6> headers{};
     if (setup.reRead) {
         for (int g = 1; g <= setup.graphs; ++g) {
             TextFile& file = *files[static_cast<std::size_t>(g - 1)];
-            file.rewind();
-            headers[static_cast<std::size_t>(g)] = readHeader(file);
-            const Header& h = headers[static_cast<std::size_t>(g)];
-            if (h.nc < 1 || h.nr < 1)
+            headers[static_cast<std::size_t>(g)] = ReadHeader(file, false);
+            const DataHeader& h = headers[static_cast<std::size_t>(g)];
+            if (h.layers < 1 || h.rows < 1)
                 throw AppError(fileMessage("Cannot animate", file.path()) + ": it announces " +
-                               std::to_string(h.nc) + " columns and " + std::to_string(h.nr) +
+                               std::to_string(h.layers) + " columns and " + std::to_string(h.rows) +
                                " rows; a profile needs at least one column and one row.");
         }
         thickness = headers[1].thickness;
         if (thickness == 0.0)
-            throw AppError(fileMessage("Invalid input", s.TDDN1) +
+            throw AppError(fileMessage("Invalid input", s.run(1).path) +
                            ", line 3: a column thickness of 0 mm gives no depth scale");
     }
-    if (s.MaxNoCols - static_cast<i64>(s.MinNoCols) <= 0)
-        throw AppError(fileMessage("No data to draw from", s.TDDN1) + ": the depth window holds " +
-                       std::to_string(s.MaxNoCols) +
+    if (s.depthWindowEnd - static_cast<i64>(s.depthWindowStart) <= 0)
+        throw AppError(fileMessage("No data to draw from", s.run(1).path) + ": the depth window holds " +
+                       std::to_string(s.depthWindowEnd) +
                        " columns. Load a data file with a header first.");
 
     if (setup.reRead) {
         // Each file stays open at its first data row; the playback reads on from there.
         for (int g = 1; g <= setup.graphs; ++g) {
             const auto k = static_cast<std::size_t>(g);
-            const Header& h = headers[k];
-            setup.nc[k] = h.nc;
-            setup.nr[k] = h.nr;
+            const DataHeader& h = headers[k];
+            setup.nc[k] = static_cast<int>(h.layers);
+            setup.nr[k] = static_cast<int>(h.rows);
             setup.thickness[k] = h.thickness;
             setup.stamps[k] = files[k - 1]->stamp();
-            setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.nc, h.nr,
-                                                         &s.RowStarts[k]);
+            setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.layers, h.rows,
+                                                         &s.run(k).rowStarts);
         }
     }
     files.clear();
@@ -193,7 +174,7 @@ AnimationSetup PrepareAnimation(SharedState& s, int graphs, AnimationView& view)
     Canvas& first = view.panel(1);
     setup.HDist = static_cast<double>(first.width() - 45);
     setup.VDist = static_cast<double>(first.height() - 50) /
-                  static_cast<double>(static_cast<i64>(s.MaxNoCols) - s.MinNoCols);
+                  static_cast<double>(static_cast<i64>(s.depthWindowEnd) - s.depthWindowStart);
     for (int g = 1; g <= MAXGRAPHS; ++g)
         drawFixedParts(s, view.panel(g), g, g <= setup.graphs, thickness, setup.HDist, setup.VDist);
     return setup;
@@ -216,17 +197,17 @@ public:
     const std::vector<AnimationView::Band>& bands() const { return bands_; }
     const std::vector<long long>& columns() const { return columns_; }
 
-    void update(const SharedState& s, long long lastCol, double VDist, int height)
+    void update(const Session& s, long long lastCol, double VDist, int height)
     {
-        const Key key{lastCol, s.MinNoCols, s.MaxNoCols, VDist, height};
+        const Key key{lastCol, s.depthWindowStart, s.depthWindowEnd, VDist, height};
         if (valid_ && key == key_)
             return;
         valid_ = true;
         key_ = key;
         bands_.clear();
         columns_.clear();
-        const long long first = std::max<long long>(1, s.MinNoCols);
-        const long long last = std::min<long long>(lastCol, s.MaxNoCols);
+        const long long first = std::max<long long>(1, s.depthWindowStart);
+        const long long last = std::min<long long>(lastCol, s.depthWindowEnd);
         auto add = [&](long long col, int top, int bottom) {
             if (top < bottom) {
                 bands_.push_back({top, bottom, col});
@@ -237,16 +218,16 @@ public:
             // Bands are stacked by repeated addition, as drawn: the rounding follows it.
             double Y2 = 0;
             for (long long col = first; col <= last; ++col) {
-                const double Y1 = col == s.MinNoCols + 1 ? 20.0 : Y2;
+                const double Y1 = col == s.depthWindowStart + 1 ? 20.0 : Y2;
                 Y2 = Y1 + VDist;
                 add(col, Round(Y1), Round(Y2));
             }
             return;
         }
         // Bands of a fraction of a pixel: for each pixel row on the panel, the column placed
-        // there by formula, as the stacking would place it: the column after MinNoCols from
-        // y 20 down, MinNoCols itself (when it is a column) from y 0.
-        const long long base = s.MinNoCols;
+        // there by formula, as the stacking would place it: the column after depthWindowStart from
+        // y 20 down, depthWindowStart itself (when it is a column) from y 0.
+        const long long base = s.depthWindowStart;
         auto edge = [&](long long col) {
             return Round(20.0 + static_cast<double>(col - base) * VDist);
         };
@@ -277,7 +258,7 @@ private:
 };
 
 /// The profile of row `row` on every graph in use: one band per depth column.
-void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, BandLayout& layout,
+void drawRow(Session& s, const AnimationSetup& setup, AnimationView& view, BandLayout& layout,
              AnimationView::Profile& profile, int row, long long lastCol)
 {
     layout.update(s, lastCol, setup.VDist, view.panel(1).height());
@@ -292,8 +273,8 @@ void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, B
         const std::vector<double>& values = setup.rows[k]->values(row, layout.columns(), MISSING);
         profile.values[k] = values;
         Canvas& c = view.panel(g);
-        const double minV = s.MinValueOf(g);
-        const double maxV = s.MaxValueOf(g);
+        const double minV = s.run(g).low;
+        const double maxV = s.run(g).high;
         for (std::size_t i = 0; i < profile.bands.size(); ++i) {
             const TColor colour = ColorOfValue(s, values[i], minV, maxV);
             c.setPenColor(colour);
@@ -304,22 +285,22 @@ void drawRow(SharedState& s, const AnimationSetup& setup, AnimationView& view, B
     view.profileDrawn(profile);
 }
 
-int progressAt(const SharedState& s, int row)
+int progressAt(const Session& s, int row)
 {
-    const i64 before = static_cast<i64>(s.TotalRows) - s.MaxNoRows;
+    const i64 before = static_cast<i64>(s.totalRows) - s.oldestYear;
     if (row <= before)
         return 0;
-    if (row >= static_cast<i64>(s.TotalRows) - s.MinNoRows)
+    if (row >= static_cast<i64>(s.totalRows) - s.youngestYear)
         return 100;
     return Round(static_cast<double>((row - before) * 100) /
-                 static_cast<double>(static_cast<i64>(s.MaxNoRows) - s.MinNoRows));
+                 static_cast<double>(static_cast<i64>(s.oldestYear) - s.youngestYear));
 }
 
 /// One playback: the rows played from the first year on (over and over while looping), with
 /// the steps asked for while paused.
 class Playback {
 public:
-    Playback(SharedState& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
+    Playback(Session& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
         : s_(s)
         , setup_(setup)
         , view_(view)
@@ -339,7 +320,7 @@ public:
             view_.showFrame();
             view_.setProgress(100);
             pump_.processMessages();
-            pump_.wait(s_.DelayStep);
+            pump_.wait(s_.frameDelay);
             pump_.processMessages();
             if (view_.stopRequested())
                 return;
@@ -348,8 +329,8 @@ public:
     }
 
 private:
-    i64 windowFirst() const { return static_cast<i64>(s_.TotalRows) + 1 - s_.MaxNoRows; }
-    i64 windowLast() const { return static_cast<i64>(s_.TotalRows) + 1 - s_.MinNoRows; }
+    i64 windowFirst() const { return static_cast<i64>(s_.totalRows) + 1 - s_.oldestYear; }
+    i64 windowLast() const { return static_cast<i64>(s_.totalRows) + 1 - s_.youngestYear; }
 
     void draw(i64 row)
     {
@@ -366,7 +347,7 @@ private:
         i64 endedEarlyAt = 0; // the frame row that ended the rows early
         i64 row = 0;
         while (row < lastRow_) {
-            const i64 step = std::max(s_.YearStep, 1);
+            const i64 step = std::max(s_.yearStep, 1);
             const i64 frameRow = (row / step + 1) * step;
             const i64 upTo = std::min<i64>(frameRow, lastRow_);
             const i64 first = windowFirst();
@@ -435,7 +416,7 @@ private:
             }
             view_.showFrame();
             view_.setProgress(progressAt(s_, static_cast<int>(row)));
-            pump_.wait(s_.DelayStep);
+            pump_.wait(s_.frameDelay);
             if (view_.stopRequested())
                 return false;
         }
@@ -454,12 +435,12 @@ private:
         return true;
     }
 
-    /// The row a step goes to from the frame of row `from`: frames lie every YearStep rows,
+    /// The row a step goes to from the frame of row `from`: frames lie every yearStep rows,
     /// and at the last row.
     i64 seekTarget(const AnimationView::Seek& seek, i64 from) const
     {
         using To = AnimationView::Seek::To;
-        const i64 step = std::max(s_.YearStep, 1);
+        const i64 step = std::max(s_.yearStep, 1);
         const i64 firstFrame = std::min<i64>(step, lastRow_);
         switch (seek.to) {
         case To::PreviousFrame:
@@ -472,7 +453,7 @@ private:
             return lastRow_;
         case To::Fraction: {
             // The progress bar spans the time window, its first row to its last.
-            const double span = static_cast<double>(static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows);
+            const double span = static_cast<double>(static_cast<i64>(s_.oldestYear) - s_.youngestYear);
             const i64 row = windowFirst() + Round(std::clamp(seek.fraction, 0.0, 1.0) * span);
             return std::clamp<i64>(row, 1, std::max(lastRow_, 1));
         }
@@ -508,14 +489,14 @@ private:
             for (const AnimationView::Band& band : layout_.bands())
                 c.rectangle(IX1, band.top, IX2, band.bottom);
             DrawPlotOutline(c, 30 + Round(setup_.HDist),
-                            Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) *
+                            Round((static_cast<double>(s_.depthWindowEnd) - s_.depthWindowStart) *
                                   setup_.VDist) + 20);
         }
         profile_ = AnimationView::Profile{};
         view_.profileDrawn(profile_);
     }
 
-    SharedState& s_;
+    Session& s_;
     const AnimationSetup& setup_;
     AnimationView& view_;
     Pump& pump_;
@@ -528,7 +509,7 @@ private:
 
 } // namespace
 
-void PlayAnimation(SharedState& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
+void PlayAnimation(Session& s, const AnimationSetup& setup, AnimationView& view, Pump& pump)
 {
     Playback(s, setup, view, pump).run();
 }

@@ -9,7 +9,7 @@
 class Canvas;
 class Pump;
 class RowStream;
-struct SharedState;
+struct Session;
 
 /// What the animation needs from the window it plays in.
 class AnimationView {
@@ -75,12 +75,12 @@ struct AnimationSetup {
 /// header, and then only by the playback, row by row: a frame needs one row per graph. Refuses,
 /// before anything is drawn, a graph in use without a file and a file that announces no column
 /// or no row. Errors propagate as AppError.
-AnimationSetup PrepareAnimation(SharedState& state, int graphs, AnimationView& view);
+AnimationSetup PrepareAnimation(Session& state, int graphs, AnimationView& view);
 
 /// The playback: the rows from the oldest year on, the profile of every graph in use drawn as
 /// one band per depth column for each row inside the time window, a frame shown every
-/// YearStep rows (pending events let through, the images shown, the progress bar moved, a wait
-/// of DelayStep ms). Settings are read afresh at every row. Ends early when the view asks to
+/// yearStep rows (pending events let through, the images shown, the progress bar moved, a wait
+/// of frameDelay ms). Settings are read afresh at every row. Ends early when the view asks to
 /// stop. Every row between two frames covers the bands of the row before it, so only the last
 /// row before each frame is drawn: the images are the same at every frame. A graph past its
 /// last row shows that row; a read error in a file's rows ends them silently, the row it lies
@@ -91,5 +91,5 @@ AnimationSetup PrepareAnimation(SharedState& state, int graphs, AnimationView& v
 /// row shows (the profile of the last row in the time window up to it, or none before the
 /// window), and the playback goes on from there when resumed. With looping on, the playback
 /// starts again from the first year after the last row, until stopped.
-void PlayAnimation(SharedState& state, const AnimationSetup& setup, AnimationView& view,
+void PlayAnimation(Session& state, const AnimationSetup& setup, AnimationView& view,
                    Pump& pump);

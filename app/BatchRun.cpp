@@ -119,30 +119,30 @@ void MainWindow::runBatch()
     if (batch.NrGraphs > 1)
         watch(BatchPath(batch.file2, folder));
     if (batch.classLegend()) {
-        watch(BatchPath(batch.LegFileName, folder));
+        watch(BatchPath(batch.legendFile, folder));
         watch(LegendFileName(BatchPath(batch.file1, folder))); // the copy's target: last
     }
 
     rdgrpNoGraphs->setItemIndex(batch.NrGraphs - 1);
     applyGraphCount();
-    state_.TDDN1 = BatchPath(batch.file1, folder);
+    state_.run(1).path = BatchPath(batch.file1, folder);
     if (batch.NrGraphs > 1)
-        state_.TDDN2 = BatchPath(batch.file2, folder);
+        state_.run(2).path = BatchPath(batch.file2, folder);
 
-    state_.NoCols = 0;
-    state_.NoRows = 0;
+    state_.scanLayers = 0;
+    state_.scanRows = 0;
     bool Success = false;
     clearImages();
     if (rdgrpNoGraphs->itemIndex() >= 0) {
-        state_.ClimFileName = ClimateFileOf(state_.TDDN1, folder);
-        Success = !state_.TDDN1.empty() && (batch.NrGraphs < 2 || !state_.TDDN2.empty());
+        state_.climateFile = ClimateFileOf(state_.run(1).path, folder);
+        Success = !state_.run(1).path.empty() && (batch.NrGraphs < 2 || !state_.run(2).path.empty());
         // The names as the batch file writes them (a bare name stays bare); a second file
         // from an earlier selection by its full path.
         if (batch.NrGraphs > 1)
-            batchLine2_ = {state_.TDDN2, batch.file2};
+            batchLine2_ = {state_.run(2).path, batch.file2};
         fileLabel1->setCaption(ShortenedPath(VisibleText(batch.file1)));
         fileLabel2->setCaption(ShortenedPath(VisibleText(
-            state_.TDDN2 == batchLine2_.first ? batchLine2_.second : state_.TDDN2)));
+            state_.run(2).path == batchLine2_.first ? batchLine2_.second : state_.run(2).path)));
         bttnContLeg->setEnabled(Success);
         bttnSpecialEffects->setEnabled(Success);
         if (Success)
@@ -151,15 +151,15 @@ void MainWindow::runBatch()
     }
 
     if (batch.classLegend()) {
-        state_.LegFileName = BatchPath(batch.LegFileName, folder);
-        const std::string TmpLeg = LegendFileName(state_.TDDN1);
-        state_.ContLeg = false;
+        state_.legendFile = BatchPath(batch.legendFile, folder);
+        const std::string TmpLeg = LegendFileName(state_.run(1).path);
+        state_.grayscale = false;
         colourChosen_ = true;
         bttnShowAnim->setEnabled(true);
-        if (TmpLeg != state_.LegFileName) {
-            InstallLegendFile(state_.LegFileName, TmpLeg,
-                              {state_.TDDN1, state_.TDDN2, BatchPath(kBatchFileName, folder),
-                               state_.ClimFileName});
+        if (TmpLeg != state_.legendFile) {
+            InstallLegendFile(state_.legendFile, TmpLeg,
+                              {state_.run(1).path, state_.run(2).path, BatchPath(kBatchFileName, folder),
+                               state_.climateFile});
             // The run's own copy is no change for the next activation to act on.
             batchStamps_.back() = stampOf(batchFiles_.back());
         }

@@ -350,9 +350,9 @@ void ExploreWindow::workerLoop()
 }
 
 void ExploreWindow::open(const std::string& path, const std::string& other,
-                         const SharedState* legend)
+                         const Session* legend)
 {
-    hasLegend_ = legend && !legend->ContLeg && legend->NoLegend > 0;
+    hasLegend_ = legend && !legend->grayscale && legend->legendCount > 0;
     if (hasLegend_)
         legend_ = *legend;
     // The legend map only with a legend to show.
@@ -881,8 +881,8 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
         text += ": " + valueText(first);
         if (!std::isnan(first) && c.scale.map == ColourMap::Legend && hasLegend_) {
             const int k = ClassOfValue(legend_, first);
-            if (k >= 1 && k <= legend_.NoLegend) {
-                const LegendClass& r = legend_.Legend[static_cast<std::size_t>(k)];
+            if (k >= 1 && k <= legend_.legendCount) {
+                const LegendClass& r = legend_.legend[static_cast<std::size_t>(k)];
                 const std::string name = TrimmedText(r.text);
                 text += " (class " + std::to_string(k) + (name.empty() ? "" : " " + name) + ": " +
                         GeneralText(r.low, 15) + " to " + GeneralText(r.high, 15) + ")";

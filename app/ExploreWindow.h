@@ -41,7 +41,7 @@ public:
     /// Shows `path`, or `path` - `other` when `other` is given; `legend` gives the class legend
     /// for the legend map (none: that map is not offered).
     void open(const std::string& path, const std::string& other = {},
-              const SharedState* legend = nullptr);
+              const Session* legend = nullptr);
     /// Shows the difference of the file with `other` (empty: the file alone again).
     void compareWith(const std::string& other);
     /// The whole file again.
@@ -140,7 +140,7 @@ private:
     std::function<void(const PlotCell&)> openCell_;
     std::unique_ptr<ExploreFigure> figure_;
     std::shared_ptr<const ExploredRun> run_, other_;
-    SharedState legend_;
+    Session legend_;
     bool hasLegend_ = false;
     TColor missing_ = CLMISSING;
     bool reading_ = false;

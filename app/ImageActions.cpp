@@ -101,16 +101,16 @@ std::string MainWindow::whyNotWrite(const std::string& path) const
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
     return WhyNotWriteOverInput(
         path,
-        {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
-         state_.TDDN1.empty() ? std::string() : LegendFileName(state_.TDDN1), state_.LegFileName,
-         state_.ClimFileName, BatchPath(kBatchFileName, WorkingFolder())},
+        {state_.run(1).path, state_.run(2).path, state_.run(3).path, state_.run(4).path, state_.run(5).path,
+         state_.run(1).path.empty() ? std::string() : LegendFileName(state_.run(1).path), state_.legendFile,
+         state_.climateFile, BatchPath(kBatchFileName, WorkingFolder())},
         "this run", "the image is");
 }
 
 std::string MainWindow::fileOfImage(ImageControl* image) const
 {
     if (const int g = panelGraph(image); g > 0)
-        return g <= animationSetup_.graphs ? state_.TDDN(g) : std::string();
+        return g <= animationSetup_.graphs ? state_.run(g).path : std::string();
     if (image == imgBIG || image == Image1 || image == Image2)
         return image->cells.path;
     return {};
@@ -122,13 +122,13 @@ ExploreWindow* MainWindow::openExplore(const std::string& path, const std::strin
         *dialogs_, [this](const std::string& target) { return whyNotWrite(target); },
         [this](const PlotCell& cell) { showCellPlot(cell); }, this);
     // The class legend loaded; without one, the legend beside the file, if it reads.
-    SharedState legend = state_;
-    if (legend.ContLeg || legend.NoLegend <= 0) {
+    Session legend = state_;
+    if (legend.grayscale || legend.legendCount <= 0) {
         try {
             ReadLegendFileAt(legend, LegendFileName(path));
-            legend.ContLeg = false;
+            legend.grayscale = false;
         } catch (const AppError&) {
-            legend.NoLegend = 0;
+            legend.legendCount = 0;
         }
     }
     window->open(path, other, &legend);
@@ -155,7 +155,7 @@ void MainWindow::showCellPlot(const PlotCell& cell)
             if (!paused_ || g < 1 || g > animationSetup_.graphs || row <= 0)
                 return;
             const auto k = static_cast<std::size_t>(g);
-            if (state_.TDDN(g) != cellPlot_->cell().request.path ||
+            if (state_.run(g).path != cellPlot_->cell().request.path ||
                 !(animationSetup_.stamps[k] == cellPlot_->cell().request.stamp))
                 return;
             cellPlot_->showRow(g, std::min(row, animationSetup_.nr[k]));
@@ -167,10 +167,10 @@ void MainWindow::showCellPlot(const PlotCell& cell)
 std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at) const
 {
     PlotCell cell;
-    if (!state_.ContLeg) {
-        for (int k = 1; k <= state_.NoLegend && k <= MAXLEGEND; ++k)
-            for (double bound : {state_.Legend[static_cast<std::size_t>(k)].low,
-                                 state_.Legend[static_cast<std::size_t>(k)].high})
+    if (!state_.grayscale) {
+        for (int k = 1; k <= state_.legendCount && k <= MAXLEGEND; ++k)
+            for (double bound : {state_.legend[static_cast<std::size_t>(k)].low,
+                                 state_.legend[static_cast<std::size_t>(k)].high})
                 cell.classBounds.push_back(bound);
         std::sort(cell.classBounds.begin(), cell.classBounds.end());
         cell.classBounds.erase(std::unique(cell.classBounds.begin(), cell.classBounds.end()),
@@ -183,11 +183,11 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
         if (!i || shownProfile_.bands[*i].col < 1 ||
             shownProfile_.bands[*i].col > animationSetup_.nc[k])
             return std::nullopt;
-        cell.request.path = state_.TDDN(g);
+        cell.request.path = state_.run(g).path;
         cell.request.stamp = animationSetup_.stamps[k];
         cell.request.column = shownProfile_.bands[*i].col;
         cell.request.row = std::min(shownProfile_.row, animationSetup_.nr[k]);
-        cell.totalRows = state_.TotalRows;
+        cell.totalRows = state_.totalRows;
         cell.graph = g;
         dataSet = g;
     }
@@ -203,7 +203,7 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
         dataSet = image->cells.dataSet;
     }
     if (dataSet >= 1 && dataSet <= MAXGRAPHS)
-        cell.request.index = state_.RowStarts[static_cast<std::size_t>(dataSet)];
+        cell.request.index = state_.run(dataSet).rowStarts;
     return cell;
 }
 
@@ -361,9 +361,9 @@ std::string MainWindow::readout(ImageControl* image, const QPoint& at) const
             return {};
         const auto k = static_cast<std::size_t>(g);
         const int row = std::min(shownProfile_.row, animationSetup_.nr[k]);
-        return ReadoutText(state_, static_cast<long long>(state_.TotalRows) + 1 - row,
+        return ReadoutText(state_, static_cast<long long>(state_.totalRows) + 1 - row,
                            shownProfile_.bands[*i].col, animationSetup_.thickness[k],
-                           shownProfile_.values[k][*i], state_.Eenheden(g));
+                           shownProfile_.values[k][*i], state_.run(g).units);
     }
     const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
     if (!cell)

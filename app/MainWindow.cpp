@@ -201,8 +201,8 @@ void MainWindow::buildWindow()
 {
     dialogFolder_ = QString::fromStdString(WorkingFolder());
     // Qt widgets paint double-buffered already.
-    state_.YearStep = 10;
-    state_.DelayStep = 5;
+    state_.yearStep = 10;
+    state_.frameDelay = 5;
 }
 
 bool MainWindow::event(QEvent* e)
@@ -246,9 +246,9 @@ void MainWindow::activated()
     if (playing_ || exporting_)
         return;
     std::error_code ec;
-    state_.BatchMode = std::filesystem::is_regular_file(
+    state_.batchMode = std::filesystem::is_regular_file(
         std::filesystem::path(WorkingFolder()) / kBatchFileName, ec);
-    if (state_.BatchMode)
+    if (state_.batchMode)
         runBatchIfDue();
 }
 
@@ -374,7 +374,7 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
     for (int k = 1; k <= n; ++k)
         if (const ScannedFile& f = lastScan_[static_cast<std::size_t>(k)];
             f.scanned && f.hasHeader && (f.rows <= 0 || f.cols <= 0)) {
-            hint = QString::fromStdString(VisibleText(BareFileName(state_.TDDN(k)))) +
+            hint = QString::fromStdString(VisibleText(BareFileName(state_.run(k).path))) +
                    QStringLiteral(" announces no row or no layer: \"Show animation\" cannot play "
                                   "it.");
             break;
@@ -425,26 +425,26 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int k)>& choose)
 {
-    state_.NoCols = 0;
-    state_.NoRows = 0;
+    state_.scanLayers = 0;
+    state_.scanRows = 0;
     bool Success = false;
     clearImages();
     if (rdgrpNoGraphs->itemIndex() < 0)
         return;
     const int n = rdgrpNoGraphs->itemIndex() + 1;
     for (int k = 1; k <= MAXGRAPHS; ++k)
-        state_.TDDN(k).clear();
+        state_.run(k).path.clear();
 
     for (int k = 1; k <= n; ++k) {
         const auto chosen = choose(k);
         if (chosen && !chosen->empty()) {
-            state_.TDDN(k) = *chosen;
+            state_.run(k).path = *chosen;
             dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
             if (k == 1)
-                state_.ClimFileName = ClimateFileOf(state_.TDDN1, WorkingFolder());
+                state_.climateFile = ClimateFileOf(state_.run(1).path, WorkingFolder());
         }
         // A cancelled dialog does not end the selection: the next file is asked for.
-        Success = (k == 1 ? true : Success) && !state_.TDDN(k).empty();
+        Success = (k == 1 ? true : Success) && !state_.run(k).path.empty();
     }
 
     for (int k = 1; k <= MAXGRAPHS; ++k) {
@@ -452,7 +452,7 @@ void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int 
         fileLabel(k)->setToolTip(QString());
     }
     for (int k = 1; k <= n; ++k)
-        fileLabel(k)->setCaption(VisibleText(BareFileName(state_.TDDN(k))));
+        fileLabel(k)->setCaption(VisibleText(BareFileName(state_.run(k).path)));
 
     bttnContLeg->setEnabled(Success);
     bttnSpecialEffects->setEnabled(Success);
@@ -475,7 +475,7 @@ void MainWindow::showScan(const std::array<ScannedFile, 6>& files, int n)
         }
         // A newline or a byte that is no UTF-8 in a name is written out, so that two names
         // never look alike.
-        const std::string name = VisibleText(BareFileName(state_.TDDN(k)));
+        const std::string name = VisibleText(BareFileName(state_.run(k).path));
         // Plain text, whatever the name holds ("<i>odd.asg" is no markup).
         fileLabel(k)->setToolTip(Qt::convertFromPlainText(
             QString::fromStdString(name + "\n" + FileSummary(f)), Qt::WhiteSpaceNormal));
@@ -494,14 +494,14 @@ void MainWindow::requireLegendBesideFile1() const
 {
     // With the class legend chosen for other files, a new selection finds none beside its
     // first file: a legend the user never named would be "not found" unexplained.
-    if (state_.ContLeg || state_.TDDN1.empty())
+    if (state_.grayscale || state_.run(1).path.empty())
         return;
-    const std::string legend = LegendFileName(state_.TDDN1);
+    const std::string legend = LegendFileName(state_.run(1).path);
     std::error_code ec;
     if (std::filesystem::exists(legend, ec) || ec)
         return; // whatever else is wrong with it, reading it says
     throw AppError(fileMessage("File not found", legend) + ": no legend lies beside " +
-                   fileMessage("the data file", state_.TDDN1) +
+                   fileMessage("the data file", state_.run(1).path) +
                    "; \"Class legend...\" or \"Continuous grayscale\" chooses the colours");
 }
 
@@ -519,7 +519,7 @@ void MainWindow::settingsApplied()
 void MainWindow::chooseGrayscale()
 {
     clearImages();
-    state_.ContLeg = true;
+    state_.grayscale = true;
     colourChosen_ = true;
     // While frames are shown "Show animation" stays disabled; it comes back afterwards.
     if (playing_)
@@ -549,9 +549,9 @@ void MainWindow::chooseClassLegend()
     dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
     // Installed as a batch run installs it: read first (an error names the chosen file), then
     // copied safely beside data file 1, never over a data file of the run.
-    const std::string TmpLeg = LegendFileName(state_.TDDN1);
+    const std::string TmpLeg = LegendFileName(state_.run(1).path);
     {
-        SharedState check;
+        Session check;
         ReadLegendFileAt(check, *chosen);
     }
     // Another legend beside data file 1 is not replaced unasked (a batch run, which the user
@@ -567,10 +567,10 @@ void MainWindow::chooseClassLegend()
         return;
     if (TmpLeg != *chosen)
         InstallLegendFile(*chosen, TmpLeg,
-                          {state_.TDDN1, state_.TDDN2, state_.TDDN3, state_.TDDN4, state_.TDDN5,
-                           state_.ClimFileName, BatchPath(kBatchFileName, WorkingFolder())});
-    state_.LegFileName = *chosen;
-    state_.ContLeg = false;
+                          {state_.run(1).path, state_.run(2).path, state_.run(3).path, state_.run(4).path, state_.run(5).path,
+                           state_.climateFile, BatchPath(kBatchFileName, WorkingFolder())});
+    state_.legendFile = *chosen;
+    state_.grayscale = false;
     colourChosen_ = true;
     // What is on screen was drawn with other colours: the graphs are drawn again in the
     // legend's (the readout and the key then agree with them), anything else is cleared, as
@@ -629,7 +629,7 @@ void MainWindow::showGraphs()
     const double HDist = DrawStaticGraphs(state_, targets);
     showAgeStrip(HDist);
     // Data set 1, and data set 2 when it is drawn too.
-    if (rdgrpNoGraphs->itemIndex() > 0 && !state_.TDDN2.empty())
+    if (rdgrpNoGraphs->itemIndex() > 0 && !state_.run(2).path.empty())
         showKey({1, 2});
     else
         showKey({1});

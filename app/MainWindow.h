@@ -3,7 +3,7 @@
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "app/CellPlot.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "graphs/ColourKey.h"
 #include "ui/Dialogs.h"
@@ -44,7 +44,7 @@ public:
                          std::unique_ptr<Pump> pump = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    SharedState& state() { return state_; }
+    Session& state() { return state_; }
     Dialogs& dialogs() { return *dialogs_; }
     /// The special effects window that "Special Effects" shows; not owned.
     void setEffectsWindow(SpecialEffectsWindow* effectsWindow) { effectsWindow_ = effectsWindow; }
@@ -269,7 +269,7 @@ private:
     CellPlotWindow* cellPlot_ = nullptr; ///< owned as a child window
     AnimationSetup animationSetup_;
 
-    SharedState state_;
+    Session state_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Pump> pump_;
     SpecialEffectsWindow* effectsWindow_ = nullptr;

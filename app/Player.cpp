@@ -99,8 +99,8 @@ public:
         keyCanvas_ = std::make_unique<QtCanvas>(key_);
         size_ = QSize(keyAt_ + kKeyWidth, panels[0]->height() + kExportBandHeight);
         graphs_ = std::clamp(graphs, 1, MAXGRAPHS);
-        startYear_ = QString::number(window.state().MaxNoRows);
-        endYear_ = QString::number(window.state().MinNoRows);
+        startYear_ = QString::number(window.state().oldestYear);
+        endYear_ = QString::number(window.state().youngestYear);
     }
     Canvas& panel(int graph) override { return *canvases_[static_cast<std::size_t>(graph - 1)]; }
     // The frame goes out when the progress line has moved to it, which follows at once.
@@ -154,14 +154,14 @@ public:
             drawnKey_ = key;
         }
         painter.drawImage(keyAt_, 0, key_);
-        const SharedState& s = window_.state();
+        const Session& s = window_.state();
         DrawExportBand(painter, QRect(0, size_.height() - kExportBandHeight, size_.width(),
                                       kExportBandHeight),
-                       MainWindow::yearLineOf(row_, s.TotalRows), startYear_, endYear_,
+                       MainWindow::yearLineOf(row_, s.totalRows), startYear_, endYear_,
                        position_);
         painter.end();
         // A cancel is taken while an encoder that is behind holds the frame back.
-        if (!sink_.add(frame, window_.state().DelayStep,
+        if (!sink_.add(frame, window_.state().frameDelay,
                        [this] { return !stopped_ && (!progress_ || progress_(position_)); }))
             stopped_ = true;
         ++frames_;
@@ -215,7 +215,7 @@ bool MainWindow::exportAnimation(const std::string& path,
     const QString name = QString::fromStdString(path);
     const bool mp4 = asMp4 ? *asMp4 : name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive);
     const std::unique_ptr<FrameSink> sink =
-        mp4 ? MakeMp4Sink(path, state_.DelayStep) : MakeGifSink(path);
+        mp4 ? MakeMp4Sink(path, state_.frameDelay) : MakeGifSink(path);
     const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
     // A signal that ends the program cancels the export too.
     const auto goOn = [&](int percent) {
@@ -235,7 +235,7 @@ bool MainWindow::exportAnimation(const std::string& path,
     for (int g = 1; g <= setup.graphs; ++g)
         if (const auto& rows = setup.rows[static_cast<std::size_t>(g)]; rows && rows->changedOnDisk())
             throw AppError(fileMessage("Unable to write to file", path) + ": " +
-                           fileMessage("the data file", state_.TDDN(g)) +
+                           fileMessage("the data file", state_.run(g).path) +
                            " changed while the animation was exported; nothing is written");
     // The last percent is said while the file is completed, so that a cancel is still taken.
     return sink->finish([&] { return goOn(100); });
@@ -301,8 +301,8 @@ void MainWindow::showAnimation()
         panels[g - 1]->setVisible(g <= graphs);
     progressBar->setRange(0, 100);
     progressBar->show();
-    youngestYearLabel->setCaption(std::to_string(state_.MinNoRows));
-    oldestYearLabel->setCaption(std::to_string(state_.MaxNoRows));
+    youngestYearLabel->setCaption(std::to_string(state_.youngestYear));
+    oldestYearLabel->setCaption(std::to_string(state_.oldestYear));
     oldestYearLabel->show();
     youngestYearLabel->show();
     oldestYearLabel->repaint();
@@ -447,7 +447,7 @@ QString MainWindow::yearLineOf(int row, int totalRows)
 
 QString MainWindow::yearLine() const
 {
-    return yearLineOf(shownProfile_.row, state_.TotalRows);
+    return yearLineOf(shownProfile_.row, state_.totalRows);
 }
 
 void MainWindow::showPlayerState()
@@ -512,7 +512,7 @@ void MainWindow::noteChangedFiles(const AnimationSetup& setup)
         if (!rows || rows->changedAt() < 0)
             continue;
         changeNotice_ = QString::fromStdString(
-            VisibleText(BareFileName(state_.TDDN(g))) +
+            VisibleText(BareFileName(state_.run(g).path)) +
             " was rewritten or cut short on disk during the playback: its rows end at row " +
             std::to_string(rows->changedAt()));
         showPlayerState();

@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/BatchFile.h"
 #include "data/DataFiles.h"
 #include "data/OpenFile.h"
@@ -321,7 +321,7 @@ int main(int argc, char* argv[])
     // For the whole run: stopped while it writes, it leaves no unfinished file behind.
     const SignalCatcher catcher;
     QApplication::setApplicationName(QStringLiteral("vosterim-render"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(VOSTERIM_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -4,8 +4,8 @@
 // Memory and first frame, each run in a fresh process: the peak resident set of an animation
 // of one tiny file, of five files of 100000 years x 200 columns and of one file of 1000000 x
 // 200, and the time from the click to the first frame of each. Pace: five graphs of 100000 x
-// 200 (and of 10000 x 200) at YearStep 10 and DelayStep 5: the time of the whole animation
-// beside its waiting floor, (LastRow div YearStep) x DelayStep ms.
+// 200 (and of 10000 x 200) at yearStep 10 and frameDelay 5: the time of the whole animation
+// beside its waiting floor, (LastRow div yearStep) x frameDelay ms.
 
 #include "animation/Pump.h"
 #include "app/MainWindow.h"
@@ -54,14 +54,14 @@ Run animate(int graphs, int rows, int cols, int yearStep, int delayStep)
     auto pumpOwner = std::make_unique<TimingPump>();
     TimingPump* pump = pumpOwner.get();
     MainWindow window(nullptr, std::move(pumpOwner));
-    SharedState& s = window.state();
+    Session& s = window.state();
     for (int g = 1; g <= graphs; ++g)
-        s.TDDN(g) = benchFile(g, rows, cols);
+        s.run(g).path = benchFile(g, rows, cols);
     window.rdgrpNoGraphs->setItemIndex(graphs - 1);
     ScanDataFiles(s, graphs, true);
-    s.ContLeg = true;
-    s.YearStep = yearStep;
-    s.DelayStep = delayStep;
+    s.grayscale = true;
+    s.yearStep = yearStep;
+    s.frameDelay = delayStep;
     const auto start = Clock::now();
     window.showAnimation();
     const auto end = Clock::now();
@@ -79,7 +79,7 @@ void pace(benchmark::State& state, int rows)
     state.counters["floor_ms"] = run.floorMs;
     state.counters["ratio"] = run.totalMs / run.floorMs;
     state.counters["first_frame_ms"] = run.firstFrameMs;
-    std::printf("Playback of five %d x 200 at YearStep 10, DelayStep 5: %.0f ms beside a waiting "
+    std::printf("Playback of five %d x 200 at yearStep 10, frameDelay 5: %.0f ms beside a waiting "
                 "floor of %.0f ms: ratio %.3f (goal <= 1.1); first frame after %.1f ms\n",
                 rows, run.totalMs, run.floorMs, run.totalMs / run.floorMs, run.firstFrameMs);
 }

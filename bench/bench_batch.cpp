@@ -53,9 +53,9 @@ double ms(Clock::duration d)
 
 void BM_ScanDataFiles(benchmark::State& state)
 {
-    SharedState s;
-    s.TDDN1 = benchFile(1);
-    s.TDDN2 = benchFile(2);
+    Session s;
+    s.run(1).path = benchFile(1);
+    s.run(2).path = benchFile(2);
     for (auto _ : state) {
         ForgetScans(); // a first scan, every time
         ScanDataFiles(s, 2, false);

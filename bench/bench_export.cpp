@@ -1,5 +1,5 @@
-// The export of an animation, beside playing it: two files of 10000 x 200 at YearStep 10
-// (1000 frames), played in the main window at DelayStep 1 with the real pump, then exported
+// The export of an animation, beside playing it: two files of 10000 x 200 at yearStep 10
+// (1000 frames), played in the main window at frameDelay 1 with the real pump, then exported
 // off the screen to an animated GIF and to an MP4 (when ffmpeg is installed). Each is timed in
 // the same process, alternately over a few rounds, and the best of each is compared: the GIF
 // export should take no longer than the playback.
@@ -30,14 +30,14 @@ double msSince(Clock::time_point start)
 
 void load(MainWindow& window)
 {
-    SharedState& s = window.state();
+    Session& s = window.state();
     for (int g = 1; g <= 2; ++g)
-        s.TDDN(g) = benchFile(g, 10000, 200);
+        s.run(g).path = benchFile(g, 10000, 200);
     window.rdgrpNoGraphs->setItemIndex(1);
     ScanDataFiles(s, 2, true);
-    s.ContLeg = true;
-    s.YearStep = 10;
-    s.DelayStep = 1;
+    s.grayscale = true;
+    s.yearStep = 10;
+    s.frameDelay = 1;
 }
 
 } // namespace
@@ -79,8 +79,8 @@ int main(int argc, char** argv)
             mp4 = std::min(mp4, msSince(start));
         }
     }
-    std::printf("Two files of 10000 x 200 at YearStep 10 (1000 frames), best of 3 rounds:\n"
-                "  played at DelayStep 1: %.0f ms\n"
+    std::printf("Two files of 10000 x 200 at yearStep 10 (1000 frames), best of 3 rounds:\n"
+                "  played at frameDelay 1: %.0f ms\n"
                 "  exported to GIF:       %.0f ms, %.2f times the playback (goal <= 1.0), %.0f kB\n",
                 play, gif, gif / play,
                 std::filesystem::file_size(out / "anim.gif") / 1024.0);

@@ -18,17 +18,17 @@ namespace {
 
 MainWindow* window = nullptr;
 
-void loadTwo(SharedState& s)
+void loadTwo(Session& s)
 {
-    s.TDDN1 = benchFile(1);
-    s.TDDN2 = benchFile(2);
-    s.ClimFileName.clear();
-    s.ContLeg = true;
+    s.run(1).path = benchFile(1);
+    s.run(2).path = benchFile(2);
+    s.climateFile.clear();
+    s.grayscale = true;
 }
 
 void BM_ScanDataFiles(benchmark::State& state)
 {
-    SharedState& s = window->state();
+    Session& s = window->state();
     loadTwo(s);
     for (auto _ : state)
         ScanDataFiles(s, 2, true);
@@ -36,7 +36,7 @@ void BM_ScanDataFiles(benchmark::State& state)
 
 void BM_ShowGraphs(benchmark::State& state)
 {
-    SharedState& s = window->state();
+    Session& s = window->state();
     loadTwo(s);
     ScanDataFiles(s, 2, true);
     window->rdgrpNoGraphs->setItemIndex(1);

@@ -6,7 +6,7 @@
 // temporary folder (or VOSTERIM_BENCH_DIR) and kept for later runs.
 
 #include "BenchFiles.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/CellSeries.h"
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
@@ -32,11 +32,11 @@ constexpr int kRounds = 5;
 /// The file, its stamp and the row index of its loading scan.
 struct Scanned {
     std::string path = benchFile(1);
-    SharedState state;
+    Session state;
     FileStamp stamp;
     Scanned()
     {
-        state.TDDN1 = path;
+        state.run(1).path = path;
         ScanDataFiles(state, 1, true);
         stamp = TextFile(path).stamp();
     }
@@ -56,7 +56,7 @@ CellRequest request(bool withIndex)
     req.column = kColumn;
     req.row = kRow;
     if (withIndex)
-        req.index = scanned().state.RowStarts[1];
+        req.index = scanned().state.run(1).rowStarts;
     return req;
 }
 
@@ -102,13 +102,13 @@ bool readRight(const CellSeries& series, bool history)
 void BM_ScanDataFiles(benchmark::State& state)
 {
     const std::string path = scanned().path;
-    SharedState s;
-    s.TDDN1 = path;
+    Session s;
+    s.run(1).path = path;
     for (auto _ : state) {
         ScanDataFiles(s, 1, true);
-        benchmark::DoNotOptimize(s.MaxValue);
+        benchmark::DoNotOptimize(s.run(1).high);
     }
-    if (s.TotalRows != kRows || s.MaxNoCols != kCols)
+    if (s.totalRows != kRows || s.depthWindowEnd != kCols)
         state.SkipWithError("the scan did not read the whole file");
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));

@@ -5,7 +5,7 @@
 
 #include "BenchFiles.h"
 #include "BenchReport.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -50,14 +50,14 @@ void BM_ScanDataFiles(benchmark::State& state)
 {
     const std::string path = benchFile(1);
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    SharedState s;
-    s.TDDN1 = path;
+    Session s;
+    s.run(1).path = path;
     const long rssBefore = maxRssKb();
     for (auto _ : state) {
         ScanDataFiles(s, 1, true);
-        benchmark::DoNotOptimize(s.MaxValue);
+        benchmark::DoNotOptimize(s.run(1).high);
     }
-    if (s.TotalRows != kRows || s.MaxNoCols != kCols)
+    if (s.totalRows != kRows || s.depthWindowEnd != kCols)
         state.SkipWithError("the scan did not read the whole file");
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["peak_rss_growth_kB"] = static_cast<double>(maxRssKb() - rssBefore);

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 
 #include <algorithm>
@@ -22,12 +22,12 @@ std::string LegendFileName(const std::string& dataFile1)
     return dataFile1.substr(0, keep) + "leg";
 }
 
-void ReadLegendFile(SharedState& s)
+void ReadLegendFile(Session& s)
 {
-    ReadLegendFileAt(s, LegendFileName(s.TDDN1));
+    ReadLegendFileAt(s, LegendFileName(s.run(1).path));
 }
 
-void ReadLegendFileAt(SharedState& s, const std::string& path)
+void ReadLegendFileAt(Session& s, const std::string& path)
 {
     TextFile file(path);
     const int count = file.readInteger();
@@ -36,11 +36,11 @@ void ReadLegendFileAt(SharedState& s, const std::string& path)
                        ", line 1: the legend announces " + std::to_string(count) +
                        " classes; a legend holds 1 to " + std::to_string(MAXLEGEND) + " classes");
     file.skipLine();
-    s.NoLegend = count;
+    s.legendCount = count;
     // Each field is stored as soon as it is read: a file that fails half-way leaves the classes
     // read before the error in place.
     for (int i = 1; i <= count; ++i) {
-        LegendClass& rec = s.Legend[static_cast<std::size_t>(i)];
+        LegendClass& rec = s.legend[static_cast<std::size_t>(i)];
         file.readInteger(); // the class number: classes count by their order in the file
         rec.low = file.readNumber();
         rec.high = file.readNumber();
@@ -50,10 +50,10 @@ void ReadLegendFileAt(SharedState& s, const std::string& path)
     }
 }
 
-int ClassOfValue(const SharedState& s, double v)
+int ClassOfValue(const Session& s, double v)
 {
-    const auto& legend = s.Legend;
-    const int n = std::clamp(s.NoLegend, 1, MAXLEGEND);
+    const auto& legend = s.legend;
+    const int n = std::clamp(s.legendCount, 1, MAXLEGEND);
     int c = 1;
     // Class 1 is not tested here; of several matching classes the last one wins.
     for (int i = 2; i <= n; ++i)
@@ -67,12 +67,12 @@ int ClassOfValue(const SharedState& s, double v)
     return c;
 }
 
-TColor ColorOfValue(const SharedState& s, double v, double MinV, double MaxV)
+TColor ColorOfValue(const Session& s, double v, double MinV, double MaxV)
 {
     if (v == MISSING)
         return CLMISSING;
-    if (!s.ContLeg)
-        return ColourOf(s.Legend[static_cast<std::size_t>(ClassOfValue(s, v))].colour);
+    if (!s.grayscale)
+        return ColourOf(s.legend[static_cast<std::size_t>(ClassOfValue(s, v))].colour);
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
     if (v >= MaxV)
         v = MaxV;

@@ -2,7 +2,7 @@
 
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/OpenFile.h"
 #include "data/WholeFile.h"
 
@@ -23,7 +23,7 @@ void InstallLegendFile(const std::string& source, const std::string& target,
     if (fs::equivalent(source, target, ec) && !ec) {
         // One file under two names: copying it onto itself would empty it. It is still read,
         // so that an error in it is told now.
-        SharedState scratch;
+        Session scratch;
         ReadLegendFileAt(scratch, source);
         return;
     }
@@ -46,7 +46,7 @@ void InstallLegendFile(const std::string& source, const std::string& target,
     // A legend with an error is reported against itself, the file the user wrote, and the
     // legend in place stays as it was.
     {
-        SharedState scratch;
+        Session scratch;
         ReadLegendFileAt(scratch, source);
     }
 

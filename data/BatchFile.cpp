@@ -39,7 +39,7 @@ BatchFile ReadBatchFile(const std::string& path)
         b.file2 = readPath(file);
     b.LegType = file.readLine();
     if (b.classLegend())
-        b.LegFileName = readPath(file);
+        b.legendFile = readPath(file);
     b.AnimTDD = file.readLine();
     return b;
 }

@@ -9,7 +9,7 @@ struct BatchFile {
     std::string file1;   ///< line 2, whole, blanks included, "\" turned into "/"
     std::string file2;   ///< line 3 when NrGraphs > 1
     std::string LegType; ///< contains "efine": a class legend, named on the next line
-    std::string LegFileName;
+    std::string legendFile;
     std::string AnimTDD; ///< contains "nim": the animation, else the static graphs
 
     bool classLegend() const { return LegType.find("efine") != std::string::npos; }

@@ -210,32 +210,23 @@ std::unique_ptr<TextFile> openPastHeader(const CellRequest& req, CellSeries& ser
         return nullptr;
     }
     try {
-        const FirstLine firstLine = ReadFirstLine(*file);
-        if (!firstLine.hasHeader) {
+        const DataLayout layout = ReadLayout(*file, true);
+        if (!layout.first.hasHeader) {
             // Without a header: as many columns as its first line has fields, rows up to the
             // end of the file, no thickness or units, as the static graphs draw it.
-            if (!firstLine.hasValue) {
-                series.message = fileMessage("Invalid input", req.path) +
-                                 ", line 1: the first line holds no value, so the number of "
-                                 "columns of this file without a header is unknown";
+            if (!layout.first.hasValue) {
+                series.message = NoValuesInFirstLine(req.path);
                 return nullptr;
             }
-            file->rewind();
-            series.cols = firstLine.fields;
+            series.cols = layout.first.fields;
             series.rows = -1;
             return file;
         }
-        // The header as the loading scan reads it.
-        file->rewind();
-        series.cols = file->readInteger();
-        series.units = UnitsOf(file->readRestOfLine());
-        file->skipLine();
-        series.rows = file->readInteger();
+        series.cols = layout.header.layers;
+        series.units = layout.header.units;
         // A header announcing no row (0 or fewer) has no data row to read.
-        series.rows = std::max(series.rows, 0LL);
-        file->skipLine();
-        series.thickness = file->readNumber();
-        file->skipLine();
+        series.rows = std::max(layout.header.rows, 0LL);
+        series.thickness = layout.header.thickness;
     } catch (const AppError& e) {
         series.message = e.what();
         series.cols = series.rows = 0;

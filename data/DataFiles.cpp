@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/RowScan.h"
 #include "data/TextFile.h"
 
@@ -40,6 +40,39 @@ FirstLine ReadFirstLine(TextFile& file)
     });
     first.fields = runs + 1 - (startsBlank ? 1 : 0) - (lastBlank ? 1 : 0);
     return first;
+}
+
+DataHeader ReadHeader(TextFile& file, bool withUnits)
+{
+    DataHeader header;
+    file.rewind();
+    header.layers = file.readInteger();
+    if (withUnits)
+        header.units = UnitsOf(file.readRestOfLine());
+    file.skipLine();
+    header.rows = file.readInteger();
+    file.skipLine();
+    header.thickness = file.readNumber();
+    file.skipLine();
+    return header;
+}
+
+DataLayout ReadLayout(TextFile& file, bool withUnits)
+{
+    DataLayout layout;
+    layout.first = ReadFirstLine(file);
+    if (layout.first.hasHeader)
+        layout.header = ReadHeader(file, withUnits);
+    else
+        file.rewind();
+    return layout;
+}
+
+std::string NoValuesInFirstLine(const std::string& path)
+{
+    return fileMessage("Invalid input", path) +
+           ", line 1: the first line holds no value, so the number of columns of this file "
+           "without a header is unknown";
 }
 
 std::string UnitsOf(const std::string& headerText)
@@ -136,9 +169,8 @@ namespace {
 /// What the scan reads of a file with a header.
 struct HeaderScan {
     FileStamp stamp;
-    int NoCols = 0, NoRows = 0;
-    double ColSize = 0;
-    std::string units;
+    int layers = 0, rows = 0; ///< the header's counts, as the session keeps them
+    DataHeader header;
     RowScanResult read{kRangeSentinel, -kRangeSentinel};
     RowIndex index;
     std::optional<AppError> ended; ///< the read error that ended the rows early
@@ -150,19 +182,14 @@ HeaderScan scanWithHeader(TextFile& file)
 {
     HeaderScan scan;
     scan.stamp = file.stamp();
-    file.rewind();
-    scan.NoCols = file.readInteger();
-    scan.units = UnitsOf(file.readRestOfLine());
-    file.skipLine();
-    scan.NoRows = file.readInteger();
-    file.skipLine();
-    scan.ColSize = file.readNumber();
-    file.skipLine();
+    scan.header = ReadHeader(file, true);
+    scan.layers = static_cast<int>(scan.header.layers);
+    scan.rows = static_cast<int>(scan.header.rows);
     // A header announcing no row or no column (0 or fewer): no data row is read.
-    if (scan.NoRows <= 0 || scan.NoCols <= 0)
+    if (scan.rows <= 0 || scan.layers <= 0)
         return scan;
     try {
-        ScanRows(file, scan.NoRows, scan.NoCols, scan.read, scan.index);
+        ScanRows(file, scan.rows, scan.layers, scan.read, scan.index);
     } catch (const AppError& error) {
         scan.ended = error;
     }
@@ -294,18 +321,18 @@ void PrefetchScan(const std::vector<std::string>& paths)
 
 std::function<void(const std::string& path, int attempt)> ScanReadHook;
 
-std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool GuardRows)
+std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRows)
 {
     std::array<ScannedFile, 6> reports{};
-    s.MaxNoCols = 0;
-    s.MaxNoRows = 0;
-    s.MinNoCols = 0;
-    s.MinNoRows = 0;
-    s.TotalRows = 0;
+    s.depthWindowEnd = 0;
+    s.oldestYear = 0;
+    s.depthWindowStart = 0;
+    s.youngestYear = 0;
+    s.totalRows = 0;
     for (int k = 1; k <= MAXGRAPHS; ++k) {
-        s.MinValueOf(k) = kRangeSentinel;
-        s.MaxValueOf(k) = -kRangeSentinel;
-        s.RowStarts[static_cast<std::size_t>(k)] = {};
+        s.run(k).low = kRangeSentinel;
+        s.run(k).high = -kRangeSentinel;
+        s.run(k).rowStarts = {};
     }
 
     const int n = std::clamp(noGraphs, 0, MAXGRAPHS);
@@ -317,12 +344,12 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
         // is read again once, and told as changed if it changes again.
         std::optional<HeaderScan> scan;
         FirstLine first;
-        RowScanResult headerless{s.MinValueOf(k), s.MaxValueOf(k)};
+        RowScanResult headerless{s.run(k).low, s.run(k).high};
         std::optional<AppError> headerlessEnded;
         for (int attempt = 1;; ++attempt) {
-            TextFile file(s.TDDN(k));
+            TextFile file(s.run(k).path);
             const FileStamp opened = file.stamp();
-            if (std::optional<FileScan> kept = recall(s.TDDN(k), opened)) {
+            if (std::optional<FileScan> kept = recall(s.run(k).path, opened)) {
                 first = kept->first;
                 scan = std::move(kept->scan);
                 headerless = kept->headerless;
@@ -331,9 +358,9 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             }
             // A scan made ahead of time stands for this one when it read the same, unchanged
             // file.
-            scan = takePrefetched(s.TDDN(k), opened);
+            scan = takePrefetched(s.run(k).path, opened);
             first = scan ? FirstLine{true, true, 0} : ReadFirstLine(file);
-            headerless = RowScanResult{s.MinValueOf(k), s.MaxValueOf(k)};
+            headerless = RowScanResult{s.run(k).low, s.run(k).high};
             headerlessEnded.reset();
             if (first.hasHeader) {
                 if (!scan)
@@ -351,30 +378,30 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
                 }
             }
             if (ScanReadHook)
-                ScanReadHook(s.TDDN(k), attempt);
+                ScanReadHook(s.run(k).path, attempt);
             if (file.stamp() == (scan ? scan->stamp : opened)) {
-                remember({s.TDDN(k), scan ? scan->stamp : opened, first, scan, headerless,
+                remember({s.run(k).path, scan ? scan->stamp : opened, first, scan, headerless,
                           headerlessEnded});
                 break;
             }
             if (attempt == 2)
-                throw AppError(fileMessage("File changed while being read", s.TDDN(k)) +
+                throw AppError(fileMessage("File changed while being read", s.run(k).path) +
                                ": it is still being written or was replaced; load it again "
                                "once it is complete");
         }
         if (first.hasHeader) {
-            s.NoCols = scan->NoCols;
-            s.Eenheden(k) = scan->units;
-            s.NoRows = scan->NoRows;
-            s.ColSize = scan->ColSize;
+            s.scanLayers = scan->layers;
+            s.run(k).units = scan->header.units;
+            s.scanRows = scan->rows;
+            s.layerThickness = scan->header.thickness;
             report.hasHeader = true;
-            report.cols = s.NoCols;
-            report.rows = s.NoRows;
-            report.thickness = s.ColSize;
-            report.units = s.Eenheden(k);
-            s.MinValueOf(k) = scan->read.low;
-            s.MaxValueOf(k) = scan->read.high;
-            s.RowStarts[static_cast<std::size_t>(k)] = scan->index;
+            report.cols = s.scanLayers;
+            report.rows = s.scanRows;
+            report.thickness = s.layerThickness;
+            report.units = s.run(k).units;
+            s.run(k).low = scan->read.low;
+            s.run(k).high = scan->read.high;
+            s.run(k).rowStarts = scan->index;
             if (scan->ended) {
                 if (!GuardRows)
                     throw *scan->ended;
@@ -384,27 +411,27 @@ std::array<ScannedFile, 6> ScanDataFiles(SharedState& s, int noGraphs, bool Guar
             report.cols = first.fields;
             if (headerlessEnded)
                 noteEnd(report, *headerlessEnded);
-            s.MinValueOf(k) = headerless.low;
-            s.MaxValueOf(k) = headerless.high;
+            s.run(k).low = headerless.low;
+            s.run(k).high = headerless.high;
             report.rows = headerless.rows;
         }
-        report.anyValue = s.MinValueOf(k) <= s.MaxValueOf(k);
-        report.low = s.MinValueOf(k);
-        report.high = s.MaxValueOf(k);
-        s.TotalRows = std::max(s.TotalRows, s.NoRows);
-        s.MaxNoRows = s.TotalRows;
-        s.MaxNoCols = std::max(s.MaxNoCols, s.NoCols);
+        report.anyValue = s.run(k).low <= s.run(k).high;
+        report.low = s.run(k).low;
+        report.high = s.run(k).high;
+        s.totalRows = std::max(s.totalRows, s.scanRows);
+        s.oldestYear = s.totalRows;
+        s.depthWindowEnd = std::max(s.depthWindowEnd, s.scanLayers);
     }
 
     for (int k = 1; k <= MAXGRAPHS; ++k) {
         // A constant data set gets a range of a thousandth of its value around it; the step
         // is kept for later scans.
-        if (s.MaxValueOf(k) == s.MinValueOf(k))
-            s.DeltValueOf(k) = s.MaxValueOf(k) / 1000;
+        if (s.run(k).high == s.run(k).low)
+            s.run(k).widening = s.run(k).high / 1000;
     }
     for (int k = 1; k <= MAXGRAPHS; ++k) {
-        s.MinValueOf(k) -= s.DeltValueOf(k) / 2;
-        s.MaxValueOf(k) += s.DeltValueOf(k) / 2;
+        s.run(k).low -= s.run(k).widening / 2;
+        s.run(k).high += s.run(k).widening / 2;
     }
     return reports;
 }

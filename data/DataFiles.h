@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct SharedState;
+struct Session;
 
 /// Start of every colour range before a scan: in magnitude the largest double below 10^27,
 /// so that the first value seen replaces both bounds.
@@ -30,6 +30,36 @@ struct FirstLine {
 /// Reads the rest of the current line of `file` (the first line, at the file's start) and
 /// stays on it.
 FirstLine ReadFirstLine(TextFile& file);
+
+/// What the three header lines of a data file say: the layers and their units (line 1), the
+/// rows (line 2), the layer thickness in mm (line 3).
+struct DataHeader {
+    long long layers = 0;
+    long long rows = 0;
+    double thickness = 0;
+    std::string units; ///< empty unless asked for
+};
+
+/// Reads the header of `file` from its start and leaves the file at the first data row: the one
+/// reading of a header that every reader goes through. `withUnits`: the units are read too (the
+/// rest of line 1 is then kept whole in memory for a moment, which the readers that show no
+/// units spare themselves). A header that cannot be read throws AppError naming the line.
+DataHeader ReadHeader(TextFile& file, bool withUnits);
+
+/// How a data file is laid out: a header, or none and as many values a row as its first line
+/// holds.
+struct DataLayout {
+    FirstLine first;
+    DataHeader header; ///< with a header
+};
+
+/// Reads the first line of `file`, then its header if it has one, and leaves the file at the
+/// first data row (the start of the file when it has no header).
+DataLayout ReadLayout(TextFile& file, bool withUnits);
+
+/// The message for a file without a header whose first line holds no value: its number of
+/// layers is unknown.
+std::string NoValuesInFirstLine(const std::string& path);
 
 /// The units of a data set from the rest of its first header line (the text after the column
 /// count): what follows "UNITS" and the one character after it, without "(" and ")". Without
@@ -61,15 +91,15 @@ std::string FileSummary(const ScannedFile& file);
 /// empty otherwise.
 std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 
-/// The loading scan: reads data files 1..noGraphs (paths TDDN1..TDDN5) once and sets the time
-/// and depth windows, TotalRows, ColSize, the units and the colour range of each data set.
+/// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the time
+/// and depth windows, totalRows, layerThickness, the units and the colour range of each data set.
 /// Keeps no values. A headerless file gives its range (its rows to the end of the file, as many
 /// values per row as its first line holds) but no counts; a read error in its rows ends them
 /// silently. With `GuardRows` a read error in the data rows of a file with a header silently
 /// ends that file's rows; without it the error propagates. Open and header errors always
 /// propagate as AppError; the ranges are then left unwidened. Returns what each file held
 /// (index 1..5; 0 unused).
-std::array<ScannedFile, 6> ScanDataFiles(SharedState& state, int noGraphs, bool GuardRows);
+std::array<ScannedFile, 6> ScanDataFiles(Session& state, int noGraphs, bool GuardRows);
 
 /// The scan keeps what it found in the last few files it read, each with the file's stamp
 /// (device, inode, size, modification and change time), and takes it again for a file whose

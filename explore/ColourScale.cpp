@@ -2,7 +2,7 @@
 
 #include "colour/Legend.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +69,7 @@ double ColourScale::position(double value) const
     return static_cast<double>((static_cast<long double>(value) - low) / span);
 }
 
-TColor ColourScale::colourOf(double value, const SharedState* state) const
+TColor ColourScale::colourOf(double value, const Session* state) const
 {
     if (value == MISSING || std::isnan(value))
         return missing;
@@ -77,7 +77,7 @@ TColor ColourScale::colourOf(double value, const SharedState* state) const
         // The legend's own classes: exact colours, whatever the range.
         if (!state)
             return missing;
-        return ColourOf(state->Legend[static_cast<std::size_t>(ClassOfValue(*state, value))].colour);
+        return ColourOf(state->legend[static_cast<std::size_t>(ClassOfValue(*state, value))].colour);
     }
     const double at = position(value);
     if (std::isnan(at))

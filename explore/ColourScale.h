@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct SharedState;
+struct Session;
 
 /// The colour maps a view can take. Grayscale is the main window's (white at the low end,
 /// black at the high end); Legend the class legend loaded (exact colours); the others are
@@ -37,7 +37,7 @@ struct ColourScale {
 
     /// The colour of `value` (00BBGGRR); values outside the range take the colour of the
     /// nearer end. `state` gives the legend for the Legend map.
-    TColor colourOf(double value, const SharedState* state = nullptr) const;
+    TColor colourOf(double value, const Session* state = nullptr) const;
     /// Where `value` lies on the scale, 0 (low end) to 1 (high end), before any reversal; NaN
     /// for a value the scale cannot place (missing, at or below 0 on a log scale).
     double position(double value) const;

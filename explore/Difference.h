@@ -4,7 +4,7 @@
 #include <string>
 
 /// How the cells of two runs pair up for their difference, FILE - FILE2, cell by cell: rows by
-/// year BP as the static graphs place them (row r of either file is the year TotalRows + 1 - r
+/// year BP as the static graphs place them (row r of either file is the year totalRows + 1 - r
 /// of the pair), depths by millimetres.
 
 /// The column of the second file (columns of `thickness2` mm, `columns2` of them) that holds

@@ -3,12 +3,12 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/NumberText.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/RowStream.h"
 #include "data/TextFile.h"
 #include "explore/ColourScale.h"
 #include "explore/Difference.h"
-#include "explore/LevelOfDetail.h"
+#include "data/LevelOfDetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +17,15 @@
 
 ExploredRun ScanRun(const std::string& path)
 {
-    SharedState s;
-    s.TDDN1 = path;
+    Session s;
+    s.run(1).path = path;
     const std::array<ScannedFile, 6> reports = ScanDataFiles(s, 1, true);
     ExploredRun run;
     run.path = path;
     run.scanned = reports[1];
     run.scanned.units = TrimmedText(run.scanned.units); // "( g/kg)" reads as "(g/kg)"
     if (run.scanned.hasHeader) {
-        run.index = s.RowStarts[1];
+        run.index = s.run(1).rowStarts;
         run.stamp = run.index.stamp;
         run.thickness = run.scanned.thickness;
     } else {
@@ -96,15 +96,9 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
 std::unique_ptr<RowStream> OpenScannedRows(const ExploredRun& run, bool& changed)
 {
     auto file = std::make_unique<TextFile>(run.path);
-    if (run.scanned.hasHeader) {
-        // The header as the scan read it: the counts, the units, the thickness.
-        file->readInteger();
-        file->skipLine();
-        file->readInteger();
-        file->skipLine();
-        file->readNumber();
-        file->skipLine();
-    }
+    if (run.scanned.hasHeader)
+        ReadHeader(*file, false); // as the scan read it
+
     changed = !(file->stamp() == run.stamp);
     auto rows = std::make_unique<RowStream>(std::move(file), run.scanned.cols, run.scanned.rows,
                                             &run.index);
@@ -121,7 +115,7 @@ ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness
     plan.totalRows = totalRows;
     if (!(thickness > 0))
         return plan;
-    // Along the years, in rows: row r spans [r, r + 1), the year Y = TotalRows + 1 - r at its
+    // Along the years, in rows: row r spans [r, r + 1), the year Y = totalRows + 1 - r at its
     // start, so that a window from `oldYear` to `youngYear` spans [T + 1 - old, T + 1 - young).
     const double t1 = static_cast<double>(totalRows) + 1;
     const Axis years = layAxis(t1 - window.oldYear, t1 - window.youngYear, totalRows, window.width);

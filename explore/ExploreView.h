@@ -42,7 +42,7 @@ struct ViewWindow {
 };
 
 /// The cells a view reads, at most one per pixel each way. A cell of a data row covers the
-/// year of the row (TotalRows + 1 - row, BP) and the one younger year after it, as the static
+/// year of the row (totalRows + 1 - row, BP) and the one younger year after it, as the static
 /// graphs draw it; a cell of a column covers its thickness, column 1 from 0 mm down.
 struct ViewPlan {
     std::int64_t totalRows = 0;

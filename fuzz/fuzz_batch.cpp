@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = writeInput(data, size, "TDGraphBatch.txt");
     try {
         const BatchFile b = ReadBatchFile(path);
-        for (const std::string& name : {b.file1, b.file2, b.LegFileName}) {
+        for (const std::string& name : {b.file1, b.file2, b.legendFile}) {
             const std::string full = BatchPath(name, "/work");
             ShortenedPath(full);
             LegendFileName(full);

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // path, "..") would have the run read or write files of the machine: not this harness's job.
     try {
         const BatchFile batch = ReadBatchFile((folder / names[0]).string());
-        for (const std::string& name : {batch.file1, batch.file2, batch.LegFileName})
+        for (const std::string& name : {batch.file1, batch.file2, batch.legendFile})
             if (!name.empty() && (name.front() == '/' || name.find("..") != std::string::npos))
                 return 0;
     } catch (const AppError&) {
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } back;
 
     MainWindow window(std::make_unique<SilentDialogs>(), std::make_unique<NoWait>());
-    window.state().YearStep = 1000; // few frames: the rows are read all the same
+    window.state().yearStep = 1000; // few frames: the rows are read all the same
     try {
         window.runBatch();
     } catch (const std::exception&) {

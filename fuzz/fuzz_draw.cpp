@@ -3,16 +3,16 @@
 //
 // Input: six control bytes, then pieces cut at FF FE: data file 1, data file 2 (absent or
 // empty: one graph), a legend (class mode).
-//   byte 0, bits: 0 class mode, 1 AlignTop, 2 a depth typed in Special Effects, 3 years typed
+//   byte 0, bits: 0 class mode, 1 alignTop, 2 a depth typed in Special Effects, 3 years typed
 //   there, 4 data set 2 is data set 1 when no second file is given
-//   byte 1: YearStep - 1; byte 2: the depth, in half columns; bytes 3 and 4: the start and end
+//   byte 1: yearStep - 1; byte 2: the depth, in half columns; bytes 3 and 4: the start and end
 //   years, as signed offsets from the oldest year and from 0; byte 5: where the readout looks
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "animation/RecordingView.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "FuzzInput.h"
 #include "FuzzPieces.h"
@@ -37,7 +37,7 @@ public:
 constexpr int kWide = 250, kBigHigh = 112, kSmallHigh = 60;
 
 /// Reads out the cells under a few pixels of an image, as the pointer would.
-void readOut(const SharedState& s, const CellMap& cells, int w, int h, std::uint8_t where)
+void readOut(const Session& s, const CellMap& cells, int w, int h, std::uint8_t where)
 {
     for (int i = 0; i < 4; ++i) {
         const int x = (where * 37 + i * 251) % w;
@@ -56,21 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint8_t flags = data[0];
     const std::vector<std::string> parts = splitPieces(data, size, 6);
-    SharedState s;
-    s.TDDN1 = writeInput(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size(),
+    Session s;
+    s.run(1).path = writeInput(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size(),
                          "data1.asg");
     if (parts.size() > 1 && !parts[1].empty())
-        s.TDDN2 = writeInput(reinterpret_cast<const std::uint8_t*>(parts[1].data()),
+        s.run(2).path = writeInput(reinterpret_cast<const std::uint8_t*>(parts[1].data()),
                              parts[1].size(), "data2.asg");
     else if (flags & 16)
-        s.TDDN2 = s.TDDN1;
+        s.run(2).path = s.run(1).path;
     // The legend lies beside data file 1, as the program finds it.
     const std::string legend = parts.size() > 2 ? parts[2] : std::string();
     writeInput(reinterpret_cast<const std::uint8_t*>(legend.data()), legend.size(), "data1.leg");
-    s.ContLeg = !(flags & 1);
-    s.AlignTop = flags & 2;
-    s.YearStep = 1 + data[1];
-    const int graphs = s.TDDN2.empty() ? 1 : 2;
+    s.grayscale = !(flags & 1);
+    s.alignTop = flags & 2;
+    s.yearStep = 1 + data[1];
+    const int graphs = s.run(2).path.empty() ? 1 : 2;
     try {
         ScanDataFiles(s, graphs, true);
     } catch (const AppError&) {
@@ -79,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the special effects window accepts: any depth of at least one column, any start
     // year older than the end year, also beyond the data.
     if (flags & 4)
-        ApplyDepth(s, std::to_string(data[2] * s.ColSize / 2));
+        ApplyDepth(s, std::to_string(data[2] * s.layerThickness / 2));
     if (flags & 8)
-        ApplyYears(s, std::to_string(s.MaxNoRows + static_cast<std::int8_t>(data[3]) * 7),
+        ApplyYears(s, std::to_string(s.oldestYear + static_cast<std::int8_t>(data[3]) * 7),
                    std::to_string(static_cast<std::int8_t>(data[4]) * 3));
     // At most some fifty frames: each paints every panel whole, which costs far more than the
     // reading the frames are there to exercise.
-    if (s.TotalRows / s.YearStep > 50)
-        s.YearStep = s.TotalRows / 50 + 1;
+    if (s.totalRows / s.yearStep > 50)
+        s.yearStep = s.totalRows / 50 + 1;
     try {
         // Kept from input to input: fresh images would cost more than the drawing.
         static RecordingCanvas big(kWide, kBigHigh), small1(kWide, kSmallHigh),

@@ -1,6 +1,6 @@
 // The loading scan of a data file, with and without its row guard.
 #include "core/AppError.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "FuzzInput.h"
 
@@ -8,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string path = writeInput(data, size);
     for (const bool guard : {true, false}) {
-        SharedState s;
-        s.TDDN1 = path;
-        s.TDDN2 = path;
+        Session s;
+        s.run(1).path = path;
+        s.run(2).path = path;
         try {
             ScanDataFiles(s, 2, guard);
         } catch (const AppError&) {

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "graphs/Canvas.h"
 
@@ -21,12 +21,12 @@ std::string ClimateRecordName(const std::string& rest)
     return name;
 }
 
-void DrawClimateStrip(const SharedState& s, Canvas& canvas, double HDist)
+void DrawClimateStrip(const Session& s, Canvas& canvas, double HDist)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(s.ClimFileName, ec))
+    if (!std::filesystem::is_regular_file(s.climateFile, ec))
         return;
-    TextFile file(s.ClimFileName);
+    TextFile file(s.climateFile);
     file.skipLine(); // the header line
     std::string prevName;
     canvas.setPenColor(clBlack);
@@ -43,7 +43,7 @@ void DrawClimateStrip(const SharedState& s, Canvas& canvas, double HDist)
             if (rest.find_first_not_of(' ') == std::string::npos)
                 break;
             const std::string name = ClimateRecordName(rest);
-            const double year = s.MaxNoRows - bpYear;
+            const double year = s.oldestYear - bpYear;
             const int x = Round(year * HDist + 30.0);
             if (name != prevName) {
                 canvas.moveTo(x, 1);

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/Paths.h"
 #include "graphs/Canvas.h"
 
@@ -70,12 +70,12 @@ void text(Canvas& c, int x, int y, const std::string& t)
 
 } // namespace
 
-ColourKey MakeColourKey(const SharedState& s, const std::vector<int>& graphs)
+ColourKey MakeColourKey(const Session& s, const std::vector<int>& graphs)
 {
     ColourKey key;
-    if (!s.ContLeg) {
-        for (int k = 1; k <= std::min(s.NoLegend, MAXLEGEND); ++k) {
-            const LegendClass& rec = s.Legend[static_cast<std::size_t>(k)];
+    if (!s.grayscale) {
+        for (int k = 1; k <= std::min(s.legendCount, MAXLEGEND); ++k) {
+            const LegendClass& rec = s.legend[static_cast<std::size_t>(k)];
             std::string name = TrimmedText(rec.text);
             if (name.empty())
                 name = "class " + std::to_string(k);
@@ -86,10 +86,10 @@ ColourKey MakeColourKey(const SharedState& s, const std::vector<int>& graphs)
         return key;
     }
     for (const int g : graphs) {
-        std::string label = VisibleText(BareFileName(s.TDDN(g)));
+        std::string label = VisibleText(BareFileName(s.run(g).path));
         if (label.empty())
             label = "graph " + std::to_string(g);
-        key.ramps.push_back({label, s.MinValueOf(g), s.MaxValueOf(g)});
+        key.ramps.push_back({label, s.run(g).low, s.run(g).high});
     }
     return key;
 }

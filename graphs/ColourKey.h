@@ -6,7 +6,7 @@
 #include <vector>
 
 class Canvas;
-struct SharedState;
+struct Session;
 
 /// What the colours of the images on screen mean: with a class legend each class's colour and
 /// text, with the grayscale the ramp from white to black over each shown graph's range as the
@@ -23,14 +23,14 @@ struct ColourKey {
         double low, high;  ///< white at low, black at high
         bool operator==(const Ramp&) const = default;
     };
-    std::vector<Swatch> classes; ///< class legend: classes 1..NoLegend
+    std::vector<Swatch> classes; ///< class legend: classes 1..legendCount
     std::vector<Ramp> ramps;     ///< grayscale: one per shown graph
     Swatch missing{CLMISSING, "missing", "-999: no value"};
     bool operator==(const ColourKey&) const = default;
 };
 
 /// The key of the data sets `graphs` (numbers 1..5) as drawn with `state` now.
-ColourKey MakeColourKey(const SharedState& state, const std::vector<int>& graphs);
+ColourKey MakeColourKey(const Session& state, const std::vector<int>& graphs);
 
 /// A part of a drawn key and what to tell of it when pointed at.
 struct KeyArea {

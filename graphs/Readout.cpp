@@ -2,7 +2,7 @@
 
 #include "colour/Legend.h"
 #include "core/NumberText.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ std::string number(double v)
 
 } // namespace
 
-std::string ReadoutText(const SharedState& s, long long yearBP, long long col, double thickness,
+std::string ReadoutText(const Session& s, long long yearBP, long long col, double thickness,
                         double value, const std::string& units, double onScale)
 {
     std::string text = "Year " + std::to_string(yearBP) + " BP";
@@ -31,9 +31,9 @@ std::string ReadoutText(const SharedState& s, long long yearBP, long long col, d
     text += ": " + number(value);
     if (const std::string u = TrimmedText(units); !u.empty())
         text += " " + u;
-    if (!s.ContLeg) {
+    if (!s.grayscale) {
         const int k = ClassOfValue(s, value);
-        if (const std::string name = TrimmedText(s.Legend[static_cast<std::size_t>(k)].text);
+        if (const std::string name = TrimmedText(s.legend[static_cast<std::size_t>(k)].text);
             !name.empty())
             text += ", class " + std::to_string(k) + ": " + name;
         else

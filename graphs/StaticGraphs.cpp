@@ -4,8 +4,8 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
-#include "explore/LevelOfDetail.h"
-#include "core/SharedState.h"
+#include "data/LevelOfDetail.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
 #include "data/TextFile.h"
@@ -26,9 +26,9 @@ struct BlockTraits {
     int dataSet;         ///< 1 or 2: the file, the title's units and the grey range
     bool legendStep;     ///< read the legend first (class mode)
     bool resetThickness; ///< column thickness back to 50 mm first
-    bool padMissingTop;  ///< file with a header: MaxNoCols cells a row, the first SkipCols missing
+    bool padMissingTop;  ///< file with a header: depthWindowEnd cells a row, the first SkipCols missing
     bool missingBackground; ///< file with a header: plot area filled with CLMISSING first, and a
-                            ///< shallower data set pushed down unless AlignTop
+                            ///< shallower data set pushed down unless alignTop
 };
 constexpr BlockTraits kBlock1{1, 1, true, true, false, true};
 constexpr BlockTraits kBlock2{2, 1, false, false, true, false};
@@ -42,33 +42,27 @@ constexpr i64 kExactCellLimit = 50'000'000;
 
 struct FileLayout {
     bool hasHeader = false;
-    i64 NoCols = 0;
-    i64 NoRows = 0; ///< with a header; a headerless file runs to its end
+    i64 layers = 0;
+    i64 rows = 0; ///< with a header; a headerless file runs to its end
 };
 
-/// Reads the layout of an open data file: its header (the column thickness into `thickness`),
-/// or the column count of a headerless file from its first line. Leaves the file at the first
+/// Reads the layout of an open data file: its header (the layer thickness into `thickness`),
+/// or the layer count of a headerless file from its first line. Leaves the file at the first
 /// data row.
 FileLayout readLayout(TextFile& file, double& thickness)
 {
+    const DataLayout read = ReadLayout(file, false);
     FileLayout layout;
-    const FirstLine first = ReadFirstLine(file);
-    file.rewind();
-    if (first.hasHeader) {
+    if (read.first.hasHeader) {
         layout.hasHeader = true;
-        layout.NoCols = file.readInteger();
-        file.skipLine();
-        layout.NoRows = file.readInteger();
-        file.skipLine();
-        thickness = file.readNumber();
-        file.skipLine();
+        layout.layers = read.header.layers;
+        layout.rows = read.header.rows;
+        thickness = read.header.thickness;
         return layout;
     }
-    if (!first.hasValue)
-        throw AppError(fileMessage("Invalid input", file.path()) +
-                       ", line 1: the first line holds no value, so the number of columns of "
-                       "this file without a header is unknown");
-    layout.NoCols = first.fields;
+    if (!read.first.hasValue)
+        throw AppError(NoValuesInFirstLine(file.path()));
+    layout.layers = read.first.fields;
     return layout;
 }
 
@@ -79,33 +73,33 @@ FileLayout readLayout(TextFile& file, double& thickness)
 /// within a row only the columns that own a pixel are coloured.
 class BlockRaster {
 public:
-    BlockRaster(const SharedState& s, const BlockTraits& traits, const FileLayout& layout, int W,
+    BlockRaster(const Session& s, const BlockTraits& traits, const FileLayout& layout, int W,
                 int H, bool noteCells)
         : s_(s)
         , W_(W)
         , H_(H)
-        , minV_(traits.dataSet == 1 ? s.MinValue : s.MinValue2)
-        , maxV_(traits.dataSet == 1 ? s.MaxValue : s.MaxValue2)
+        , minV_(traits.dataSet == 1 ? s.run(1).low : s.run(2).low)
+        , maxV_(traits.dataSet == 1 ? s.run(1).high : s.run(2).high)
         , pixels_(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), Canvas::kKeepPixel)
         , cellsDrawn_(noteCells ? static_cast<std::size_t>(W) * static_cast<std::size_t>(H) : 0)
     {
-        const i64 colSpan = static_cast<i64>(s.MaxNoCols) - s.MinNoCols;
-        const i64 rowSpan = static_cast<i64>(s.MaxNoRows) - s.MinNoRows;
+        const i64 colSpan = static_cast<i64>(s.depthWindowEnd) - s.depthWindowStart;
+        const i64 rowSpan = static_cast<i64>(s.oldestYear) - s.youngestYear;
         HDist = static_cast<double>(W - 45) / static_cast<double>(rowSpan);
         VDist = static_cast<double>(H - 50) / static_cast<double>(colSpan);
-        rowLo_ = static_cast<i64>(s.TotalRows) + 1 - s.MaxNoRows;
-        rowHi_ = static_cast<i64>(s.TotalRows) + 1 - s.MinNoRows;
+        rowLo_ = static_cast<i64>(s.totalRows) + 1 - s.oldestYear;
+        rowHi_ = static_cast<i64>(s.totalRows) + 1 - s.youngestYear;
 
-        const i64 skipCols = static_cast<i64>(s.MaxNoCols) - layout.NoCols;
+        const i64 skipCols = static_cast<i64>(s.depthWindowEnd) - layout.layers;
         double y0 = 20.0;
         if (layout.hasHeader && traits.padMissingTop) {
             pad_ = std::max<i64>(skipCols, 0);
-            cells_ = std::max<i64>(s.MaxNoCols, 0);
+            cells_ = std::max<i64>(s.depthWindowEnd, 0);
             valuesPerRow_ = std::max<i64>(cells_ - pad_, 0);
         } else {
-            cells_ = std::clamp<i64>(layout.NoCols, 0, std::max(s.MaxNoCols, 0));
-            valuesPerRow_ = std::max<i64>(layout.NoCols, 0);
-            if (layout.hasHeader && traits.missingBackground && !s.AlignTop)
+            cells_ = std::clamp<i64>(layout.layers, 0, std::max(s.depthWindowEnd, 0));
+            valuesPerRow_ = std::max<i64>(layout.layers, 0);
+            if (layout.hasHeader && traits.missingBackground && !s.alignTop)
                 y0 = (H - 50) * (static_cast<double>(std::max<i64>(skipCols, 0)) /
                                  static_cast<double>(colSpan)) +
                      20.0;
@@ -222,8 +216,8 @@ private:
     double rowStart(i64 row) const
     {
         // The product is formed in integers, then divided as reals.
-        const i64 rowSpan = static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows;
-        const i64 offset = (row - 1) - (static_cast<i64>(s_.TotalRows) - s_.MaxNoRows);
+        const i64 rowSpan = static_cast<i64>(s_.oldestYear) - s_.youngestYear;
+        const i64 offset = (row - 1) - (static_cast<i64>(s_.totalRows) - s_.oldestYear);
         return static_cast<double>(static_cast<i64>(W_ - 45) * offset) /
                    static_cast<double>(rowSpan) +
                30.0;
@@ -233,8 +227,8 @@ private:
     std::pair<int, int> span(i64 row) const
     {
         // The product is formed in integers, then divided as reals.
-        const i64 rowSpan = static_cast<i64>(s_.MaxNoRows) - s_.MinNoRows;
-        const i64 offset = (row - 1) - (static_cast<i64>(s_.TotalRows) - s_.MaxNoRows);
+        const i64 rowSpan = static_cast<i64>(s_.oldestYear) - s_.youngestYear;
+        const i64 offset = (row - 1) - (static_cast<i64>(s_.totalRows) - s_.oldestYear);
         const double X1 =
             static_cast<double>(static_cast<i64>(W_ - 45) * offset) / static_cast<double>(rowSpan) +
             30.0;
@@ -290,7 +284,7 @@ private:
         }
     }
 
-    const SharedState& s_;
+    const Session& s_;
     int W_, H_;
     double minV_, maxV_;
     double y0_ = 20.0;
@@ -439,10 +433,10 @@ void readVisibleRows(TextFile& file, const RowIndex& index, i64 rows, i64 values
 
 /// The row index of the loading scan for data set `dataSet`, when it describes the file open
 /// in `file` as it is now and rows of `valuesPerRow` values; otherwise null.
-const RowIndex* scannedIndex(const SharedState& s, int dataSet, const TextFile& file,
+const RowIndex* scannedIndex(const Session& s, int dataSet, const TextFile& file,
                              i64 valuesPerRow)
 {
-    const RowIndex& index = s.RowStarts[static_cast<std::size_t>(dataSet)];
+    const RowIndex& index = s.run(dataSet).rowStarts;
     return index.standsFor(file.path(), file.stamp(), valuesPerRow) ? &index : nullptr;
 }
 
@@ -454,7 +448,7 @@ std::string fixed(double value, int width)
 
 class BlockPainter {
 public:
-    BlockPainter(SharedState& s, Canvas& canvas, double HDist, double VDist)
+    BlockPainter(Session& s, Canvas& canvas, double HDist, double VDist)
         : s_(s)
         , c_(canvas)
         , W_(canvas.width())
@@ -468,8 +462,8 @@ public:
     void decorate(const std::string& path, const std::string& units, double thickness,
                   const std::string& note)
     {
-        const int XR = Round((static_cast<double>(s_.MaxNoRows) - s_.MinNoRows) * HDist_) + 30;
-        const int YB = Round((static_cast<double>(s_.MaxNoCols) - s_.MinNoCols) * VDist_) + 20;
+        const int XR = Round((static_cast<double>(s_.oldestYear) - s_.youngestYear) * HDist_) + 30;
+        const int YB = Round((static_cast<double>(s_.depthWindowEnd) - s_.depthWindowStart) * VDist_) + 20;
         DrawPlotOutline(c_, XR, YB);
         depthScale(path, thickness, YB);
         timeScale(YB);
@@ -493,7 +487,7 @@ private:
         for (int i = 0; i <= 10; ++i) {
             c_.textOut(0, 0, "DEPTH (mm)");
             const double cols = i * 500 / thickness;
-            if (cols <= s_.MaxNoCols) {
+            if (cols <= s_.depthWindowEnd) {
                 const int y = Round(cols * VDist_) + 20;
                 // A wide label ("1000") would hide its tick under its background: the tick then
                 // starts just right of the label, shorter but whole.
@@ -509,11 +503,11 @@ private:
 
     void timeScale(int YB)
     {
-        const i64 maxRows = s_.MaxNoRows;
-        const i64 minRows = s_.MinNoRows;
+        const i64 maxRows = s_.oldestYear;
+        const i64 minRows = s_.youngestYear;
         const i64 span = maxRows - minRows;
         const i64 n = std::max<i64>(maxRows / 1000, 15);
-        s_.TicInt = static_cast<int>(n / 15);
+        s_.tickInterval = static_cast<int>(n / 15);
         auto inWindow = [&](i64 t) { return minRows <= t && t <= maxRows; };
         auto xOf = [&](i64 t) { return Round(static_cast<double>(maxRows - t) * HDist_) + 30; };
         auto tick = [&](int x) {
@@ -524,10 +518,10 @@ private:
             c_.textOut(x - c_.textWidth(text) / 2 + shift, YB + 5, text);
         };
         if (span > 3000 || span < 11) {
-            // Thousands of years: a labelled tick every TicInt thousand years, and "ky BP"
+            // Thousands of years: a labelled tick every tickInterval thousand years, and "ky BP"
             // written over the label nearest the middle of the window (a labelled one: placed
             // between two labels it would run into the next one).
-            const i64 every = 1000 * std::max<i64>(s_.TicInt, 1);
+            const i64 every = 1000 * std::max<i64>(s_.tickInterval, 1);
             const i64 centre = (maxRows + minRows) / 2;
             i64 middle = (centre / every) * every;
             if (!inWindow(middle) && inWindow(middle + every))
@@ -537,7 +531,7 @@ private:
                 if (!inWindow(t))
                     continue;
                 const int x = xOf(t);
-                if (i % s_.TicInt == 0) {
+                if (i % s_.tickInterval == 0) {
                     tick(x);
                     label(x, fixed(static_cast<double>(t) / 1000, 5), 0);
                 }
@@ -559,31 +553,31 @@ private:
         }
     }
 
-    SharedState& s_;
+    Session& s_;
     Canvas& c_;
     int W_, H_;
     double HDist_, VDist_;
 };
 
 /// Draws one data file as one block, or as two blocks that share one reading of it.
-double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
+double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
                 const std::vector<Canvas*>& canvases, const std::vector<CellMap*>& cellMaps,
                 double& thickness, const std::function<void(int)>& blockDone)
 {
     const BlockTraits& first = blocks.front();
-    if (first.legendStep && !s.ContLeg)
+    if (first.legendStep && !s.grayscale)
         ReadLegendFile(s);
     if (first.resetThickness)
         thickness = kDefaultColumnThickness;
-    if (s.MaxNoRows - static_cast<i64>(s.MinNoRows) <= 0 ||
-        s.MaxNoCols - static_cast<i64>(s.MinNoCols) <= 0)
-        throw AppError(fileMessage("No data to draw from", s.TDDN1) + ": the time window (" +
-                       std::to_string(s.MinNoRows) + " to " + std::to_string(s.MaxNoRows) +
-                       " years BP) or the depth window (" + std::to_string(s.MaxNoCols) +
+    if (s.oldestYear - static_cast<i64>(s.youngestYear) <= 0 ||
+        s.depthWindowEnd - static_cast<i64>(s.depthWindowStart) <= 0)
+        throw AppError(fileMessage("No data to draw from", s.run(1).path) + ": the time window (" +
+                       std::to_string(s.youngestYear) + " to " + std::to_string(s.oldestYear) +
+                       " years BP) or the depth window (" + std::to_string(s.depthWindowEnd) +
                        " columns) is empty. Load a data file with a header first.");
 
-    const std::string& path = first.dataSet == 1 ? s.TDDN1 : s.TDDN2;
-    const std::string& units = first.dataSet == 1 ? s.Eenheden1 : s.Eenheden2;
+    const std::string& path = first.dataSet == 1 ? s.run(1).path : s.run(2).path;
+    const std::string& units = first.dataSet == 1 ? s.run(1).units : s.run(2).units;
     TextFile file(path);
     const FileStamp stamp = file.stamp();
     FileLayout layout = readLayout(file, thickness);
@@ -605,14 +599,14 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
         }
         // A header announcing no row (0 or fewer): no data row is read, no cell of the file
         // drawn.
-        if (l.NoRows <= 0)
+        if (l.rows <= 0)
             return;
         try {
             const i64 valuesPerRow = rs.front()->valuesPerRow();
             if (const RowIndex* index = scannedIndex(s, first.dataSet, f, valuesPerRow))
-                readVisibleRows(f, *index, l.NoRows, valuesPerRow, rs);
+                readVisibleRows(f, *index, l.rows, valuesPerRow, rs);
             else
-                readRows(f, l.NoRows, valuesPerRow, rs);
+                readRows(f, l.rows, valuesPerRow, rs);
         } catch (const AppError&) {
             // A number that cannot be read ends the cells of a file with a header silently.
         }
@@ -622,7 +616,7 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
         if (cells) {
             cells->units = units;
             cells->thickness = thickness;
-            cells->totalRows = s.TotalRows;
+            cells->totalRows = s.totalRows;
             cells->path = path;
             cells->stamp = stamp;
             cells->dataSet = first.dataSet;
@@ -638,7 +632,7 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
         // where a reader of the saved picture sees it.
         std::string note;
         if (rasters[i].pushedDown())
-            note = "   (0-" + GeneralText(static_cast<double>(layout.NoCols) * thickness, 10) +
+            note = "   (0-" + GeneralText(static_cast<double>(layout.layers) * thickness, 10) +
                    " mm, drawn at the bottom)";
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
             .decorate(path, units, thickness, note);
@@ -678,12 +672,12 @@ double drawFile(SharedState& s, const std::vector<BlockTraits>& blocks,
 
 } // namespace
 
-double DrawStaticGraphs(SharedState& s, const StaticGraphTargets& t)
+double DrawStaticGraphs(Session& s, const StaticGraphTargets& t)
 {
     double thickness = kDefaultColumnThickness;
     double HDist = drawFile(s, {kBlock1, kBlock2}, {t.big, t.small1}, {t.bigCells, t.small1Cells},
                             thickness, t.blockDone);
-    if (!s.TDDN2.empty())
+    if (!s.run(2).path.empty())
         HDist = drawFile(s, {kBlock3}, {t.small2}, {t.small2Cells}, thickness, t.blockDone);
     return HDist;
 }

@@ -4,7 +4,7 @@
 
 class Canvas;
 class CellMap;
-struct SharedState;
+struct Session;
 
 /// The images the static graphs draw on, and what to do when a block is complete.
 struct StaticGraphTargets {
@@ -28,7 +28,7 @@ struct StaticGraphTargets {
 /// The pixels are exactly those that one filled rectangle per cell, drawn in file order, would
 /// leave, but only the cells that remain visible are coloured and drawn, and data set 1 is
 /// parsed once for both of its images.
-double DrawStaticGraphs(SharedState& state, const StaticGraphTargets& targets);
+double DrawStaticGraphs(Session& state, const StaticGraphTargets& targets);
 
 /// Thickness of a column in mm assumed for a headerless file.
 inline constexpr double kDefaultColumnThickness = 50.0;

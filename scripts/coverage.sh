@@ -18,7 +18,9 @@ cmake --build build-cov
 find build-cov -name '*.gcda' -delete
 QT_QPA_PLATFORM=offscreen ctest --test-dir build-cov -j2 >build-cov/ctest.log 2>&1 ||
     echo "some tests failed; see build-cov/ctest.log (the report is made all the same)"
-for t in textfile scan legend climate batch draw specs install batchrun; do
+for f in fuzz/fuzz_*.cpp; do
+    t=${f#fuzz/fuzz_}
+    t=${t%.cpp}
     corpus=build-fuzz/corpus/$t
     [ -d "$corpus" ] || corpus=fuzz/seeds/$t
     printf '%s: ' "$t"
@@ -32,7 +34,8 @@ for t in textfile scan legend climate batch draw specs install batchrun; do
 done
 mkdir -p build-cov/coverage
 filters=""
-for f in core data colour graphs animation specs ui app; do filters="$filters --filter $f/"; done
+folders="core data colour explore export graphs animation specs ui app"
+for f in $folders; do filters="$filters --filter $f/"; done
 # shellcheck disable=SC2086
 gcovr --root . $filters --object-directory build-cov --exclude-unreachable-branches \
     --exclude-throw-branches --html-details build-cov/coverage/index.html \
@@ -48,7 +51,7 @@ for f in summary["files"]:
     t[0] += f["line_covered"]; t[1] += f["line_total"]
     t[2] += f["branch_covered"]; t[3] += f["branch_total"]
 print(f"{'folder':12} {'lines':>17} {'branches':>17}")
-for name in ["core", "data", "colour", "graphs", "animation", "specs", "ui", "app"]:
+for name in ["core", "data", "colour", "explore", "export", "graphs", "animation", "specs", "ui", "app"]:
     l, lt, b, bt = folders[name]
     pct = lambda a, b: f"{100.0 * a / b:5.1f}%" if b else "  -  "
     print(f"{name:12} {l:6}/{lt:<6} {pct(l, lt)} {b:6}/{bt:<6} {pct(b, bt)}")

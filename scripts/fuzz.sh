@@ -2,17 +2,18 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/ and runs each one for the given number of seconds (default 600).
 #   scripts/fuzz.sh [seconds] [target ...]
-#   targets: textfile scan rows legend climate batch draw specs install batchrun
+#   targets: every fuzz/fuzz_<target>.cpp (textfile scan rows legend ...)
 # Each target starts from a corpus seeded with fuzz/seeds/<target>/ (written in the form the
 # target reads by scripts/make_fuzz_seeds.py), and first replays the inputs in
-# fuzz/regressions/<target>/ (inputs that once found a fault). The reader's buffer is 64 bytes
+# fuzz/regressions/<target>/, if there is one (inputs that once found a fault). The reader's buffer is 64 bytes
 # in this build, so that inputs of a few KiB reach its refills and over-long tokens. A crashing
 # input is written to build-fuzz/artifacts/<target>/ and the script exits non-zero.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-textfile scan rows legend climate batch draw specs install batchrun}
+all=$(for f in fuzz/fuzz_*.cpp; do f=${f#fuzz/fuzz_}; echo "${f%.cpp}"; done)
+targets=${*:-$all}
 
 if [ ! -f build-fuzz/build.ninja ]; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOSTERIM_FUZZ=ON \

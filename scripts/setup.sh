@@ -30,10 +30,14 @@ if [ -n "$missing" ]; then
         { $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends $missing; }
 fi
 
+# Warnings are errors in every build made here; a build folder made before without that is
+# configured again with it.
 configure() {
     dir=$1; shift
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTERIM_WERROR=ON "$@"
+    elif ! grep -q '^VOSTERIM_WERROR:BOOL=ON' "$dir/CMakeCache.txt"; then
+        cmake -S . -B "$dir" -DVOSTERIM_WERROR=ON
     fi
 }
 

@@ -1,6 +1,6 @@
 #include "specs/SpecialEffectsWindow.h"
 
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "specs/SpecsApply.h"
 #include "ui/Dialogs.h"
 #include "ui/QtCanvas.h"
@@ -82,7 +82,7 @@ std::string text(const QLineEdit* e)
 
 } // namespace
 
-SpecialEffectsWindow::SpecialEffectsWindow(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
+SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
                      QWidget* parent)
     : QDialog(parent)
     , state_(state)
@@ -258,7 +258,7 @@ void SpecialEffectsWindow::applyDepthClicked()
 
 void SpecialEffectsWindow::alignTopChanged()
 {
-    state_.AlignTop = alignTopBox->isChecked();
+    state_.alignTop = alignTopBox->isChecked();
     outcome(true, {});
 }
 
@@ -271,8 +271,8 @@ void SpecialEffectsWindow::applyYearsClicked()
 
 void SpecialEffectsWindow::applyPaceClicked()
 {
-    state_.YearStep = spndtYearstep->value();
-    state_.DelayStep = spndtDelay->value();
+    state_.yearStep = spndtYearstep->value();
+    state_.frameDelay = spndtDelay->value();
 }
 
 void SpecialEffectsWindow::returnClicked()

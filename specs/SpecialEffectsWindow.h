@@ -9,7 +9,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-struct SharedState;
+struct Session;
 
 /// The special effects window: colour ranges, depth and time intervals, alignment and the
 /// animation's pace. Shown modally by the main window; closing only hides it. Its edits are
@@ -20,7 +20,7 @@ class SpecialEffectsWindow : public QDialog {
 public:
     /// `state` and `dialogs` belong to the main window; `graphsItemIndex` gives the selected
     /// item of its number of graphs (0 for one graph).
-    SpecialEffectsWindow(SharedState& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
+    SpecialEffectsWindow(Session& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
               QWidget* parent = nullptr);
     /// Called after every setting that changes a drawing was applied (a range, the depth, the
     /// years, the alignment), so that what is on screen can follow.
@@ -79,7 +79,7 @@ private:
     /// follows.
     void outcome(bool applied, const std::string& why);
 
-    SharedState& state_;
+    Session& state_;
     Dialogs& dialogs_;
     std::function<int()> graphsItemIndex_;
     std::function<void()> onApplied_;

@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/Paths.h"
 
 #include <charconv>
@@ -97,7 +97,7 @@ bool TextToInteger(const std::string& text, std::int32_t& value)
     return true;
 }
 
-SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex)
+SpecsTexts FillSpecsTexts(const Session& s, int itemIndex)
 {
     static const char* const notChosen[] = {
         "", "", " No second TDD ", " No third TDD ", " No fourth TDD ", " No fifth TDD "};
@@ -105,17 +105,17 @@ SpecsTexts FillSpecsTexts(const SharedState& s, int itemIndex)
     for (int g = 1; g <= MAXGRAPHS; ++g) {
         const auto k = static_cast<std::size_t>(g);
         if (g == 1 || itemIndex >= g - 1) {
-            t.min[k] = FixedText(s.MinValueOf(g), 12, 5);
-            t.max[k] = FixedText(s.MaxValueOf(g), 12, 5);
-            t.caption[k] = " Other min-max data values (" + VisibleText(BareFileName(s.TDDN(g))) + ") ";
+            t.min[k] = FixedText(s.run(g).low, 12, 5);
+            t.max[k] = FixedText(s.run(g).high, 12, 5);
+            t.caption[k] = " Other min-max data values (" + VisibleText(BareFileName(s.run(g).path)) + ") ";
         } else {
             t.min[k] = t.max[k] = "-";
             t.caption[k] = notChosen[k];
         }
     }
-    t.maxDepth = FixedText(static_cast<double>(s.MaxNoCols) * s.ColSize, 5, 0);
-    t.startYear = FixedText(s.MaxNoRows, 5, 0);
-    t.endYear = FixedText(s.MinNoRows, 5, 0);
+    t.maxDepth = FixedText(static_cast<double>(s.depthWindowEnd) * s.layerThickness, 5, 0);
+    t.startYear = FixedText(s.oldestYear, 5, 0);
+    t.endYear = FixedText(s.youngestYear, 5, 0);
     return t;
 }
 
@@ -140,7 +140,7 @@ std::string notANumber(const std::string& text, const char* kind = "a number")
 
 } // namespace
 
-bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::string& high,
+bool ApplyRange(Session& s, int graph, const std::string& low, const std::string& high,
                 std::string* why)
 {
     double lo = 0, hi = 0;
@@ -154,12 +154,12 @@ bool ApplyRange(SharedState& s, int graph, const std::string& low, const std::st
                        "the minimum " + GeneralText(lo, 6) +
                            (lo == hi ? " equals" : " is above") + " the maximum " +
                            GeneralText(hi, 6) + "; the minimum must be below it");
-    s.MinValueOf(graph) = lo;
-    s.MaxValueOf(graph) = hi;
+    s.run(graph).low = lo;
+    s.run(graph).high = hi;
     return true;
 }
 
-bool ApplyDepth(SharedState& s, const std::string& depth, std::string* why)
+bool ApplyDepth(Session& s, const std::string& depth, std::string* why)
 {
     const std::string field = "Maximum depth";
     double mm = 0;
@@ -169,19 +169,19 @@ bool ApplyDepth(SharedState& s, const std::string& depth, std::string* why)
         return refused(why, field, "the depth must be more than 0 mm");
     // Without a column thickness, or for a depth under half a column, there would be no
     // column to draw: the drawings divide by the number of columns shown.
-    if (!(s.ColSize > 0))
+    if (!(s.layerThickness > 0))
         return refused(why, field,
                        "no column thickness is known yet: load a data file with a header first");
-    const int cols = Round(mm / s.ColSize);
+    const int cols = Round(mm / s.layerThickness);
     if (cols < 1)
         return refused(why, field,
                        GeneralText(mm, 6) + " mm is less than half a column of " +
-                           GeneralText(s.ColSize, 6) + " mm");
-    s.MaxNoCols = cols;
+                           GeneralText(s.layerThickness, 6) + " mm");
+    s.depthWindowEnd = cols;
     return true;
 }
 
-bool ApplyYears(SharedState& s, const std::string& start, const std::string& end,
+bool ApplyYears(Session& s, const std::string& start, const std::string& end,
                 std::string* why)
 {
     std::int32_t older = 0, younger = 0;
@@ -193,7 +193,7 @@ bool ApplyYears(SharedState& s, const std::string& start, const std::string& end
         return refused(why, "Start and end year BP",
                        "the start year " + std::to_string(older) + " BP must be older (larger) "
                        "than the end year " + std::to_string(younger) + " BP");
-    s.MaxNoRows = older;
-    s.MinNoRows = younger;
+    s.oldestYear = older;
+    s.youngestYear = younger;
     return true;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct SharedState;
+struct Session;
 
 // The logic of the special effects window, free of any toolkit: the texts it shows and what
 // its "Apply" buttons do to the shared settings.
@@ -26,19 +26,19 @@ struct SpecsTexts {
 
 /// The texts of the window from the shared settings; `itemIndex` is the selected item of the
 /// number of graphs (0 for one graph).
-SpecsTexts FillSpecsTexts(const SharedState& state, int itemIndex);
+SpecsTexts FillSpecsTexts(const Session& state, int itemIndex);
 
 /// "Apply" of the range group of graph `graph` (1..5): sets its colour range when both texts
 /// are numbers and the lower is below the upper. False: nothing changed, and `why` (when
 /// given) names the field and what is wrong with it.
-bool ApplyRange(SharedState& state, int graph, const std::string& low, const std::string& high,
+bool ApplyRange(Session& state, int graph, const std::string& low, const std::string& high,
                 std::string* why = nullptr);
-/// "Apply" of the depth: MaxNoCols from a depth in mm, rounded half to even. Refused (false)
+/// "Apply" of the depth: depthWindowEnd from a depth in mm, rounded half to even. Refused (false)
 /// for a text that is no number, a depth of 0 or less, no column thickness known yet, or a
 /// depth that rounds to no column at all.
-bool ApplyDepth(SharedState& state, const std::string& depth, std::string* why = nullptr);
+bool ApplyDepth(Session& state, const std::string& depth, std::string* why = nullptr);
 /// "Apply" of the years: the start year BP must be older (larger) than the end year.
-bool ApplyYears(SharedState& state, const std::string& start, const std::string& end,
+bool ApplyYears(Session& state, const std::string& start, const std::string& end,
                 std::string* why = nullptr);
 
 /// The message of every refused entry.

@@ -255,11 +255,11 @@ void ExploreFigure::updateBar()
     if (legend) {
         // Each class a band of its own colour, its bounds written beside it.
         auto classes = QSharedPointer<QCPAxisTickerText>(new QCPAxisTickerText);
-        const int n = content_.legend.NoLegend;
+        const int n = content_.legend.legendCount;
         low = 0;
         high = std::max(n, 1);
         const auto& classOf = [&](int k) -> const LegendClass& {
-            return content_.legend.Legend[static_cast<std::size_t>(k)];
+            return content_.legend.legend[static_cast<std::size_t>(k)];
         };
         for (int k = 1; k <= n && k <= MAXLEGEND; ++k) {
             const LegendClass& c = classOf(k);

@@ -4,7 +4,7 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -38,15 +38,15 @@ protected:
     void load(const std::vector<std::string>& contents)
     {
         for (std::size_t k = 0; k < contents.size(); ++k)
-            s.TDDN(int(k) + 1) = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
+            s.run(int(k) + 1).path = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
         graphs = int(contents.size());
         ScanDataFiles(s, graphs, true);
-        s.ContLeg = true;
-        s.YearStep = 10;
-        s.DelayStep = 5;
+        s.grayscale = true;
+        s.yearStep = 10;
+        s.frameDelay = 5;
         for (int g = 1; g <= 5; ++g) {
-            s.MinValueOf(g) = 0;
-            s.MaxValueOf(g) = 255;
+            s.run(g).low = 0;
+            s.run(g).high = 255;
         }
     }
     AnimationSetup prepare() { return PrepareAnimation(s, graphs, view); }
@@ -65,10 +65,10 @@ protected:
             return -1;
         return 255 - c / kGrey;
     }
-    int bandCentre(int col) const { return Round(20 + (col - 0.5) * 350.0 / s.MaxNoCols); }
+    int bandCentre(int col) const { return Round(20 + (col - 0.5) * 350.0 / s.depthWindowEnd); }
 
     TempFolder folder;
-    SharedState s;
+    Session s;
     RecordingView view;
     FakePump pump;
     int graphs = 1;
@@ -114,9 +114,9 @@ TEST_F(Animation, RangeLabelsAndGreyStrip)
     };
     for (const auto& c : cases) {
         view = RecordingView{};
-        s.MinValue2 = c.min;
-        s.MaxValue2 = c.max;
-        s.DeltValue2 = c.delt;
+        s.run(2).low = c.min;
+        s.run(2).high = c.max;
+        s.run(2).widening = c.delt;
         prepare();
         RecordingCanvas& p = view.rec(2);
         EXPECT_EQ(p.textsAt(0, 385), std::vector<std::string>{c.low}) << c.max;
@@ -132,14 +132,14 @@ TEST_F(Animation, RangeLabelsAndGreyStrip)
 TEST_F(Animation, TitleAndUnitsFromTheFileName)
 {
     const std::string content = dataFileText(2, 3, 50, rowValue);
-    s.TDDN1 = folder.write("Corg(g per kg).asg", content);
-    s.TDDN2 = folder.write("profile.asg", content);
+    s.run(1).path = folder.write("Corg(g per kg).asg", content);
+    s.run(2).path = folder.write("profile.asg", content);
     // Characters, not bytes, are taken off: nothing is cut in two.
-    s.TDDN3 = folder.write("Tiefe(\u00B5m).d\u00E4t", content);
-    s.TDDN4 = folder.write("profil\u00E9.asg", content);
+    s.run(3).path = folder.write("Tiefe(\u00B5m).d\u00E4t", content);
+    s.run(4).path = folder.write("profil\u00E9.asg", content);
     graphs = 4;
     ScanDataFiles(s, 4, true);
-    s.ContLeg = true;
+    s.grayscale = true;
     prepare();
     EXPECT_NE(view.rec(1).find("Corg"), nullptr);
     EXPECT_EQ(view.rec(1).find("Corg")->x, 100 - 12);
@@ -158,7 +158,7 @@ TEST_F(Animation, ShownRowsFollowYearStep)
         view = RecordingView{};
         pump = FakePump{};
         load({dataFileText(3, 30, 50, rowValue)});
-        s.YearStep = step;
+        s.yearStep = step;
         std::vector<int> frames;
         pump.atFrame = [&](int) { frames.push_back(shown(1, 2)); };
         play();
@@ -174,9 +174,9 @@ TEST_F(Animation, ShownRowsFollowYearStep)
 TEST_F(Animation, TimeWindow)
 {
     load({dataFileText(2, 2000, 50, rowValue)});
-    s.MaxNoRows = 1000;
-    s.MinNoRows = 500;
-    s.YearStep = 1;
+    s.oldestYear = 1000;
+    s.youngestYear = 500;
+    s.yearStep = 1;
     std::vector<int> frames;
     pump.atFrame = [&](int) { frames.push_back(shown(1, 1)); };
     play();
@@ -200,7 +200,7 @@ TEST_F(Animation, TimeWindow)
 TEST_F(Animation, ShorterAndShallowerGraphs)
 {
     load({dataFileText(40, 3000, 25, rowValue), dataFileText(30, 2000, 25, rowValue)});
-    s.YearStep = 500;
+    s.yearStep = 500;
     std::vector<std::pair<int, int>> frames;
     pump.atFrame = [&](int) { frames.emplace_back(shown(1, 5), shown(2, 5)); };
     play();
@@ -218,7 +218,7 @@ TEST_F(Animation, EveryGraphPlaysToItsEnd)
     // The third graph is the longest and the deepest: it sets how far the rows and columns go.
     load({dataFileText(20, 200, 50, rowValue), dataFileText(20, 200, 50, rowValue),
           dataFileText(40, 300, 50, rowValue)});
-    s.YearStep = 300;
+    s.yearStep = 300;
     play();
     EXPECT_EQ(pump.frames, 1);
     EXPECT_EQ(shown(3, 40), key(300));
@@ -228,7 +228,7 @@ TEST_F(Animation, EveryGraphPlaysToItsEnd)
 TEST_F(Animation, NarrowedDepthWindow)
 {
     load({dataFileText(40, 20, 50, [](int, int c) { return std::to_string(c * 6); })});
-    s.MaxNoCols = 20;
+    s.depthWindowEnd = 20;
     play();
     // Bands of 17.5 px: column 1 from 20 to 38 (37.5 rounds to even), column 20 ends at 370.
     const auto grey = [](int v) { return (255 - v) * kGrey; };
@@ -247,7 +247,7 @@ TEST_F(Animation, MalformedNumberEndsThatFileOnly)
                                                    : std::to_string(r * 10 + c);
                        }),
           dataFileText(3, 8, 50, rowValue)});
-    s.YearStep = 1;
+    s.yearStep = 1;
     std::vector<std::vector<int>> frames; // graph 1's columns 1 to 3, then graph 2's column 3
     pump.atFrame = [&](int) {
         frames.push_back({shown(1, 1), shown(1, 2), shown(1, 3), shown(2, 3)});
@@ -269,7 +269,7 @@ TEST_F(Animation, EveryDataSetStartsMissing)
     play();
     EXPECT_EQ(shown(3, 4), key(5));
     // A second animation with a shallower third file: its old cells are gone.
-    s.TDDN3 = folder.write("data3.asg", dataFileText(2, 5, 50, rowValue));
+    s.run(3).path = folder.write("data3.asg", dataFileText(2, 5, 50, rowValue));
     play();
     EXPECT_EQ(view.rec(3).pixel(100, bandCentre(4)), CLMISSING);
 }
@@ -279,7 +279,7 @@ TEST_F(Animation, NoLimitOnColumnsOrRows)
     // 300 columns (bands of about a pixel) and 100005 rows of one column.
     load({dataFileText(300, 3, 10, [](int r, int c) { return std::to_string((r + c) % 250); }),
           dataFileText(1, 100005, 10, [](int r, int) { return std::to_string(r % 250); })});
-    s.YearStep = 100005;
+    s.yearStep = 100005;
     play();
     EXPECT_EQ(pump.frames, 1);
     // Bands of 350/300 px: column 1 covers pixel row 20, column 299 pixel row 368.
@@ -304,14 +304,14 @@ TEST_F(Animation, Refusals)
     for (const auto& c : cases) {
         view = RecordingView{};
         load({dataFileText(2, 5, 50, rowValue), c.content});
-        s.MaxNoCols = 2;
-        s.MaxNoRows = s.TotalRows = 5;
+        s.depthWindowEnd = 2;
+        s.oldestYear = s.totalRows = 5;
         try {
             prepare();
             ADD_FAILURE() << c.name << ": no error";
         } catch (const AppError& e) {
             const std::string msg = e.what();
-            EXPECT_NE(msg.find(s.TDDN2), std::string::npos) << msg;
+            EXPECT_NE(msg.find(s.run(2).path), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
             EXPECT_NE(msg.find("at least one column and one row"), std::string::npos) << msg;
         }
@@ -320,7 +320,7 @@ TEST_F(Animation, Refusals)
 
     view = RecordingView{};
     load({dataFileText(2, 5, 50, rowValue)});
-    s.TDDN2.clear();
+    s.run(2).path.clear();
     graphs = 3;
     try {
         prepare();
@@ -333,7 +333,7 @@ TEST_F(Animation, Refusals)
 TEST_F(Animation, MissingLegendInClassMode)
 {
     load({dataFileText(2, 5, 50, rowValue)});
-    s.ContLeg = false;
+    s.grayscale = false;
     EXPECT_THROW(prepare(), AppError);
     EXPECT_TRUE(view.rec(1).lines.empty());
     EXPECT_EQ(view.rec(1).pixel(100, 100), clWhite);
@@ -342,7 +342,7 @@ TEST_F(Animation, MissingLegendInClassMode)
 TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales)
 {
     load({dataFileText(2, 5, 50, rowValue)});
-    s.TDDN2 = folder.write("plain.txt", "1 2\n3 4\n");
+    s.run(2).path = folder.write("plain.txt", "1 2\n3 4\n");
     graphs = 2;
     const AnimationSetup setup = prepare();
     EXPECT_FALSE(setup.reRead);
@@ -353,7 +353,7 @@ TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales)
 TEST_F(Animation, StopsWhenAsked)
 {
     load({dataFileText(2, 100, 50, rowValue)});
-    s.YearStep = 1;
+    s.yearStep = 1;
     pump.atFrame = [&](int frame) { view.stop = frame == 3; };
     play();
     EXPECT_EQ(pump.frames, 3);
@@ -363,13 +363,13 @@ TEST_F(Animation, StopsWhenAsked)
 TEST_F(Animation, SettingsChangedAtAFrameActFromTheNextRow)
 {
     load({dataFileText(2, 40, 50, rowValue)});
-    s.YearStep = 10;
+    s.yearStep = 10;
     std::vector<int> frames;
     pump.atFrame = [&](int frame) {
         frames.push_back(shown(1, 1));
         if (frame == 1) {
-            s.YearStep = 5; // as "Special Effects" would, while the frame is shown
-            s.DelayStep = 7;
+            s.yearStep = 5; // as "Special Effects" would, while the frame is shown
+            s.frameDelay = 7;
         }
     };
     play();
@@ -399,8 +399,8 @@ TEST_F(Animation, HostileCountsEndPromptly)
         pump = FakePump{};
         load({c.content});
         if (c.maxNoRows > 0)
-            s.MaxNoRows = c.maxNoRows;
-        s.MinNoCols = c.minNoCols;
+            s.oldestYear = c.maxNoRows;
+        s.depthWindowStart = c.minNoCols;
         play();
         EXPECT_LE(pump.frames, 3) << c.name;
         int cyan = 0;
@@ -411,17 +411,17 @@ TEST_F(Animation, HostileCountsEndPromptly)
 }
 
 /// The playback as first written: every file read whole into a grid, then every row of the
-/// time window drawn column by column on every panel, a frame every YearStep rows, the settings
+/// time window drawn column by column on every panel, a frame every yearStep rows, the settings
 /// read at every row. The streaming playback must leave the same pixels at every frame.
 class GridPlayback {
 public:
-    GridPlayback(const SharedState& s, const AnimationSetup& setup) : setup_(setup)
+    GridPlayback(const Session& s, const AnimationSetup& setup) : setup_(setup)
     {
         for (int g = 1; g <= setup.graphs; ++g)
-            grids_[std::size_t(g)] = read(s.TDDN(g));
+            grids_[std::size_t(g)] = read(s.run(g).path);
     }
 
-    void play(SharedState& s, RecordingView& view, const std::function<void(int)>& atFrame)
+    void play(Session& s, RecordingView& view, const std::function<void(int)>& atFrame)
     {
         int lastRow = 0, lastCol = 0, frame = 0;
         for (int g = 1; g <= setup_.graphs; ++g) {
@@ -431,24 +431,24 @@ public:
         for (int row = 1; row <= lastRow; ++row) {
             double Y2 = 0;
             for (int col = 1; col <= lastCol; ++col) {
-                const bool in = s.MinNoCols <= col && col <= s.MaxNoCols &&
-                                s.TotalRows + 1 - s.MaxNoRows <= row &&
-                                row <= s.TotalRows + 1 - s.MinNoRows;
+                const bool in = s.depthWindowStart <= col && col <= s.depthWindowEnd &&
+                                s.totalRows + 1 - s.oldestYear <= row &&
+                                row <= s.totalRows + 1 - s.youngestYear;
                 if (!in)
                     continue;
-                const double Y1 = col == s.MinNoCols + 1 ? 20.0 : Y2;
+                const double Y1 = col == s.depthWindowStart + 1 ? 20.0 : Y2;
                 Y2 = Y1 + setup_.VDist;
                 for (int g = 1; g <= setup_.graphs; ++g) {
                     const TColor colour =
                         ColorOfValue(s, value(g, col, std::min(row, setup_.nr[std::size_t(g)])),
-                                     s.MinValueOf(g), s.MaxValueOf(g));
+                                     s.run(g).low, s.run(g).high);
                     Canvas& c = view.panel(g);
                     c.setPenColor(colour);
                     c.setBrushColor(colour);
                     c.rectangle(Round(30.0), Round(Y1), Round(30.0 + setup_.HDist), Round(Y2));
                 }
             }
-            if (row % s.YearStep == 0)
+            if (row % s.yearStep == 0)
                 atFrame(++frame);
         }
     }
@@ -521,7 +521,7 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
     const std::string announcing1000 =
         "3 (UNITS: mg)\n1000\n25\n" +
         dataFileText(3, 30, 25, varied(7, 0)).substr(dataFileText(3, 30, 25, varied(7, 0)).find("25\n") + 3);
-    using Change = std::function<void(SharedState&, int frame)>;
+    using Change = std::function<void(Session&, int frame)>;
     const struct {
         const char* name;
         std::vector<std::string> files;
@@ -534,59 +534,59 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
          {dataFileText(40, 300, 25, varied(3, 0)), dataFileText(30, 200, 25, varied(5, 150)),
           dataFileText(45, 250, 25, varied(11, 0))},
          7,
-         [](SharedState& st, int frame) {
+         [](Session& st, int frame) {
              if (frame == 5)
-                 st.MaxNoCols = 25; // a narrower depth window
+                 st.depthWindowEnd = 25; // a narrower depth window
              if (frame == 9) {
-                 st.MaxNoRows = 200; // a time window
-                 st.MinNoRows = 60;
+                 st.oldestYear = 200; // a time window
+                 st.youngestYear = 60;
              }
              if (frame == 12) {
-                 st.YearStep = 3;
-                 st.MaxValue2 = 100;
+                 st.yearStep = 3;
+                 st.run(2).high = 100;
              }
              if (frame == 20)
-                 st.MaxNoCols = 60; // deeper than every file
+                 st.depthWindowEnd = 60; // deeper than every file
              if (frame == 30)
-                 st.MinValue = 50;
+                 st.run(1).low = 50;
          }},
         {"rows over two lines, five graphs", {spanning(20, 60, 1), spanning(21, 60, 2),
           spanning(9, 40, 3), spanning(20, 61, 4), spanning(33, 59, 5)}, 4,
-         [](SharedState& st, int frame) {
+         [](Session& st, int frame) {
              if (frame == 3)
-                 st.MaxNoCols = 10;
+                 st.depthWindowEnd = 10;
              if (frame == 6)
-                 st.MaxNoCols = 33;
+                 st.depthWindowEnd = 33;
              if (frame == 12)
-                 st.MaxNoCols = 15; // the third graph stays at its last row meanwhile
+                 st.depthWindowEnd = 15; // the third graph stays at its last row meanwhile
          }},
         {"a time window that starts late", {dataFileText(12, 500, 25, varied(3, 0))}, 9,
-         [](SharedState& st, int frame) {
+         [](Session& st, int frame) {
              if (frame == 1) {
-                 st.MaxNoRows = 60;
-                 st.MinNoRows = 10;
+                 st.oldestYear = 60;
+                 st.youngestYear = 10;
              }
          }},
         {"rows that end early, the time window ended at the last frame",
          {dataFileText(3, 30, 25, varied(3, 0)), announcing1000}, 10,
-         [](SharedState& st, int frame) {
+         [](Session& st, int frame) {
              if (frame == 4) {
-                 st.MinNoRows = st.TotalRows - 39;
-                 st.MaxValue = 50;
+                 st.youngestYear = st.totalRows - 39;
+                 st.run(1).high = 50;
              }
          },
          true},
         {"rows that end early, a colour range changed at the last frame",
          {dataFileText(3, 30, 25, varied(3, 0)), announcing1000}, 10,
-         [](SharedState& st, int frame) {
+         [](Session& st, int frame) {
              if (frame == 4)
-                 st.MaxValue = 50;
+                 st.run(1).high = 50;
          },
          true},
         {"rows that end long before a late time window", {announcing1000}, 10,
-         [](SharedState& st, int frame) {
+         [](Session& st, int frame) {
              if (frame == 1)
-                 st.MaxNoRows = 300;
+                 st.oldestYear = 300;
          },
          true, true},
     };
@@ -595,8 +595,8 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
         view = RecordingView{};
         pump = FakePump{};
         load(c.files);
-        const SharedState start = s;
-        s.YearStep = c.yearStep;
+        const Session start = s;
+        s.yearStep = c.yearStep;
         std::vector<std::vector<TColor>> streamed;
         pump.atFrame = [&](int frame) {
             streamed.push_back(panelPixels(view, graphs));
@@ -605,7 +605,7 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
         const AnimationSetup setup = play();
 
         s = start;
-        s.YearStep = c.yearStep;
+        s.yearStep = c.yearStep;
         RecordingView gridView;
         const AnimationSetup gridSetup = PrepareAnimation(s, graphs, gridView);
         std::vector<std::vector<TColor>> whole;
@@ -636,10 +636,10 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
     // Two graphs of other lengths, the second ending at a bad value, a time window of rows
     // 20 to 80, a frame every 7 rows.
     load({dataFileText(12, 90, 25, varied(3, 0)), dataFileText(9, 70, 25, varied(5, 50))});
-    s.YearStep = 7;
-    s.MaxNoRows = s.TotalRows - 19;
-    s.MinNoRows = s.TotalRows - 79;
-    const SharedState start = s;
+    s.yearStep = 7;
+    s.oldestYear = s.totalRows - 19;
+    s.youngestYear = s.totalRows - 79;
+    const Session start = s;
 
     const struct {
         AnimationView::Seek seek;
@@ -678,7 +678,7 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
 
     // What playing one row a frame shows at each row, from whole grids.
     s = start;
-    s.YearStep = 1;
+    s.yearStep = 1;
     RecordingView gridView;
     const AnimationSetup gridSetup = PrepareAnimation(s, graphs, gridView);
     std::map<long long, std::vector<TColor>> played;
@@ -725,7 +725,7 @@ TEST_F(Animation, MemoryHeldDoesNotGrowWithTheRows)
         view = RecordingView{};
         pump = FakePump{};
         load({dataFileText(40, rows, 25, rowValue), dataFileText(40, rows, 25, rowValue)});
-        s.YearStep = rows / 5;
+        s.yearStep = rows / 5;
         const std::size_t before = AllocationCount::held();
         AllocationCount::resetPeak();
         play();

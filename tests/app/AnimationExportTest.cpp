@@ -139,16 +139,16 @@ protected:
     AnimationExport()
     {
         // The examples with their class legend, 10 frames of 40 ms.
-        SharedState& s = window->state();
+        Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
         for (const char* name : {"corg40.asg", "clay30.asg", "corg40.leg"})
             std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name, folder.path() / name);
-        s.TDDN1 = (folder.path() / "corg40.asg").string();
-        s.TDDN2 = (folder.path() / "clay30.asg").string();
+        s.run(1).path = (folder.path() / "corg40.asg").string();
+        s.run(2).path = (folder.path() / "clay30.asg").string();
         ScanDataFiles(s, 2, true);
-        s.ContLeg = false;
-        s.YearStep = 250;
-        s.DelayStep = 40;
+        s.grayscale = false;
+        s.yearStep = 250;
+        s.frameDelay = 40;
     }
     /// The panels of the graphs in use as the window shows them at each frame of a playback.
     std::vector<std::pair<QImage, QImage>> playedFrames()
@@ -222,8 +222,8 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
         for (int y = 0; y < key.height(); ++y)
             for (int x = 0; x < key.width(); ++x)
                 colours.insert(key.pixel(x, y) | 0xFF000000u);
-        for (int k = 1; k <= window->state().NoLegend; ++k) {
-            const TColor c = window->state().Legend[std::size_t(k)].colour;
+        for (int k = 1; k <= window->state().legendCount; ++k) {
+            const TColor c = window->state().legend[std::size_t(k)].colour;
             EXPECT_TRUE(colours.count(qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255)))
                 << "class " << k;
         }
@@ -254,7 +254,7 @@ TEST_F(AnimationExport, Mp4OfEvenSizeAtThePaceSet)
     EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
 
     // A pace faster than 20 ms a frame is slowed to it, as in a GIF: 50 frames a second.
-    window->state().DelayStep = 1;
+    window->state().frameDelay = 1;
     ASSERT_TRUE(window->exportAnimation(mp4, {}));
     const std::string fast = outputOf(
         QStringLiteral("ffprobe"),
@@ -289,7 +289,7 @@ TEST_F(AnimationExport, CancelledOrFailedLeavesNothingBehind)
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(filesIn(), before);
     // Never over a file the run reads.
-    EXPECT_THROW(window->exportAnimation(window->state().TDDN1, {}), AppError);
+    EXPECT_THROW(window->exportAnimation(window->state().run(1).path, {}), AppError);
     EXPECT_EQ(filesIn(), before);
 }
 
@@ -475,7 +475,7 @@ TEST_F(AnimationExport, ACancelEndsAStalledFfmpegAndItsChildren)
 TEST_F(AnimationExport, AnInputThatChangesFailsTheExport)
 {
     const std::vector<std::string> before = filesIn();
-    const std::string data = window->state().TDDN2;
+    const std::string data = window->state().run(2).path;
     std::string original;
     {
         std::ifstream in(data, std::ios::binary);

@@ -39,7 +39,7 @@ protected:
                 dataFileText(4, rows, 50, [](int r, int c) { return std::to_string(r + c); })));
         window->bttnSelectFiles->click();
         window->bttnContLeg->click();
-        window->state().YearStep = 1;
+        window->state().yearStep = 1;
     }
 
     TempFolder folder;
@@ -84,7 +84,7 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
         if (frame == 4) {
             dialogs->files.push_back(fixture("batch/texture.leg"));
             window->chooseClassLegend();
-            EXPECT_TRUE(window->state().ContLeg);
+            EXPECT_TRUE(window->state().grayscale);
             EXPECT_EQ(dialogs->files.size(), 1u) << "the legend dialog was shown";
             dialogs->files.clear();
         }
@@ -125,7 +125,7 @@ TEST_F(AnimationWindow, ClosingDuringThePlaybackEndsIt)
 TEST_F(AnimationWindow, ErrorsShowTheErrorBox)
 {
     loadAndGray(2, 10);
-    window->state().ContLeg = false; // class mode, and no legend beside the first file
+    window->state().grayscale = false; // class mode, and no legend beside the first file
     window->bttnShowAnim->click();
     ASSERT_EQ(dialogs->errors.size(), 1u);
     EXPECT_TRUE(dialogs->errors[0].startsWith("File not found"))
@@ -192,7 +192,7 @@ TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
 TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
 {
     loadAndGray(1, 50);
-    window->state().YearStep = 5;
+    window->state().yearStep = 5;
     window->show();
     window->activateWindow();
     QApplication::processEvents();
@@ -277,13 +277,13 @@ TEST_F(AnimationWindow, PlayerKeysOnlyInTheMainWindow)
     EXPECT_EQ(pump->frames, 20); // neither paused nor stopped
 }
 
-// When the playback ends, the panels show what was drawn last: 25 rows at YearStep 10 show
+// When the playback ends, the panels show what was drawn last: 25 rows at yearStep 10 show
 // rows 10 and 20 as frames, and row 25 once the playback is over.
 TEST_F(AnimationWindow, LastRowsReachTheScreenWhenThePlaybackEnds)
 {
     for (const bool stop : {false, true}) {
         loadAndGray(1, 25);
-        window->state().YearStep = 10;
+        window->state().yearStep = 10;
         window->show();
         window->activateWindow();
         QApplication::processEvents();
@@ -365,7 +365,7 @@ TEST_F(AnimationWindow, SavedImageLoadsBackAsDrawn)
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "profile"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "profile.png"));
     // Never over a file the run reads, whatever the name typed.
-    const std::string data = window->state().TDDN1;
+    const std::string data = window->state().run(1).path;
     const auto before = std::filesystem::file_size(data);
     dialogs->saves = {data};
     window->saveImage(window->imgBIG);
@@ -402,7 +402,7 @@ TEST_F(AnimationWindow, OnlyARewrittenFileEndsItsRowsAndIsTold)
     loadAndGray(1, 30);
     window->bttnShowAnim->click();
     const QImage unchanged = window->imgANIM->image().copy();
-    const std::string path = window->state().TDDN1;
+    const std::string path = window->state().run(1).path;
     std::string content;
     {
         std::ifstream in(path, std::ios::binary);

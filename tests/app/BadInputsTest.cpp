@@ -76,7 +76,7 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     auto fakePump = std::make_unique<FakePump>();
     FakeDialogs& dialogs = *fakeDialogs;
     MainWindow window(std::move(fakeDialogs), std::move(fakePump));
-    window.state().YearStep = 1;
+    window.state().yearStep = 1;
     const std::string path = c.make(folder);
 
     auto errorOf = [&](const std::function<void()>& command) {
@@ -93,11 +93,11 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
     const std::string scan = errorOf([&] { window.bttnSelectFiles->click(); });
     EXPECT_TRUE(startsWith(scan, c.scanError)) << c.name << ": " << scan;
     if (c.loaded) {
-        const SharedState& s = window.state();
-        EXPECT_EQ(s.TotalRows, c.loaded->totalRows) << c.name;
+        const Session& s = window.state();
+        EXPECT_EQ(s.totalRows, c.loaded->totalRows) << c.name;
         // The range as read, widened by half a step on each side when all values are equal.
-        EXPECT_NEAR(s.MinValue, c.loaded->low, std::abs(s.DeltValue)) << c.name;
-        EXPECT_NEAR(s.MaxValue, c.loaded->high, std::abs(s.DeltValue)) << c.name;
+        EXPECT_NEAR(s.run(1).low, c.loaded->low, std::abs(s.run(1).widening)) << c.name;
+        EXPECT_NEAR(s.run(1).high, c.loaded->high, std::abs(s.run(1).widening)) << c.name;
         const std::string notice = window.lblReadout->text().toStdString();
         if (*c.loaded->notice) {
             EXPECT_EQ(notice.rfind(c.loaded->notice, 0), 0u) << c.name << ": [" << notice << "]";

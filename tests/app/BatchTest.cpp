@@ -63,7 +63,7 @@ protected:
         previous = fs::current_path();
         fs::current_path(folder.path());
         remake(); // in the batch folder
-        window->state().YearStep = 1; // the fixtures hold a few years: show each of them
+        window->state().yearStep = 1; // the fixtures hold a few years: show each of them
     }
     ~Batch() override { fs::current_path(previous); }
 
@@ -121,7 +121,7 @@ TEST_P(BatchCases, Run)
     EXPECT_EQ(graphs, c.drawn == Drawn::Graphs) << c.name;
     EXPECT_EQ(pump->frames > 0, c.drawn == Drawn::Animation) << c.name;
     if (!c.error || c.classLegend) {
-        EXPECT_EQ(window->state().ContLeg, !c.classLegend) << c.name;
+        EXPECT_EQ(window->state().grayscale, !c.classLegend) << c.name;
     }
 
     // Nothing but the legend beside data file 1 is ever written.
@@ -232,7 +232,7 @@ TEST_F(Batch, FifoAsBatchFileIsNoBatch)
 {
     ASSERT_EQ(::mkfifo((folder.path() / "TDGraphBatch.txt").c_str(), 0644), 0);
     activate();
-    EXPECT_FALSE(window->state().BatchMode);
+    EXPECT_FALSE(window->state().batchMode);
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
@@ -267,7 +267,7 @@ TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
     // The name as the batch file writes it.
     EXPECT_EQ(window->fileLabel1->caption().toStdString(), "site1.asg");
     EXPECT_EQ(window->fileLabel2->caption(), "");
-    EXPECT_EQ(window->state().ClimFileName, (folder.path() / "Climate.txt").string());
+    EXPECT_EQ(window->state().climateFile, (folder.path() / "Climate.txt").string());
     // The climate file beside the data file was drawn.
     EXPECT_NE(window->Image4->image().pixel(100, 0), qRgb(255, 255, 255));
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
@@ -292,7 +292,7 @@ TEST_F(Batch, LabelsShowTheLinesAsWritten)
     EXPECT_EQ(window->fileLabel1->caption().toStdString(), "sub/site2.asg");
     EXPECT_EQ(window->fileLabel2->caption().toStdString(), "sub/site2.asg");
     // After a selection by hand the second file is known by its full path.
-    window->state().TDDN2 = (folder.path() / "site1.asg").string();
+    window->state().run(2).path = (folder.path() / "site1.asg").string();
     activate();
     EXPECT_EQ(window->fileLabel2->caption().toStdString(), (folder.path() / "site1.asg").string());
 }
@@ -316,21 +316,21 @@ TEST_F(Batch, LongPathIsShortenedInItsLabel)
 TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation)
 {
     activate();
-    EXPECT_FALSE(window->state().BatchMode);
+    EXPECT_FALSE(window->state().batchMode);
     EXPECT_FALSE(visible(window->imgBIG));
     folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngray\ngraphs\n");
     activate();
-    EXPECT_TRUE(window->state().BatchMode);
+    EXPECT_TRUE(window->state().batchMode);
     EXPECT_TRUE(visible(window->imgBIG));
     fs::remove(folder.path() / "TDGraphBatch.txt");
     activate();
-    EXPECT_FALSE(window->state().BatchMode);
+    EXPECT_FALSE(window->state().batchMode);
 }
 
 TEST_F(Batch, NoSecondRunInsideTheFirst)
 {
     folder.write("TDGraphBatch.txt", "1\nsite1.asg\ngray\nanimation\n");
-    window->state().YearStep = 1;
+    window->state().yearStep = 1;
     int nested = 0;
     pump->atFrame = [&](int frame) {
         if (frame == 2) {
@@ -412,7 +412,7 @@ TEST_F(Batch, ClassLegendWithoutABatchFile)
     window->bttnClassLeg->click();
     EXPECT_TRUE(dialogs->errors.empty());
     EXPECT_EQ(read(folder.path() / "site1.leg"), read(folder.path() / "texture.leg"));
-    EXPECT_FALSE(window->state().ContLeg);
+    EXPECT_FALSE(window->state().grayscale);
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
     ASSERT_TRUE(window->bttnShowGraphs->isEnabled());
     window->bttnShowGraphs->click();

@@ -35,7 +35,7 @@ protected:
         })));
         window->bttnSelectFiles->click();
         window->bttnContLeg->click();
-        window->state().YearStep = 1;
+        window->state().yearStep = 1;
     }
     void press(Qt::Key key)
     {

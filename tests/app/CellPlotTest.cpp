@@ -62,12 +62,12 @@ protected:
     CellPlot()
     {
         path = folder.write("clay(g per kg).asg", fixture());
-        SharedState& s = window->state();
+        Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(0);
-        s.TDDN1 = path;
+        s.run(1).path = path;
         ScanDataFiles(s, 1, true);
-        s.ContLeg = true;
-        s.YearStep = 1;
+        s.grayscale = true;
+        s.yearStep = 1;
     }
     /// A left click at `at` of `image`.
     static void click(ImageControl* image, QPoint at)
@@ -165,8 +165,8 @@ TEST_F(CellPlot, ALaterClickCancelsAnEarlierRead)
 // background for a window no one sees.
 TEST_F(CellPlot, ClosingTheWindowCancelsItsRead)
 {
-    SharedState& s = window->state();
-    s.TDDN1 = folder.write("large.asg", dataFileText(200, 20000, 5, [](int r, int c) {
+    Session& s = window->state();
+    s.run(1).path = folder.write("large.asg", dataFileText(200, 20000, 5, [](int r, int c) {
                                return std::to_string(r % 97 + c);
                            }));
     ScanDataFiles(s, 1, true);

@@ -63,15 +63,15 @@ protected:
     }
     void expectLoaded(const std::vector<std::string>& paths)
     {
-        const SharedState& s = window->state();
+        const Session& s = window->state();
         EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), int(paths.size()) - 1);
         for (int k = 1; k <= 5; ++k) {
             const std::string expected =
                 k <= int(paths.size()) ? std::filesystem::absolute(paths[std::size_t(k - 1)]).string()
                                        : std::string();
-            EXPECT_EQ(s.TDDN(k), expected) << k;
+            EXPECT_EQ(s.run(k).path, expected) << k;
         }
-        EXPECT_EQ(s.TotalRows, 10 * int(paths.size())); // scanned: the longest file's rows
+        EXPECT_EQ(s.totalRows, 10 * int(paths.size())); // scanned: the longest file's rows
         EXPECT_TRUE(window->bttnContLeg->isEnabled());
         EXPECT_EQ(window->fileLabel(1)->caption(), "f1.asg");
     }
@@ -160,8 +160,8 @@ TEST_F(FilesGiven, ByTheBytesOfTheirNames)
                                                 return std::to_string(r);
                                             }));
     const auto loaded = [&] {
-        EXPECT_EQ(window->state().TDDN1, latin1);
-        EXPECT_EQ(window->state().TotalRows, 40);
+        EXPECT_EQ(window->state().run(1).path, latin1);
+        EXPECT_EQ(window->state().totalRows, 40);
         EXPECT_TRUE(dialogs->errors.empty());
     };
     window->loadFiles({latin1});
@@ -219,8 +219,8 @@ TEST_F(FilesGiven, ANameThroughALinkAndDotDotLoadsTheFileItNames)
     const std::string given = (folder.path() / "here" / "link" / ".." / "x.asg").string();
     window->loadFiles({given});
     EXPECT_TRUE(dialogs->errors.empty());
-    EXPECT_TRUE(fs::equivalent(window->state().TDDN1, named)) << window->state().TDDN1;
-    EXPECT_EQ(window->state().TotalRows, 40);
+    EXPECT_TRUE(fs::equivalent(window->state().run(1).path, named)) << window->state().run(1).path;
+    EXPECT_EQ(window->state().totalRows, 40);
 }
 
 // Without a screen, Qt's own options beside --version or --help are taken as they are with a
@@ -271,7 +271,7 @@ TEST_F(FilesGiven, ShownAtOnceWithoutABatchFile)
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     window->loadFiles({files[0], files[1], files[2]});
-    EXPECT_TRUE(window->state().ContLeg);
+    EXPECT_TRUE(window->state().grayscale);
     EXPECT_TRUE(window->Image1->isVisibleTo(window.get()));
     EXPECT_TRUE(window->Image2->isVisibleTo(window.get()));
     // Cells of each graph drawn (the plot area is no longer the white of a cleared image).
@@ -290,7 +290,7 @@ TEST_F(FilesGiven, ShownAtOnceWithoutABatchFile)
     window = std::make_unique<MainWindow>(std::move(fake));
     window->loadFiles({files[0], files[1]});
     EXPECT_EQ(darkPixels(window->Image1->image()), 0);
-    EXPECT_FALSE(window->state().ContLeg);
+    EXPECT_FALSE(window->state().grayscale);
     EXPECT_FALSE(window->bttnShowAnim->isEnabled());
     std::filesystem::current_path(here);
 }

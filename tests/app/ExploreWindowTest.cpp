@@ -462,11 +462,11 @@ TEST_F(Explore, FiguresOnPaperFitInMemoryAndStopOnASignal)
 // and the static graphs offer it in their menus, for the file they show.
 TEST_F(Explore, OpenedFromTheMainWindow)
 {
-    SharedState& s = window->state();
+    Session& s = window->state();
     window->rdgrpNoGraphs->setItemIndex(0);
-    s.TDDN1 = path;
+    s.run(1).path = path;
     ScanDataFiles(s, 1, true);
-    s.ContLeg = true;
+    s.grayscale = true;
     window->showGraphs();
     EXPECT_EQ(window->fileOfImage(window->imgBIG), path);
     EXPECT_EQ(window->fileOfImage(window->imgKey), "");

@@ -45,14 +45,14 @@ protected:
     /// The two examples, grayscale, 10 frames.
     void load()
     {
-        SharedState& s = window->state();
+        Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
-        s.TDDN1 = (folder.path() / "corg40.asg").string();
-        s.TDDN2 = (folder.path() / "clay30.asg").string();
+        s.run(1).path = (folder.path() / "corg40.asg").string();
+        s.run(2).path = (folder.path() / "clay30.asg").string();
         ScanDataFiles(s, 2, true);
-        s.ContLeg = true;
-        s.YearStep = 250;
-        s.DelayStep = 40;
+        s.grayscale = true;
+        s.yearStep = 250;
+        s.frameDelay = 40;
     }
 
     TempFolder folder;
@@ -91,7 +91,7 @@ TEST_F(ExportHoldsTheWindow, NoFilesLoadedNoPlaybackNoBatchRun)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load();
-        const std::string before1 = window->state().TDDN1;
+        const std::string before1 = window->state().run(1).path;
         int frames = 0, framesInside = 0;
         const bool done = window->exportAnimation((folder.path() / "anim.gif").string(), [&](int) {
             if (++frames == 3) {
@@ -102,7 +102,7 @@ TEST_F(ExportHoldsTheWindow, NoFilesLoadedNoPlaybackNoBatchRun)
             return true;
         });
         EXPECT_TRUE(done);
-        EXPECT_EQ(window->state().TDDN1, before1);
+        EXPECT_EQ(window->state().run(1).path, before1);
         EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), 1);
         EXPECT_EQ(framesInside, 0) << "a playback ran inside the export";
     }

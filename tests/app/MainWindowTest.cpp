@@ -130,12 +130,12 @@ TEST_F(MainWindowLayout, ControlsSitWhereTheLayoutPutsThem)
 
 TEST_F(MainWindowLayout, StartValues)
 {
-    const SharedState& s = window->state();
-    EXPECT_EQ(s.YearStep, 10);
-    EXPECT_EQ(s.DelayStep, 5);
-    EXPECT_EQ(s.MinNoCols, 0);
-    EXPECT_EQ(s.MinNoRows, 0);
-    EXPECT_FALSE(s.ContLeg);
+    const Session& s = window->state();
+    EXPECT_EQ(s.yearStep, 10);
+    EXPECT_EQ(s.frameDelay, 5);
+    EXPECT_EQ(s.depthWindowStart, 0);
+    EXPECT_EQ(s.youngestYear, 0);
+    EXPECT_FALSE(s.grayscale);
     EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
     EXPECT_EQ(window->dialogFolder(), QString::fromStdString(std::filesystem::current_path()));
 }
@@ -149,11 +149,11 @@ TEST_F(MainWindowLayout, EnabledStatesFollowTheCommands)
 
     chooseFiles({file, file});
     EXPECT_EQ(buttons(), (Buttons{true, true, true, false}));
-    EXPECT_EQ(window->state().TotalRows, 4); // the scan ran
+    EXPECT_EQ(window->state().totalRows, 4); // the scan ran
 
     window->bttnContLeg->click();
     EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
-    EXPECT_TRUE(window->state().ContLeg);
+    EXPECT_TRUE(window->state().grayscale);
 
     chooseGraphs(3);
     EXPECT_EQ(buttons(), (Buttons{true, false, true, true}));
@@ -173,7 +173,7 @@ TEST_F(MainWindowLayout, SelectionGoesOnAfterACancelledDialog)
 {
     const std::string file = fixture("worked_example.asg");
     chooseGraphs(3);
-    window->state().MaxNoRows = 1234;
+    window->state().oldestYear = 1234;
     chooseFiles({file, std::nullopt, file});
 
     const std::vector<QString> titles = {"Select first Time/Depth datafile",
@@ -185,7 +185,7 @@ TEST_F(MainWindowLayout, SelectionGoesOnAfterACancelledDialog)
     EXPECT_EQ(window->fileLabel2->caption(), "");
     EXPECT_EQ(window->fileLabel3->caption(), "worked_example.asg");
     EXPECT_EQ(window->fileLabel4->caption(), "");
-    EXPECT_EQ(window->state().MaxNoRows, 1234); // nothing was read
+    EXPECT_EQ(window->state().oldestYear, 1234); // nothing was read
     EXPECT_TRUE(dialogs->errors.empty());
 }
 
@@ -199,16 +199,16 @@ TEST_F(MainWindowLayout, CompleteSelectionScansAndNamesTheFiles)
     EXPECT_EQ(dialogs->titles[4], "Select fifth Time/Depth datafile");
     for (int k = 1; k <= 5; ++k) {
         EXPECT_EQ(window->fileLabel(k)->caption(), "worked_example.asg") << k;
-        EXPECT_EQ(window->state().TDDN(k), file);
+        EXPECT_EQ(window->state().run(k).path, file);
     }
-    EXPECT_EQ(window->state().ClimFileName, fixture("Climate.txt"));
-    EXPECT_EQ(window->state().MaxValue5, 3.8);
+    EXPECT_EQ(window->state().climateFile, fixture("Climate.txt"));
+    EXPECT_EQ(window->state().run(5).high, 3.8);
 
     // A new selection with fewer graphs forgets the other paths and clears every label.
     chooseGraphs(1);
     chooseFiles({file});
-    EXPECT_EQ(window->state().TDDN2, "");
-    EXPECT_EQ(window->state().TDDN5, "");
+    EXPECT_EQ(window->state().run(2).path, "");
+    EXPECT_EQ(window->state().run(5).path, "");
     for (int k = 2; k <= 5; ++k)
         EXPECT_EQ(window->fileLabel(k)->caption(), "") << k;
 }
@@ -253,11 +253,11 @@ TEST_F(MainWindowLayout, ActivationWithoutBatchFileOnlyPaints)
     TempFolder folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    window->state().BatchMode = true;
+    window->state().batchMode = true;
     // The first appearance activates the window by itself.
     window->show();
     QApplication::processEvents();
-    EXPECT_FALSE(window->state().BatchMode);
+    EXPECT_FALSE(window->state().batchMode);
     EXPECT_TRUE(dialogs->errors.empty());
     EXPECT_EQ(buttons(), (Buttons{true, false, false, false}));
     std::filesystem::current_path(previous);
@@ -352,7 +352,7 @@ TEST_F(MainWindowLayout, AClassLegendAsksBeforeReplacingAnother)
         std::ifstream in(beside);
         const std::string content((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(content, a.legendAfter);
-        EXPECT_EQ(window->state().ContLeg, a.contLegAfter);
+        EXPECT_EQ(window->state().grayscale, a.contLegAfter);
     }
     // Now the same as the chosen one: nothing to ask.
     dialogs->questions.clear();
@@ -375,7 +375,7 @@ TEST_F(MainWindowLayout, NoLegendBesideANewFirstFileIsExplained)
     chooseFiles({data});
     dialogs->files = {(folder.path() / "site.leg").string()};
     window->bttnClassLeg->click();
-    ASSERT_FALSE(window->state().ContLeg);
+    ASSERT_FALSE(window->state().grayscale);
     chooseFiles({other});
     window->bttnShowGraphs->click();
     ASSERT_EQ(dialogs->errors.size(), 1u);

@@ -35,7 +35,7 @@ TEST(QueuedSteps, TakenBeforePlayingOnAndNeverLeftForALaterPause)
         "g1.asg", dataFileText(4, 60, 50, [](int r, int c) { return std::to_string(r + c); })));
     window.bttnSelectFiles->click();
     window.bttnContLeg->click();
-    window.state().YearStep = 5;
+    window.state().yearStep = 5;
     window.show();
     window.activateWindow();
     QApplication::processEvents();

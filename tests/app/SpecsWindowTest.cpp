@@ -1,5 +1,5 @@
 #include "app/FakeDialogs.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "specs/SpecialEffectsWindow.h"
 
 #include "CommaLocale.h"
@@ -23,16 +23,16 @@ protected:
     SpecsWindow()
         : effectsWindow(state, dialogs, [this] { return itemIndex; })
     {
-        state.TDDN1 = "/runs/site1.asg";
-        state.MinValue = 0.5;
-        state.MaxValue = 2;
-        state.MaxNoCols = 40;
-        state.ColSize = 50;
-        state.MaxNoRows = 2500;
-        state.YearStep = 10;
-        state.DelayStep = 5;
+        state.run(1).path = "/runs/site1.asg";
+        state.run(1).low = 0.5;
+        state.run(1).high = 2;
+        state.depthWindowEnd = 40;
+        state.layerThickness = 50;
+        state.oldestYear = 2500;
+        state.yearStep = 10;
+        state.frameDelay = 5;
     }
-    SharedState state;
+    Session state;
     FakeDialogs dialogs;
     int itemIndex = 0;
     SpecialEffectsWindow effectsWindow;
@@ -135,7 +135,7 @@ TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph)
     // The refilled range is accepted as it stands.
     effectsWindow.bttnApply->click();
     EXPECT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(state.MaxValue, 2.0);
+    EXPECT_EQ(state.run(1).high, 2.0);
     effectsWindow.close();
     EXPECT_FALSE(effectsWindow.isVisible());
 }
@@ -150,13 +150,13 @@ TEST_F(SpecsWindow, RejectedEntriesChangeNothing)
     effectsWindow.edtMin->setText("0,5");
     effectsWindow.bttnApply->click();
     EXPECT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_EQ(state.MaxNoCols, 40);
-    EXPECT_EQ(state.MaxNoRows, 2500);
-    EXPECT_EQ(state.MinValue, 0.5);
+    EXPECT_EQ(state.depthWindowEnd, 40);
+    EXPECT_EQ(state.oldestYear, 2500);
+    EXPECT_EQ(state.run(1).low, 0.5);
 
     effectsWindow.edtMaxDepth->setText("130");
     effectsWindow.bttnApplyDepth->click();
-    EXPECT_EQ(state.MaxNoCols, 3);
+    EXPECT_EQ(state.depthWindowEnd, 3);
     EXPECT_EQ(dialogs.messages.size(), 3u);
 }
 
@@ -213,9 +213,9 @@ TEST_F(SpecsWindow, ARefusalSaysWhichFieldAndWhy)
 TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)
 {
     effectsWindow.alignTopBox->setChecked(true);
-    EXPECT_TRUE(state.AlignTop);
+    EXPECT_TRUE(state.alignTop);
     effectsWindow.alignTopBox->setChecked(false);
-    EXPECT_FALSE(state.AlignTop);
+    EXPECT_FALSE(state.alignTop);
 
     EXPECT_EQ(effectsWindow.spndtYearstep->minimum(), 1);
     EXPECT_EQ(effectsWindow.spndtYearstep->maximum(), 200);
@@ -230,11 +230,11 @@ TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)
     effectsWindow.close();
     effectsWindow.show();
     QApplication::processEvents();
-    EXPECT_EQ(state.YearStep, 10);               // not applied
+    EXPECT_EQ(state.yearStep, 10);               // not applied
     EXPECT_EQ(effectsWindow.spndtDelay->value(), 20); // kept between openings
     effectsWindow.bttnApplyAnim->click();
-    EXPECT_EQ(state.YearStep, 200);
-    EXPECT_EQ(state.DelayStep, 20);
+    EXPECT_EQ(state.yearStep, 200);
+    EXPECT_EQ(state.frameDelay, 20);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -247,11 +247,11 @@ TEST(SpecsWindowLocale, DecimalPointUnderACommaLocale)
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {
-        SharedState state;
-        state.MinValue = 0.5;
-        state.MaxValue = 2;
-        state.ColSize = 50;
-        state.MaxNoCols = 40;
+        Session state;
+        state.run(1).low = 0.5;
+        state.run(1).high = 2;
+        state.layerThickness = 50;
+        state.depthWindowEnd = 40;
         FakeDialogs dialogs;
         SpecialEffectsWindow effectsWindow(state, dialogs, [] { return 0; });
         effectsWindow.show();
@@ -265,10 +265,10 @@ TEST(SpecsWindowLocale, DecimalPointUnderACommaLocale)
 
         effectsWindow.edtMin->setText("1.5");
         effectsWindow.bttnApply->click();
-        EXPECT_EQ(state.MinValue, 1.5);
+        EXPECT_EQ(state.run(1).low, 1.5);
         effectsWindow.edtMaxDepth->setText("112.5");
         effectsWindow.bttnApplyDepth->click();
-        EXPECT_EQ(state.MaxNoCols, 2); // 2.25 columns
+        EXPECT_EQ(state.depthWindowEnd, 2); // 2.25 columns
         EXPECT_TRUE(dialogs.messages.empty());
         effectsWindow.close();
     }
@@ -299,8 +299,8 @@ TEST_F(SpecsWindow, ReturnAndEscInTheEditsDoNothing)
     effectsWindow.edtMaxDepth->setFocus();
     pressKey(effectsWindow.edtMaxDepth, Qt::Key_Return);
     pressKey(effectsWindow.edtMin, Qt::Key_Enter);
-    EXPECT_EQ(state.MinValue, 0.5);
-    EXPECT_EQ(state.MaxNoCols, 40);
+    EXPECT_EQ(state.run(1).low, 0.5);
+    EXPECT_EQ(state.depthWindowEnd, 40);
     EXPECT_TRUE(dialogs.messages.empty());
     pressKey(effectsWindow.edtMaxDepth, Qt::Key_Escape);
     QApplication::processEvents();

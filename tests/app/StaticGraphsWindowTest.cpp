@@ -42,12 +42,12 @@ protected:
     void load(int graphs, const std::vector<std::string>& files)
     {
         window->rdgrpNoGraphs->setItemIndex(graphs - 1);
-        SharedState& s = window->state();
+        Session& s = window->state();
         for (std::size_t k = 0; k < files.size(); ++k)
-            s.TDDN(static_cast<int>(k) + 1) = files[k];
-        s.ClimFileName = fixture("Climate.txt");
+            s.run(static_cast<int>(k) + 1).path = files[k];
+        s.climateFile = fixture("Climate.txt");
         ScanDataFiles(s, static_cast<int>(files.size()), true);
-        s.ContLeg = true;
+        s.grayscale = true;
     }
     /// Saves the images when VOSTERIM_SAVE_IMAGES names a folder, for looking at them.
     void save(const char* name)
@@ -63,7 +63,7 @@ protected:
 TEST_F(StaticGraphsWindow, OneGraphShowsTheLargeImage)
 {
     load(1, {EXAMPLES "/corg40.asg"});
-    window->state().TDDN2.clear();
+    window->state().run(2).path.clear();
     window->showGraphs();
     save("one-graph");
     EXPECT_TRUE(window->imgBIG->isVisibleTo(window.get()));
@@ -92,7 +92,7 @@ namespace {
 TEST_F(StaticGraphsWindow, CellsReachTheScreenImage)
 {
     load(1, {fixture("worked_example.asg")});
-    window->state().TDDN2.clear();
+    window->state().run(2).path.clear();
     window->showGraphs();
     const QImage& big = window->imgBIG->image();
     EXPECT_EQ(big.pixel(388, 220), qRgb(0, 255, 255));  // the missing cell
@@ -104,7 +104,7 @@ TEST_F(StaticGraphsWindow, CellsReachTheScreenImage)
 TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
 {
     load(2, {fixture("worked_example.asg")});
-    window->state().ContLeg = false;
+    window->state().grayscale = false;
     window->Image1->canvas().setPenColor(0);
     window->Image1->canvas().rectangle(0, 0, 100, 100);
     window->showGraphsClicked();
@@ -138,16 +138,16 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
 {
     // 2500 years over 955 pixel columns: several years share a column, the last drawn wins.
     load(1, {EXAMPLES "/corg40.asg"});
-    window->state().TDDN2.clear();
+    window->state().run(2).path.clear();
     window->showGraphs();
-    const SharedState& s = window->state();
+    const Session& s = window->state();
     const QImage& image = window->imgBIG->image();
     int checked = 0;
     for (int x = 31; x < 985; x += 37)
         for (int y = 21; y < 420; y += 23) {
             const CellMap::Cell* cell = window->imgBIG->cells.at(x, y);
             ASSERT_NE(cell, nullptr) << x << ", " << y;
-            EXPECT_EQ(ColorOfValue(s, cell->value, s.MinValue, s.MaxValue), colourAt(image, x, y))
+            EXPECT_EQ(ColorOfValue(s, cell->value, s.run(1).low, s.run(1).high), colourAt(image, x, y))
                 << x << ", " << y;
             // The last row whose cells start at or left of x.
             int last = 0;
@@ -182,12 +182,12 @@ TEST_F(StaticGraphsWindow, APushedDownFileTellsBothDepths)
     // 400 px for 4 columns of 100 mm: the file's column 1 is drawn from 220 to 320.
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 250)),
               "Year 2 BP, depth 0 to 100 mm (column 1; about 230 mm on the depth scale): 0 %");
-    window->state().AlignTop = true;
+    window->state().alignTop = true;
     window->showGraphs();
     EXPECT_EQ(window->readout(window->imgBIG, QPoint(500, 50)),
               "Year 2 BP, depth 0 to 100 mm (column 1): 0 %");
     // Two graphs: on Image1 the shallower file's columns stand below missing cells, whatever
-    // AlignTop (150 px for 4 columns: its column 1 from 95 to 132).
+    // alignTop (150 px for 4 columns: its column 1 from 95 to 132).
     load(2, {two, four});
     window->showGraphs();
     EXPECT_EQ(window->readout(window->Image1, QPoint(500, 110)),
@@ -204,12 +204,12 @@ struct ExamplesLoaded {
         pump = fakePump.get();
         window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(),
                                                std::move(fakePump));
-        SharedState& s = window->state();
+        Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
-        s.TDDN1 = EXAMPLES "/corg40.asg";
-        s.TDDN2 = EXAMPLES "/clay30.asg";
+        s.run(1).path = EXAMPLES "/corg40.asg";
+        s.run(2).path = EXAMPLES "/clay30.asg";
         ScanDataFiles(s, 2, true);
-        s.ContLeg = true;
+        s.grayscale = true;
     }
     FakePump* pump;
     std::unique_ptr<MainWindow> window;
@@ -220,8 +220,8 @@ TEST(AnimationReadout, TellsTheRowShownLast)
     ExamplesLoaded loaded;
     MainWindow& window = *loaded.window;
     FakePump& pump = *loaded.pump;
-    SharedState& s = window.state();
-    s.YearStep = 100;
+    Session& s = window.state();
+    s.yearStep = 100;
     std::vector<std::string> texts;
     pump.atFrame = [&](int) {
         texts.push_back(window.readout(window.imgANIM, QPoint(100, 300)));
@@ -229,9 +229,9 @@ TEST(AnimationReadout, TellsTheRowShownLast)
         const QImage& panel = window.imgANIM->image();
         const int row = std::min(int(texts.size()) * 100, 2500);
         const int col = int((300 - 20) / 8.75) + 1;
-        const double value = valueInFile(s.TDDN1, col, row);
-        EXPECT_EQ(texts.back(), ReadoutText(s, 2501 - row, col, 25, value, s.Eenheden1));
-        EXPECT_EQ(ColorOfValue(s, value, s.MinValue, s.MaxValue), colourAt(panel, 100, 300));
+        const double value = valueInFile(s.run(1).path, col, row);
+        EXPECT_EQ(texts.back(), ReadoutText(s, 2501 - row, col, 25, value, s.run(1).units));
+        EXPECT_EQ(ColorOfValue(s, value, s.run(1).low, s.run(1).high), colourAt(panel, 100, 300));
     };
     window.showAnimation();
     ASSERT_EQ(texts.size(), 25u);
@@ -249,17 +249,17 @@ TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
     TempFolder folder;
     auto fakePump = std::make_unique<FakePump>();
     MainWindow window(std::make_unique<FakeDialogs>(), std::move(fakePump));
-    SharedState& s = window.state();
+    Session& s = window.state();
     window.rdgrpNoGraphs->setItemIndex(0);
-    s.TDDN1 = folder.write("o.asg", "3 (UNITS: %)\n2\n50\n10 100 200\n10 100 200\n");
+    s.run(1).path = folder.write("o.asg", "3 (UNITS: %)\n2\n50\n10 100 200\n10 100 200\n");
     ScanDataFiles(s, 1, true);
-    s.ContLeg = true;
-    s.MinNoCols = 1;
+    s.grayscale = true;
+    s.depthWindowStart = 1;
     window.showAnimation();
     const std::string text = window.readout(window.imgANIM, QPoint(100, 100));
     EXPECT_NE(text.find("(column 2): 100"), std::string::npos) << text;
     EXPECT_EQ(colourAt(window.imgANIM->image(), 100, 100),
-              ColorOfValue(s, 100, s.MinValue, s.MaxValue));
+              ColorOfValue(s, 100, s.run(1).low, s.run(1).high));
 }
 
 TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
@@ -267,7 +267,7 @@ TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
     ExamplesLoaded loaded;
     MainWindow& window = *loaded.window;
     FakePump& pump = *loaded.pump;
-    SharedState& s = window.state();
+    Session& s = window.state();
     EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
 
     window.showGraphs();
@@ -284,18 +284,18 @@ TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)
     }
     ASSERT_EQ(window.shownKey().ramps.size(), 2u);
     EXPECT_EQ(window.shownKey().ramps[0].label, "corg40.asg");
-    EXPECT_EQ(window.shownKey().ramps[1].high, s.MaxValue2);
+    EXPECT_EQ(window.shownKey().ramps[1].high, s.run(2).high);
 
     window.clearImages();
     EXPECT_FALSE(window.imgKey->isVisibleTo(&window));
 
     // During the animation the key follows a range changed at a frame.
-    s.YearStep = 500;
+    s.yearStep = 500;
     std::vector<double> highs;
     pump.atFrame = [&](int frame) {
         highs.push_back(window.shownKey().ramps.at(0).high);
         if (frame == 1)
-            s.MaxValue = 99;
+            s.run(1).high = 99;
     };
     window.showAnimation();
     ASSERT_GE(highs.size(), 3u);
@@ -324,7 +324,7 @@ TEST_F(StaticGraphsWindow, AnApplyRedrawsTheGraphsOnScreen)
     const QImage after = window->Image1->image();
     EXPECT_NE(after, before);
     EXPECT_EQ(after.pixel(500, 100), qRgb(255, 255, 255));
-    EXPECT_EQ(window->state().MinValue, 1000);
+    EXPECT_EQ(window->state().run(1).low, 1000);
     std::filesystem::current_path(here);
     EXPECT_TRUE(dialogs->errors.empty());
 }

@@ -45,12 +45,12 @@ protected:
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window = std::make_unique<MainWindow>(std::move(fake));
-        SharedState& s = window->state();
+        Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
-        s.TDDN1 = data1 = folder.write("corg(g per kg).asg", contentOf(EXAMPLES "/corg40.asg"));
-        s.TDDN2 = folder.write("clay30.asg", contentOf(EXAMPLES "/clay30.asg"));
+        s.run(1).path = data1 = folder.write("corg(g per kg).asg", contentOf(EXAMPLES "/corg40.asg"));
+        s.run(2).path = folder.write("clay30.asg", contentOf(EXAMPLES "/clay30.asg"));
         ScanDataFiles(s, 2, true);
-        s.ContLeg = true;
+        s.grayscale = true;
         window->showGraphs();
     }
     /// Every pixel of the cells of `image` (away from the edges of a cell, where a renderer

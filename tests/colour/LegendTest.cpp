@@ -1,6 +1,6 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +12,21 @@ constexpr TColor grey(int g)
     return g * 65793;
 }
 
-SharedState withClasses(std::initializer_list<LegendClass> classes)
+Session withClasses(std::initializer_list<LegendClass> classes)
 {
-    SharedState s;
-    s.ContLeg = false;
+    Session s;
+    s.grayscale = false;
     int i = 0;
     for (const LegendClass& c : classes)
-        s.Legend[static_cast<std::size_t>(++i)] = c;
-    s.NoLegend = i;
+        s.legend[static_cast<std::size_t>(++i)] = c;
+    s.legendCount = i;
     return s;
 }
 
 TEST(ColorOfValue, Grayscale)
 {
-    SharedState s;
-    s.ContLeg = true;
+    Session s;
+    s.grayscale = true;
     const struct {
         double v, min, max;
         TColor expected;
@@ -55,7 +55,7 @@ TEST(ColorOfValue, ClassLegend)
     const LegendClass a{0, 10, 111, ""}, b{10, 20, 222, ""}, c{20, 30, 333, ""};
     const struct {
         const char* name;
-        SharedState s;
+        Session s;
         double v;
         TColor expected;
     } cases[] = {
@@ -96,26 +96,26 @@ TEST(LegendFileName, BesideDataFileOne)
 TEST(ColorOfValue, ColourIsItsLow24Bits)
 {
     TempFolder folder;
-    SharedState s;
-    s.TDDN1 = folder.write("run.asg", "");
+    Session s;
+    s.run(1).path = folder.write("run.asg", "");
     folder.write("run.leg", "3\n1 0 1 -1 white\n2 1 2 16777471 red\n3 2 3 -16777216 black\n");
     ReadLegendFile(s);
-    s.ContLeg = false;
+    s.grayscale = false;
     EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
     EXPECT_EQ(ColorOfValue(s, 1.5, 0, 3), 255);
     EXPECT_EQ(ColorOfValue(s, 2.5, 0, 3), clBlack);
-    s.Legend[1].colour = -1; // set by other code than the reader
+    s.legend[1].colour = -1; // set by other code than the reader
     EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
 }
 
 class LegendFile : public testing::Test {
 protected:
-    SharedState read(const std::string& content)
+    Session read(const std::string& content)
     {
-        SharedState s;
-        s.TDDN1 = folder.write("run.asg", "");
+        Session s;
+        s.run(1).path = folder.write("run.asg", "");
         folder.write("run.leg", content);
-        s.Legend[5] = {1, 2, 3, "old"};
+        s.legend[5] = {1, 2, 3, "old"};
         ReadLegendFile(s);
         return s;
     }
@@ -124,17 +124,17 @@ protected:
 
 TEST_F(LegendFile, ThreeClassExample)
 {
-    const SharedState s =
+    const Session s =
         read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
-    EXPECT_EQ(s.NoLegend, 3);
-    EXPECT_EQ(s.Legend[1].low, 0);
-    EXPECT_EQ(s.Legend[1].high, 10.5);
-    EXPECT_EQ(s.Legend[1].colour, clWhite);
-    EXPECT_EQ(s.Legend[1].text, "  sand");
-    EXPECT_EQ(s.Legend[2].colour, grey(128));
-    EXPECT_EQ(s.Legend[2].text, "");
-    EXPECT_EQ(s.Legend[3].text, "  clay");
-    EXPECT_EQ(s.Legend[5].text, "old"); // entries above NoLegend keep what they held
+    EXPECT_EQ(s.legendCount, 3);
+    EXPECT_EQ(s.legend[1].low, 0);
+    EXPECT_EQ(s.legend[1].high, 10.5);
+    EXPECT_EQ(s.legend[1].colour, clWhite);
+    EXPECT_EQ(s.legend[1].text, "  sand");
+    EXPECT_EQ(s.legend[2].colour, grey(128));
+    EXPECT_EQ(s.legend[2].text, "");
+    EXPECT_EQ(s.legend[3].text, "  clay");
+    EXPECT_EQ(s.legend[5].text, "old"); // entries above legendCount keep what they held
 }
 
 TEST_F(LegendFile, FourteenClassesAreTheMost)
@@ -143,18 +143,18 @@ TEST_F(LegendFile, FourteenClassesAreTheMost)
     for (int k = 1; k <= 14; ++k)
         text += std::to_string(k) + " " + std::to_string(k - 1) + " " + std::to_string(k) + " " +
                 std::to_string(k * 1000) + " class " + std::to_string(k) + "\n";
-    const SharedState s = read(text);
-    EXPECT_EQ(s.NoLegend, 14);
-    EXPECT_EQ(s.Legend[14].colour, 14000);
-    EXPECT_EQ(s.Legend[14].text, " class 14");
+    const Session s = read(text);
+    EXPECT_EQ(s.legendCount, 14);
+    EXPECT_EQ(s.legend[14].colour, 14000);
+    EXPECT_EQ(s.legend[14].text, " class 14");
 }
 
 TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored)
 {
-    const SharedState s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");
-    EXPECT_EQ(s.NoLegend, 2);
-    EXPECT_EQ(s.Legend[2].colour, 6);
-    EXPECT_EQ(s.Legend[2].text, " b");
+    const Session s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");
+    EXPECT_EQ(s.legendCount, 2);
+    EXPECT_EQ(s.legend[2].colour, 6);
+    EXPECT_EQ(s.legend[2].text, " b");
 }
 
 TEST_F(LegendFile, Errors)
@@ -173,10 +173,10 @@ TEST_F(LegendFile, Errors)
         {"negative count", "-2\n", "1 to 14", -1},
     };
     for (const auto& c : cases) {
-        SharedState s;
-        s.NoLegend = 7;
-        s.Legend[1] = {1, 2, 3, "old"};
-        s.TDDN1 = folder.write("bad.asg", "");
+        Session s;
+        s.legendCount = 7;
+        s.legend[1] = {1, 2, 3, "old"};
+        s.run(1).path = folder.write("bad.asg", "");
         const std::string path = folder.write("bad.leg", c.content);
         try {
             ReadLegendFile(s);
@@ -186,18 +186,18 @@ TEST_F(LegendFile, Errors)
             EXPECT_EQ(msg.rfind("Invalid input \"" + path + "\"", 0), 0u) << c.name << ": " << msg;
             EXPECT_NE(msg.find(c.message), std::string::npos) << c.name << ": " << msg;
         }
-        EXPECT_EQ(s.NoLegend, c.noLegendAfter < 0 ? 7 : c.noLegendAfter) << c.name;
+        EXPECT_EQ(s.legendCount, c.noLegendAfter < 0 ? 7 : c.noLegendAfter) << c.name;
         if (c.noLegendAfter < 0) {
-            EXPECT_EQ(s.Legend[1].text, "old") << c.name;
+            EXPECT_EQ(s.legend[1].text, "old") << c.name;
         }
     }
 }
 
 TEST_F(LegendFile, MissingFileLeavesTheLegendAlone)
 {
-    SharedState s;
-    s.NoLegend = 2;
-    s.TDDN1 = (folder.path() / "none.asg").string();
+    Session s;
+    s.legendCount = 2;
+    s.run(1).path = (folder.path() / "none.asg").string();
     try {
         ReadLegendFile(s);
         FAIL();
@@ -205,7 +205,7 @@ TEST_F(LegendFile, MissingFileLeavesTheLegendAlone)
         EXPECT_EQ(std::string(e.what()),
                   "File not found \"" + (folder.path() / "none.leg").string() + "\"");
     }
-    EXPECT_EQ(s.NoLegend, 2);
+    EXPECT_EQ(s.legendCount, 2);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "data/CellSeries.h"
 #include "core/Constants.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/RowStream.h"
 #include "data/TextFile.h"
@@ -45,10 +45,10 @@ std::string joined(const std::vector<double>& values)
 /// The loading scan's row index of `path`.
 RowIndex scannedIndex(const std::string& path)
 {
-    SharedState s;
-    s.TDDN1 = path;
+    Session s;
+    s.run(1).path = path;
     ScanDataFiles(s, 1, true);
-    return s.RowStarts[1];
+    return s.run(1).rowStarts;
 }
 
 CellRequest request(const std::string& path, long long column, long long row, RowIndex index = {})
@@ -174,20 +174,20 @@ TEST(CellSeries, HistoryAndProfileAreTheFilesValues)
             EXPECT_EQ(joined(alone.profile), c.profile);
         }
         // The header as the loading scan reads it.
-        SharedState s;
-        s.TDDN1 = path;
+        Session s;
+        s.run(1).path = path;
         ScanDataFiles(s, 1, true);
         const CellSeries series = readWay(kWays[0], path, c.column, c.row);
-        EXPECT_EQ(series.cols, s.NoCols);
-        EXPECT_EQ(series.units, s.Eenheden1);
-        EXPECT_EQ(series.thickness, s.ColSize);
-        if (s.NoRows > 0) {
-            EXPECT_EQ(series.rows, s.NoRows);
+        EXPECT_EQ(series.cols, s.scanLayers);
+        EXPECT_EQ(series.units, s.run(1).units);
+        EXPECT_EQ(series.thickness, s.layerThickness);
+        if (s.scanRows > 0) {
+            EXPECT_EQ(series.rows, s.scanRows);
             // The playback's reader takes the same values.
             const Reference ref =
-                streamed(path, s.NoCols, s.NoRows, c.column, std::min<long long>(c.row, s.NoRows));
+                streamed(path, s.scanLayers, s.scanRows, c.column, std::min<long long>(c.row, s.scanRows));
             EXPECT_EQ(joined(series.history), ref.history);
-            if (c.row <= s.NoRows) {
+            if (c.row <= s.scanRows) {
                 EXPECT_EQ(joined(series.profile), ref.profile);
             }
         }

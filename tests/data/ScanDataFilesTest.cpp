@@ -1,5 +1,5 @@
 #include "core/AppError.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
 #include "TempFolder.h"
@@ -27,32 +27,32 @@ template <typename F> std::string dataFile(int cols, int rows, double thickness,
     return out.str();
 }
 
-SharedState scanned(std::vector<std::string> paths, bool guardRows = true)
+Session scanned(std::vector<std::string> paths, bool guardRows = true)
 {
-    SharedState s;
+    Session s;
     for (std::size_t k = 0; k < paths.size(); ++k)
-        s.TDDN(static_cast<int>(k) + 1) = paths[k];
+        s.run(static_cast<int>(k) + 1).path = paths[k];
     ScanDataFiles(s, static_cast<int>(paths.size()), guardRows);
     return s;
 }
 
 TEST(ScanDataFiles, WorkedExample)
 {
-    const SharedState s = scanned({fixture("worked_example.asg")});
-    EXPECT_EQ(s.TotalRows, 4);
-    EXPECT_EQ(s.MaxNoRows, 4);
-    EXPECT_EQ(s.MaxNoCols, 3);
-    EXPECT_EQ(s.MinNoRows, 0);
-    EXPECT_EQ(s.MinNoCols, 0);
-    EXPECT_EQ(s.ColSize, 50.0);
-    EXPECT_EQ(s.MinValue, 1.5);
-    EXPECT_EQ(s.MaxValue, 3.8);
-    EXPECT_EQ(s.DeltValue, 0.0);
-    EXPECT_EQ(s.Eenheden1, " %");
+    const Session s = scanned({fixture("worked_example.asg")});
+    EXPECT_EQ(s.totalRows, 4);
+    EXPECT_EQ(s.oldestYear, 4);
+    EXPECT_EQ(s.depthWindowEnd, 3);
+    EXPECT_EQ(s.youngestYear, 0);
+    EXPECT_EQ(s.depthWindowStart, 0);
+    EXPECT_EQ(s.layerThickness, 50.0);
+    EXPECT_EQ(s.run(1).low, 1.5);
+    EXPECT_EQ(s.run(1).high, 3.8);
+    EXPECT_EQ(s.run(1).widening, 0.0);
+    EXPECT_EQ(s.run(1).units, " %");
     // Data sets 2 to 5 were not chosen: their ranges stay at the sentinels.
     for (int k = 2; k <= 5; ++k) {
-        EXPECT_EQ(const_cast<SharedState&>(s).MinValueOf(k), kRangeSentinel);
-        EXPECT_EQ(const_cast<SharedState&>(s).MaxValueOf(k), -kRangeSentinel);
+        EXPECT_EQ(const_cast<Session&>(s).run(k).low, kRangeSentinel);
+        EXPECT_EQ(const_cast<Session&>(s).run(k).high, -kRangeSentinel);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(ScanDataFiles, UnitsFromTheHeaderText)
 
     TempFolder folder;
     const std::string path = folder.write("u.asg", "12 (g/kg)\n1\n10\n1 2 3 4 5 6 7 8 9 1 2 3\n");
-    EXPECT_EQ(scanned({path}).Eenheden1, "g");
+    EXPECT_EQ(scanned({path}).run(1).units, "g");
 }
 
 TEST(ScanDataFiles, ConstantDataSetsAreWidened)
@@ -100,25 +100,25 @@ TEST(ScanDataFiles, ConstantDataSetsAreWidened)
     for (const auto& c : cases) {
         const std::string path =
             folder.write("c.asg", dataFile(4, 6, 50, [&](int, int) { return c.value; }));
-        const SharedState s = scanned({path});
-        EXPECT_DOUBLE_EQ(s.DeltValue, c.delt) << c.name;
-        EXPECT_DOUBLE_EQ(s.MinValue, c.min) << c.name;
-        EXPECT_DOUBLE_EQ(s.MaxValue, c.max) << c.name;
+        const Session s = scanned({path});
+        EXPECT_DOUBLE_EQ(s.run(1).widening, c.delt) << c.name;
+        EXPECT_DOUBLE_EQ(s.run(1).low, c.min) << c.name;
+        EXPECT_DOUBLE_EQ(s.run(1).high, c.max) << c.name;
     }
 }
 
 TEST(ScanDataFiles, WideningStepOutlivesTheScanThatSetIt)
 {
     TempFolder folder;
-    SharedState s;
-    s.TDDN1 = folder.write("a.asg", dataFile(2, 3, 50, [](int, int) { return 20; }));
+    Session s;
+    s.run(1).path = folder.write("a.asg", dataFile(2, 3, 50, [](int, int) { return 20; }));
     ScanDataFiles(s, 1, true);
-    ASSERT_DOUBLE_EQ(s.DeltValue, 0.02);
-    s.TDDN1 = folder.write("b.asg", dataFile(2, 3, 50, [](int r, int c) { return r + c; }));
+    ASSERT_DOUBLE_EQ(s.run(1).widening, 0.02);
+    s.run(1).path = folder.write("b.asg", dataFile(2, 3, 50, [](int r, int c) { return r + c; }));
     ScanDataFiles(s, 1, true);
-    EXPECT_DOUBLE_EQ(s.DeltValue, 0.02);
-    EXPECT_DOUBLE_EQ(s.MinValue, 2 - 0.01);
-    EXPECT_DOUBLE_EQ(s.MaxValue, 5 + 0.01);
+    EXPECT_DOUBLE_EQ(s.run(1).widening, 0.02);
+    EXPECT_DOUBLE_EQ(s.run(1).low, 2 - 0.01);
+    EXPECT_DOUBLE_EQ(s.run(1).high, 5 + 0.01);
 }
 
 TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles)
@@ -128,16 +128,16 @@ TEST(ScanDataFiles, CountsAreTheLargestOfTheFiles)
         folder.write("a.asg", dataFile(40, 12000, 25, [](int r, int c) { return r * 0.001 + c; }));
     const std::string b =
         folder.write("b.asg", dataFile(60, 9000, 10, [](int r, int c) { return -r - c * 0.5; }));
-    const SharedState s = scanned({a, b});
-    EXPECT_EQ(s.TotalRows, 12000);
-    EXPECT_EQ(s.MaxNoRows, 12000);
-    EXPECT_EQ(s.MaxNoCols, 60);
-    EXPECT_EQ(s.ColSize, 10.0); // of the last file with a header
-    EXPECT_DOUBLE_EQ(s.MinValue, 1.001);
-    EXPECT_DOUBLE_EQ(s.MaxValue, 52.0);
-    EXPECT_DOUBLE_EQ(s.MinValue2, -9030.0);
-    EXPECT_DOUBLE_EQ(s.MaxValue2, -1.5);
-    EXPECT_EQ(s.Eenheden2, " g/kg");
+    const Session s = scanned({a, b});
+    EXPECT_EQ(s.totalRows, 12000);
+    EXPECT_EQ(s.oldestYear, 12000);
+    EXPECT_EQ(s.depthWindowEnd, 60);
+    EXPECT_EQ(s.layerThickness, 10.0); // of the last file with a header
+    EXPECT_DOUBLE_EQ(s.run(1).low, 1.001);
+    EXPECT_DOUBLE_EQ(s.run(1).high, 52.0);
+    EXPECT_DOUBLE_EQ(s.run(2).low, -9030.0);
+    EXPECT_DOUBLE_EQ(s.run(2).high, -1.5);
+    EXPECT_EQ(s.run(2).units, " g/kg");
 }
 
 // A headerless file adds no counts, but its values give it a colour range (so that it draws
@@ -158,38 +158,38 @@ TEST(ScanDataFiles, HeaderlessFilesGiveTheirRangeButNoCounts)
         {"3 UNITS: %\n4\n50\n1 2 3\n", 3, 3, 0, 1},    // "UNITS" without "(": headerless
     };
     for (const auto& c : cases) {
-        SharedState s;
-        s.TDDN1 = folder.write("plain.txt", c.content);
-        s.TDDN2 = fixture("worked_example.asg");
+        Session s;
+        s.run(1).path = folder.write("plain.txt", c.content);
+        s.run(2).path = fixture("worked_example.asg");
         const auto files = ScanDataFiles(s, 2, false);
-        EXPECT_EQ(s.TotalRows, 4) << c.content;
-        EXPECT_EQ(s.MaxNoCols, 3) << c.content;
-        EXPECT_EQ(s.Eenheden1, "") << c.content;
-        EXPECT_EQ(s.MinValue2, 1.5) << c.content;
+        EXPECT_EQ(s.totalRows, 4) << c.content;
+        EXPECT_EQ(s.depthWindowEnd, 3) << c.content;
+        EXPECT_EQ(s.run(1).units, "") << c.content;
+        EXPECT_EQ(s.run(2).low, 1.5) << c.content;
         EXPECT_EQ(files[1].hasHeader, false);
         EXPECT_EQ(files[1].low, c.low) << c.content;
         EXPECT_EQ(files[1].high, c.high) << c.content;
         EXPECT_EQ(files[1].rows, c.rows) << c.content;
         EXPECT_EQ(files[1].endedAtLine, c.endedAt) << c.content;
         if (c.low != c.high) {
-            EXPECT_EQ(s.MinValue, c.low) << c.content;
-            EXPECT_EQ(s.MaxValue, c.high) << c.content;
+            EXPECT_EQ(s.run(1).low, c.low) << c.content;
+            EXPECT_EQ(s.run(1).high, c.high) << c.content;
         }
     }
     // A first line without a value gives no range.
-    SharedState s;
-    s.TDDN1 = folder.write("empty.txt", "\n\n");
+    Session s;
+    s.run(1).path = folder.write("empty.txt", "\n\n");
     ScanDataFiles(s, 1, true);
-    EXPECT_EQ(s.MinValue, kRangeSentinel);
+    EXPECT_EQ(s.run(1).low, kRangeSentinel);
 }
 
 // What the user is told of each file: a summary for its label's tooltip, and where a guarded
 // read error ended its rows.
 TEST(ScanDataFiles, SummaryAndNoticeOfEachFile)
 {
-    SharedState s;
-    s.TDDN1 = fixture("malformed_row3.asg");
-    s.TDDN2 = fixture("worked_example.asg");
+    Session s;
+    s.run(1).path = fixture("malformed_row3.asg");
+    s.run(2).path = fixture("worked_example.asg");
     const auto files = ScanDataFiles(s, 2, true);
     const std::string notice = RowsEndedNotice("malformed_row3.asg", files[1]);
     EXPECT_EQ(notice.rfind("malformed_row3.asg: rows end at line ", 0), 0u) << notice;
@@ -212,8 +212,8 @@ TEST(ScanDataFiles, ADecimalCommaIsExplained)
                  {"1,,2", false}, {"a,1", false}, {"1,", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
-        SharedState s;
-        s.TDDN1 = folder.write("comma.asg", std::string("2 (UNITS: %)\n3\n50\n1 2\n") + c.token +
+        Session s;
+        s.run(1).path = folder.write("comma.asg", std::string("2 (UNITS: %)\n3\n50\n1 2\n") + c.token +
                                                 " 4\n5 6\n");
         const auto files = ScanDataFiles(s, 1, true);
         const std::string notice = RowsEndedNotice("comma.asg", files[1]);
@@ -225,23 +225,23 @@ TEST(ScanDataFiles, ADecimalCommaIsExplained)
 
 TEST(ScanDataFiles, RowsOverTwoLinesExtraValuesAndLineEnds)
 {
-    SharedState s = scanned({fixture("row_over_two_lines.asg")});
-    EXPECT_EQ(s.MinValue, 1.0);
-    EXPECT_EQ(s.MaxValue, 6.0); // 77 and 99 stand after the rows' last values: ignored
+    Session s = scanned({fixture("row_over_two_lines.asg")});
+    EXPECT_EQ(s.run(1).low, 1.0);
+    EXPECT_EQ(s.run(1).high, 6.0); // 77 and 99 stand after the rows' last values: ignored
     s = scanned({fixture("crlf_line_ends.asg")});
-    EXPECT_EQ(s.TotalRows, 2);
-    EXPECT_EQ(s.MaxValue, 6.0);
-    EXPECT_EQ(s.Eenheden1, " %"); // no CR kept in the units
+    EXPECT_EQ(s.totalRows, 2);
+    EXPECT_EQ(s.run(1).high, 6.0);
+    EXPECT_EQ(s.run(1).units, " %"); // no CR kept in the units
 }
 
 TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently)
 {
     for (const char* name : {"malformed_row3.asg", "fewer_rows_than_header.asg"}) {
-        const SharedState s = scanned({fixture(name), fixture("worked_example.asg")}, true);
-        EXPECT_EQ(s.MinValue, 1.0) << name;
-        EXPECT_EQ(s.MaxValue, name[0] == 'm' ? 7.0 : 6.0) << name; // values before the error
-        EXPECT_EQ(s.TotalRows, name[0] == 'm' ? 5 : 6) << name;    // the header's count
-        EXPECT_EQ(s.MaxValue2, 3.8) << name;                       // the next file is still scanned
+        const Session s = scanned({fixture(name), fixture("worked_example.asg")}, true);
+        EXPECT_EQ(s.run(1).low, 1.0) << name;
+        EXPECT_EQ(s.run(1).high, name[0] == 'm' ? 7.0 : 6.0) << name; // values before the error
+        EXPECT_EQ(s.totalRows, name[0] == 'm' ? 5 : 6) << name;    // the header's count
+        EXPECT_EQ(s.run(2).high, 3.8) << name;                       // the next file is still scanned
     }
 }
 
@@ -252,19 +252,19 @@ TEST(ScanDataFiles, UnguardedRowErrorsPropagateWithTheLine)
         const char* line;
     } cases[] = {{"malformed_row3.asg", "line 6"}, {"fewer_rows_than_header.asg", "line 6"}};
     for (const auto& c : cases) {
-        SharedState s;
-        s.TDDN1 = fixture(c.name);
-        s.TDDN2 = fixture("worked_example.asg");
+        Session s;
+        s.run(1).path = fixture(c.name);
+        s.run(2).path = fixture("worked_example.asg");
         try {
             ScanDataFiles(s, 2, false);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const AppError& e) {
             const std::string msg = e.what();
-            EXPECT_EQ(msg.rfind("Invalid input \"" + s.TDDN1 + "\"", 0), 0u) << msg;
+            EXPECT_EQ(msg.rfind("Invalid input \"" + s.run(1).path + "\"", 0), 0u) << msg;
             EXPECT_NE(msg.find(c.line), std::string::npos) << msg;
         }
         // The scan stopped: file 2 was not read, no widening ran.
-        EXPECT_EQ(s.MinValue2, kRangeSentinel) << c.name;
+        EXPECT_EQ(s.run(2).low, kRangeSentinel) << c.name;
     }
 }
 
@@ -281,10 +281,10 @@ TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan)
         {fixture("row_count_not_integer.asg"), "Invalid input"},
     };
     for (const auto& c : cases) {
-        SharedState s;
-        s.TDDN1 = folder.write("first.asg", dataFile(2, 3, 50, [](int, int) { return 7; }));
-        s.TDDN2 = c.path;
-        s.TDDN3 = fixture("worked_example.asg");
+        Session s;
+        s.run(1).path = folder.write("first.asg", dataFile(2, 3, 50, [](int, int) { return 7; }));
+        s.run(2).path = c.path;
+        s.run(3).path = fixture("worked_example.asg");
         try {
             ScanDataFiles(s, 3, true);
             ADD_FAILURE() << c.path << ": no error";
@@ -293,12 +293,12 @@ TEST(ScanDataFiles, OpenAndHeaderErrorsStopTheScan)
         }
         // File 1 keeps its results, unwidened; the failed file and the later ones keep the
         // sentinels.
-        EXPECT_EQ(s.MinValue, 7.0);
-        EXPECT_EQ(s.MaxValue, 7.0);
-        EXPECT_EQ(s.DeltValue, 0.0);
-        EXPECT_EQ(s.MinValue2, kRangeSentinel);
-        EXPECT_EQ(s.MinValue3, kRangeSentinel);
-        EXPECT_EQ(s.TotalRows, 3);
+        EXPECT_EQ(s.run(1).low, 7.0);
+        EXPECT_EQ(s.run(1).high, 7.0);
+        EXPECT_EQ(s.run(1).widening, 0.0);
+        EXPECT_EQ(s.run(2).low, kRangeSentinel);
+        EXPECT_EQ(s.run(3).low, kRangeSentinel);
+        EXPECT_EQ(s.totalRows, 3);
     }
 }
 
@@ -316,13 +316,13 @@ TEST(ScanDataFiles, NonPositiveCountsReadNoData)
                  {"-3 (UNITS: %)\n2\n50\n", 2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        const SharedState s =
+        const Session s =
             scanned({folder.write("n.asg", std::string(c.header) + "1 2 3\n4 5 6\n\n")});
-        EXPECT_EQ(s.TotalRows, c.totalRows);
-        EXPECT_EQ(s.MaxNoCols, c.maxNoCols);
-        EXPECT_EQ(s.MinValue, kRangeSentinel);
-        EXPECT_EQ(s.MaxValue, -kRangeSentinel);
-        EXPECT_TRUE(s.RowStarts[1].entries().empty());
+        EXPECT_EQ(s.totalRows, c.totalRows);
+        EXPECT_EQ(s.depthWindowEnd, c.maxNoCols);
+        EXPECT_EQ(s.run(1).low, kRangeSentinel);
+        EXPECT_EQ(s.run(1).high, -kRangeSentinel);
+        EXPECT_TRUE(s.run(1).rowStarts.entries().empty());
     }
 }
 
@@ -353,8 +353,8 @@ TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
             std::filesystem::last_write_time(
                 path, std::filesystem::last_write_time(path) + std::chrono::seconds(4));
         }
-        SharedState ahead, plain;
-        ahead.TDDN1 = plain.TDDN1 = path;
+        Session ahead, plain;
+        ahead.run(1).path = plain.run(1).path = path;
         std::string aheadError, plainError;
         std::array<ScannedFile, 6> aheadReport{}, plainReport{};
         try {
@@ -368,15 +368,15 @@ TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
             plainError = e.what();
         }
         EXPECT_EQ(aheadError, plainError);
-        EXPECT_EQ(ahead.MinValue, plain.MinValue);
-        EXPECT_EQ(ahead.MaxValue, plain.MaxValue);
-        EXPECT_EQ(ahead.TotalRows, plain.TotalRows);
-        EXPECT_EQ(ahead.Eenheden1, plain.Eenheden1);
+        EXPECT_EQ(ahead.run(1).low, plain.run(1).low);
+        EXPECT_EQ(ahead.run(1).high, plain.run(1).high);
+        EXPECT_EQ(ahead.totalRows, plain.totalRows);
+        EXPECT_EQ(ahead.run(1).units, plain.run(1).units);
         EXPECT_EQ(FileSummary(aheadReport[1]), FileSummary(plainReport[1]));
-        EXPECT_TRUE(ahead.RowStarts[1].entries() == plain.RowStarts[1].entries());
+        EXPECT_TRUE(ahead.run(1).rowStarts.entries() == plain.run(1).rowStarts.entries());
     }
     EXPECT_EQ(scanned({folder.write("ahead.asg", dataFile(1, 2, 50, [](int r, int) { return r; }))})
-                  .MaxValue,
+                  .run(1).high,
               2);
 }
 
@@ -403,8 +403,8 @@ TEST(ScanDataFiles, AFileThatChangesWhileReadIsReadAgain)
             if (attempt <= c.changesUpTo)
                 folder.write("growing.asg", attempt == 1 ? cut : cut.substr(0, cut.size() / 2));
         };
-        SharedState s;
-        s.TDDN1 = path;
+        Session s;
+        s.run(1).path = path;
         std::array<ScannedFile, 6> found{};
         std::string error;
         try {
@@ -421,12 +421,12 @@ TEST(ScanDataFiles, AFileThatChangesWhileReadIsReadAgain)
         }
         ASSERT_EQ(error, "");
         // As a scan of the file as it is now reports it.
-        SharedState now;
-        now.TDDN1 = path;
+        Session now;
+        now.run(1).path = path;
         const auto expected = ScanDataFiles(now, 1, true);
         EXPECT_EQ(found[1].endedAtLine, expected[1].endedAtLine);
         EXPECT_GT(found[1].endedAtLine, 0);
-        EXPECT_DOUBLE_EQ(s.MaxValueOf(1), now.MaxValueOf(1));
+        EXPECT_DOUBLE_EQ(s.run(1).high, now.run(1).high);
     }
 }
 
@@ -441,16 +441,16 @@ TEST(ScanDataFiles, ARewriteWithItsTimePutBackIsSeen)
     TempFolder folder;
     const std::string path =
         folder.write("same.asg", dataFile(3, 500, 50, [](int r, int c) { return (r + c) % 10; }));
-    SharedState s;
-    s.TDDN1 = path;
+    Session s;
+    s.run(1).path = path;
     ScanDataFiles(s, 1, true);
-    ASSERT_FALSE(s.RowStarts[1].entries().empty());
-    ASSERT_TRUE(s.RowStarts[1].standsFor(path, TextFile(path).stamp(), 3));
+    ASSERT_FALSE(s.run(1).rowStarts.entries().empty());
+    ASSERT_TRUE(s.run(1).rowStarts.standsFor(path, TextFile(path).stamp(), 3));
     const auto modified = std::filesystem::last_write_time(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     folder.write("same.asg", dataFile(3, 500, 50, [](int r, int c) { return (r + c + 1) % 10; }));
     std::filesystem::last_write_time(path, modified);
-    EXPECT_FALSE(s.RowStarts[1].standsFor(path, TextFile(path).stamp(), 3));
+    EXPECT_FALSE(s.run(1).rowStarts.standsFor(path, TextFile(path).stamp(), 3));
 }
 
 } // namespace
@@ -484,27 +484,27 @@ TEST(ScanDataFiles, AnUnchangedFileIsNotReadAgain)
         SCOPED_TRACE(c.what);
         const std::string path = folder.write("again.asg", c.content);
         reads = 0;
-        SharedState first, second;
-        first.TDDN1 = second.TDDN1 = path;
+        Session first, second;
+        first.run(1).path = second.run(1).path = path;
         const auto firstReport = ScanDataFiles(first, 1, true);
         const auto secondReport = ScanDataFiles(second, 1, true);
         EXPECT_EQ(reads, 1);
-        EXPECT_EQ(first.MinValue, second.MinValue);
-        EXPECT_EQ(first.MaxValue, second.MaxValue);
-        EXPECT_EQ(first.TotalRows, second.TotalRows);
-        EXPECT_EQ(first.Eenheden1, second.Eenheden1);
+        EXPECT_EQ(first.run(1).low, second.run(1).low);
+        EXPECT_EQ(first.run(1).high, second.run(1).high);
+        EXPECT_EQ(first.totalRows, second.totalRows);
+        EXPECT_EQ(first.run(1).units, second.run(1).units);
         EXPECT_EQ(FileSummary(firstReport[1]), FileSummary(secondReport[1]));
-        EXPECT_TRUE(first.RowStarts[1].entries() == second.RowStarts[1].entries());
+        EXPECT_TRUE(first.run(1).rowStarts.entries() == second.run(1).rowStarts.entries());
         if (c.changed.empty())
             continue;
         // Rewritten in place to the same size, its time of change a little later.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         folder.write("again.asg", c.changed);
-        SharedState third;
-        third.TDDN1 = path;
+        Session third;
+        third.run(1).path = path;
         ScanDataFiles(third, 1, true);
         EXPECT_EQ(reads, 2);
-        EXPECT_EQ(third.MaxValue, first.MaxValue + 1);
+        EXPECT_EQ(third.run(1).high, first.run(1).high + 1);
     }
     ScanReadHook = nullptr;
     ScanStillForNs = still;

@@ -383,7 +383,7 @@ TEST(BatchFile, FileNameLines)
                      "2\nruns\\site1.asg\nC:\\runs\\site 2.asg\ndefine\nleg\\a.leg\nanim\n"));
     EXPECT_EQ(b.file1, "runs/site1.asg");
     EXPECT_EQ(b.file2, "C:/runs/site 2.asg");
-    EXPECT_EQ(b.LegFileName, "leg/a.leg");
+    EXPECT_EQ(b.legendFile, "leg/a.leg");
     EXPECT_EQ(BatchPath(b.file1, "/work"), "runs/site1.asg");
     EXPECT_EQ(BatchPath("site1.asg", "/work"), "/work/site1.asg");
 

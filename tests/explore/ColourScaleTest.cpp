@@ -1,6 +1,6 @@
 #include "explore/ColourScale.h"
 
-#include "core/SharedState.h"
+#include "data/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +112,11 @@ TEST(ColourScale, GrayscaleMissingAndLogScale)
 // The legend map takes the class colours exactly, whatever the range.
 TEST(ColourScale, TheLegendMapTakesTheClassColours)
 {
-    SharedState s;
-    s.ContLeg = false;
-    s.NoLegend = 2;
-    s.Legend[1] = {0, 5, 0x0000FF, "low"};
-    s.Legend[2] = {5, 10, 0x00FF00, "high"};
+    Session s;
+    s.grayscale = false;
+    s.legendCount = 2;
+    s.legend[1] = {0, 5, 0x0000FF, "low"};
+    s.legend[2] = {5, 10, 0x00FF00, "high"};
     ColourScale scale;
     scale.map = ColourMap::Legend;
     scale.low = 100; // no matter

@@ -76,7 +76,7 @@ TEST(ExploreView, EachCellHoldsTheValueOfItsRowAndColumn)
         const char* what;
         Reference ref;
         bool twoLineRows;
-        ViewWindow window; ///< years: TotalRows = ref.rows
+        ViewWindow window; ///< years: totalRows = ref.rows
     } cases[] = {
         {"zoomed in past one row per pixel", {200, 12}, false, {150.5, 120, 100, 400, 300, 200}},
         {"the whole file, thinned", {70000, 6}, false, {70000, 0, 0, 300, 401, 50}},

@@ -1,5 +1,5 @@
 #include "graphs/ClimateStrip.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "RecordingCanvas.h"
 #include "TempFolder.h"
 
@@ -29,8 +29,8 @@ protected:
     RecordingCanvas draw(const std::string& content, int maxRows = 10000,
                          double HDist = 955.0 / 10000)
     {
-        s.ClimFileName = folder.write("Climate.txt", content);
-        s.MaxNoRows = maxRows;
+        s.climateFile = folder.write("Climate.txt", content);
+        s.oldestYear = maxRows;
         RecordingCanvas canvas(1000, 50);
         DrawClimateStrip(s, canvas, HDist);
         return canvas;
@@ -45,7 +45,7 @@ protected:
         return found;
     }
     TempFolder folder;
-    SharedState s;
+    Session s;
 };
 
 const char* kHeader = "BPYear P PE JanT JulT PlantC ManureC Period\n";
@@ -57,7 +57,7 @@ TEST_F(ClimateStrip, TicksWhereTheNameChanges)
                                                     "7500 1 2 3 4 5 6 2 Mid Holocene\n"
                                                     "5000 1 2 3 4 5 6 1 Early Holocene\n"
                                                     "2500\t1 2 3 4 5 6 3 Late\n");
-    // Year 7500 BP lies 2500 years right of MaxNoRows: round(268.75) = 269.
+    // Year 7500 BP lies 2500 years right of oldestYear: round(268.75) = 269.
     const std::vector<std::pair<int, std::string>> expected = {
         {30, "EarlyHolocene"}, {269, "MidHolocene"}, {508, "EarlyHolocene"}, {746, "Late"}};
     EXPECT_EQ(names(canvas), expected);
@@ -96,7 +96,7 @@ TEST_F(ClimateStrip, SilentEnds)
 
 TEST_F(ClimateStrip, NothingWithoutTheFile)
 {
-    s.ClimFileName = (folder.path() / "Climate.txt").string();
+    s.climateFile = (folder.path() / "Climate.txt").string();
     RecordingCanvas canvas(1000, 50);
     DrawClimateStrip(s, canvas, 1.0);
     EXPECT_TRUE(canvas.lines.empty());

@@ -1,19 +1,19 @@
 #include "graphs/ColourKey.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-SharedState classLegend()
+Session classLegend()
 {
-    SharedState s;
-    s.ContLeg = false;
-    s.NoLegend = 3;
-    s.Legend[1] = {0, 5, 0x0000FF, "  very low  "};
-    s.Legend[2] = {5, 10.5, -1, ""}; // no text; a colour of -1 is its low 24 bits: white
-    s.Legend[3] = {10.5, 99, 0x00FF00, std::string(120, 'x')}; // wider than the whole key
+    Session s;
+    s.grayscale = false;
+    s.legendCount = 3;
+    s.legend[1] = {0, 5, 0x0000FF, "  very low  "};
+    s.legend[2] = {5, 10.5, -1, ""}; // no text; a colour of -1 is its low 24 bits: white
+    s.legend[3] = {10.5, 99, 0x00FF00, std::string(120, 'x')}; // wider than the whole key
     return s;
 }
 
@@ -34,13 +34,13 @@ TEST(ColourKey, ClassesWithTheirTextsAndBounds)
 
 TEST(ColourKey, GreyRampsOverTheRangesAsDrawn)
 {
-    SharedState s;
-    s.ContLeg = true;
-    s.TDDN1 = "/runs/Corg(g per kg).asg";
-    s.MinValue = 0.5; // as the special effects window leaves them
-    s.MaxValue = 12.25;
-    s.MinValue2 = -3;
-    s.MaxValue2 = 1e6;
+    Session s;
+    s.grayscale = true;
+    s.run(1).path = "/runs/Corg(g per kg).asg";
+    s.run(1).low = 0.5; // as the special effects window leaves them
+    s.run(1).high = 12.25;
+    s.run(2).low = -3;
+    s.run(2).high = 1e6;
     const ColourKey key = MakeColourKey(s, {1, 2});
     ASSERT_EQ(key.ramps.size(), 2u);
     EXPECT_EQ(key.ramps[0].label, "Corg(g per kg).asg");
@@ -55,10 +55,10 @@ TEST(ColourKey, DrawnInsideItsPlace)
 {
     for (const bool classes : {true, false}) {
         SCOPED_TRACE(classes ? "classes" : "grayscale");
-        SharedState s = classLegend();
-        s.ContLeg = !classes;
-        s.TDDN1 = "/runs/a very long file name of a model run (mg per kg).asg";
-        s.MaxValue = 100;
+        Session s = classLegend();
+        s.grayscale = !classes;
+        s.run(1).path = "/runs/a very long file name of a model run (mg per kg).asg";
+        s.run(1).high = 100;
         RecordingCanvas c(610, 30, 0x123456);
         const auto areas = DrawColourKey(c, MakeColourKey(s, {1}));
         ASSERT_EQ(areas.size(), classes ? 4u : 2u);
@@ -96,11 +96,11 @@ TEST(ColourKey, DrawnInsideItsPlace)
 // ramp for it.
 TEST(ColourKey, ADataSetWithoutValuesSaysSo)
 {
-    SharedState s;
-    s.ContLeg = true;
-    s.TDDN1 = "/runs/empty.asg";
-    s.MinValue = 1e27; // as the scan leaves a data set it found no value in
-    s.MaxValue = -1e27;
+    Session s;
+    s.grayscale = true;
+    s.run(1).path = "/runs/empty.asg";
+    s.run(1).low = 1e27; // as the scan leaves a data set it found no value in
+    s.run(1).high = -1e27;
     RecordingCanvas c(610, 30, 0x123456);
     const auto areas = DrawColourKey(c, MakeColourKey(s, {1}));
     ASSERT_EQ(areas.size(), 2u);

@@ -1,19 +1,19 @@
 #include "graphs/Readout.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 
 #include <gtest/gtest.h>
 
 TEST(Readout, TellsYearDepthValueAndClass)
 {
-    SharedState grey;
-    grey.ContLeg = true;
-    SharedState classes;
-    classes.ContLeg = false;
-    classes.NoLegend = 2;
-    classes.Legend[1] = {0, 10, 255, "  sand"};
-    classes.Legend[2] = {10, 20, 0, ""};
+    Session grey;
+    grey.grayscale = true;
+    Session classes;
+    classes.grayscale = false;
+    classes.legendCount = 2;
+    classes.legend[1] = {0, 10, 255, "  sand"};
+    classes.legend[2] = {10, 20, 0, ""};
     const struct {
-        const SharedState* s;
+        const Session* s;
         long long year;
         int col;
         double thickness, value;

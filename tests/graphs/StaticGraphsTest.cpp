@@ -2,7 +2,7 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/Round.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
 #include "DataFileText.h"
@@ -21,24 +21,24 @@ namespace {
 
 /// The cells of one block drawn the plain way, one filled rectangle per cell in file order:
 /// the reference that the drawing must match pixel for pixel.
-void referenceCells(const SharedState& s, int block, Canvas& c)
+void referenceCells(const Session& s, int block, Canvas& c)
 {
     const bool block1 = block == 1;
-    const std::string& path = block == 3 ? s.TDDN2 : s.TDDN1;
-    const double MinV = block == 3 ? s.MinValue2 : s.MinValue;
-    const double MaxV = block == 3 ? s.MaxValue2 : s.MaxValue;
+    const std::string& path = block == 3 ? s.run(2).path : s.run(1).path;
+    const double MinV = block == 3 ? s.run(2).low : s.run(1).low;
+    const double MaxV = block == 3 ? s.run(2).high : s.run(1).high;
     const int W = c.width(), H = c.height();
-    const double HDist = double(W - 45) / (s.MaxNoRows - s.MinNoRows);
-    const double VDist = double(H - 50) / (s.MaxNoCols - s.MinNoCols);
+    const double HDist = double(W - 45) / (s.oldestYear - s.youngestYear);
+    const double VDist = double(H - 50) / (s.depthWindowEnd - s.depthWindowStart);
     double Y2 = 0;
     auto cell = [&](long long Row, int Col, double v, double firstY1) {
-        if (Col < s.MinNoCols || Col > s.MaxNoCols || Row < s.TotalRows + 1 - s.MaxNoRows ||
-            Row > s.TotalRows + 1 - s.MinNoRows)
+        if (Col < s.depthWindowStart || Col > s.depthWindowEnd || Row < s.totalRows + 1 - s.oldestYear ||
+            Row > s.totalRows + 1 - s.youngestYear)
             return;
-        const double X1 = double((long long)(W - 45) * ((Row - 1) - (s.TotalRows - s.MaxNoRows))) /
-                              (s.MaxNoRows - s.MinNoRows) +
+        const double X1 = double((long long)(W - 45) * ((Row - 1) - (s.totalRows - s.oldestYear))) /
+                              (s.oldestYear - s.youngestYear) +
                           30.0;
-        const double Y1 = Col == s.MinNoCols + 1 ? firstY1 : Y2;
+        const double Y1 = Col == s.depthWindowStart + 1 ? firstY1 : Y2;
         Y2 = Y1 + VDist;
         const TColor colour = ColorOfValue(s, v, MinV, MaxV);
         c.setPenColor(colour);
@@ -55,10 +55,10 @@ void referenceCells(const SharedState& s, int block, Canvas& c)
         f.skipLine();
         f.readNumber();
         f.skipLine();
-        const int SkipCols = s.MaxNoCols - NoCols;
+        const int SkipCols = s.depthWindowEnd - NoCols;
         const double firstY1 =
-            block1 && !s.AlignTop
-                ? (H - 50) * (double(std::max(SkipCols, 0)) / (s.MaxNoCols - s.MinNoCols)) + 20.0
+            block1 && !s.alignTop
+                ? (H - 50) * (double(std::max(SkipCols, 0)) / (s.depthWindowEnd - s.depthWindowStart)) + 20.0
                 : 20.0;
         try {
             if (block1) {
@@ -67,7 +67,7 @@ void referenceCells(const SharedState& s, int block, Canvas& c)
                 c.rectangle(30, 20, W - 15, H - 30);
             }
             for (int Row = 1; Row <= NoRows; ++Row) {
-                for (int Col = 1; Col <= (block1 ? NoCols : s.MaxNoCols); ++Col)
+                for (int Col = 1; Col <= (block1 ? NoCols : s.depthWindowEnd); ++Col)
                     cell(Row, Col, !block1 && Col <= SkipCols ? MISSING : f.readNumber(), firstY1);
                 f.skipLine();
             }
@@ -132,7 +132,7 @@ struct Images {
 struct CompareCase {
     const char* name;
     std::vector<std::string> files; ///< contents of data files 1 and 2 (empty: none)
-    std::function<void(SharedState&)> adjust = {};
+    std::function<void(Session&)> adjust = {};
     bool legend = false;
 };
 
@@ -142,13 +142,13 @@ TEST_P(MatchesReference, PixelForPixel)
 {
     const CompareCase& c = GetParam();
     TempFolder folder;
-    SharedState s;
+    Session s;
     for (std::size_t k = 0; k < c.files.size(); ++k)
-        s.TDDN(int(k) + 1) = folder.write("data" + std::to_string(k + 1) + ".asg", c.files[k]);
+        s.run(int(k) + 1).path = folder.write("data" + std::to_string(k + 1) + ".asg", c.files[k]);
     folder.write("data1.leg", "4\n1 0 20 255\n2 20 40 65280\n3 40 60 16711680\n4 60 100 "
                               "8421504\n");
     ScanDataFiles(s, int(c.files.size()), true);
-    s.ContLeg = !c.legend;
+    s.grayscale = !c.legend;
     if (c.adjust)
         c.adjust(s);
 
@@ -161,7 +161,7 @@ TEST_P(MatchesReference, PixelForPixel)
     }
     Images expected;
     std::optional<std::string> expectedError;
-    for (int block = 1; block <= (s.TDDN2.empty() ? 2 : 3) && !expectedError; ++block) {
+    for (int block = 1; block <= (s.run(2).path.empty() ? 2 : 3) && !expectedError; ++block) {
         try {
             referenceCells(s, block, expected[block]);
         } catch (const AppError& e) {
@@ -193,8 +193,8 @@ TEST_P(MatchesReference, PixelForPixel)
         const CellMap& cells = block == 1   ? drawn.bigCells
                                : block == 2 ? drawn.small1Cells
                                             : drawn.small2Cells;
-        const double minV = block == 3 ? s.MinValue2 : s.MinValue;
-        const double maxV = block == 3 ? s.MaxValue2 : s.MaxValue;
+        const double minV = block == 3 ? s.run(2).low : s.run(1).low;
+        const double maxV = block == 3 ? s.run(2).high : s.run(1).high;
         int disagreements = 0, noted = 0;
         for (int y = 0; y < d.height(); ++y)
             for (int x = 0; x < d.width(); ++x) {
@@ -232,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {dataFile(4, 300, 50, smooth), dataFile(10, 250, 50, smooth)}},
         CompareCase{"first file shallower, aligned at the top",
                     {dataFile(4, 300, 50, smooth), dataFile(10, 250, 50, smooth)},
-                    [](SharedState& s) { s.AlignTop = true; }},
+                    [](Session& s) { s.alignTop = true; }},
         CompareCase{"time window 250..100 BP",
                     {kSevenBy300},
-                    [](SharedState& s) {
-                        s.MaxNoRows = 250;
-                        s.MinNoRows = 100;
+                    [](Session& s) {
+                        s.oldestYear = 250;
+                        s.youngestYear = 100;
                     }},
         CompareCase{"depth window narrower than the file, a bad number below it",
                     {dataFile(7, 300, 50,
@@ -245,12 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   return r == 100 && c == 7 ? std::string("?") : smooth(r, c);
                               }),
                      dataFile(3, 300, 50, smooth)},
-                    [](SharedState& s) { s.MaxNoCols = 5; }},
+                    [](Session& s) { s.depthWindowEnd = 5; }},
         CompareCase{"one year wide",
                     {kSevenBy300},
-                    [](SharedState& s) {
-                        s.MaxNoRows = 10;
-                        s.MinNoRows = 9;
+                    [](Session& s) {
+                        s.oldestYear = 10;
+                        s.youngestYear = 9;
                     }},
         CompareCase{"a column a pixel and less", {dataFile(400, 60, 10, smooth)}},
         CompareCase{"malformed number inside a row",
@@ -288,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                               })}},
         CompareCase{"the file rewritten after the scan",
                     {dataFile(9, 3000, 25, smooth)},
-                    [](SharedState& s) {
-                        std::ofstream(s.TDDN1, std::ios::trunc)
+                    [](Session& s) {
+                        std::ofstream(s.run(1).path, std::ios::trunc)
                             << dataFile(9, 3000, 25, [](int r, int c) { return smooth(c, r); });
                     }}),
     caseName);
@@ -309,14 +309,14 @@ protected:
     void load(const std::vector<std::string>& contents)
     {
         for (std::size_t k = 0; k < contents.size(); ++k)
-            s.TDDN(int(k) + 1) = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
+            s.run(int(k) + 1).path = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
         ScanDataFiles(s, int(contents.size()), true);
-        s.ContLeg = true;
+        s.grayscale = true;
     }
     double draw() { return DrawStaticGraphs(s, img.targets()); }
 
     TempFolder folder;
-    SharedState s;
+    Session s;
     Images img;
 };
 
@@ -358,7 +358,7 @@ TEST_F(StaticGraphs, ColourMinusOneIsWhiteOnTheStaticGraphs)
     load({kWorked});
     folder.write("data1.leg", "2\n1 0 2 -1 x\n2 2 10 255 y\n");
     ReadLegendFile(s);
-    s.ContLeg = false;
+    s.grayscale = false;
     draw();
     EXPECT_EQ(img.big.pixel(150, 86), clWhite); // 1.5: class 1
     EXPECT_EQ(img.big.pixel(150, 220), 255);    // 2.5: class 2
@@ -367,13 +367,13 @@ TEST_F(StaticGraphs, ColourMinusOneIsWhiteOnTheStaticGraphs)
 
 TEST_F(StaticGraphs, ShallowerFileOnEachImage)
 {
-    // Data set 1 has 2 columns, data set 2 four: MaxNoCols is 4.
+    // Data set 1 has 2 columns, data set 2 four: depthWindowEnd is 4.
     const std::string two = "2 (UNITS: %)\n2\n100\n0 1\n0 1\n";
     const std::string four = "4 (UNITS: %)\n2\n100\n0 1 2 3\n0 1 2 3\n";
     for (bool alignTop : {false, true}) {
         img = Images{};
         load({two, four});
-        s.AlignTop = alignTop;
+        s.alignTop = alignTop;
         draw();
         // imgBIG: 100 px a column; the two columns sit at the bottom (or the top), the
         // plot area's CLMISSING fill fills the rest.
@@ -382,7 +382,7 @@ TEST_F(StaticGraphs, ShallowerFileOnEachImage)
         EXPECT_EQ(img.big.pixel(500, first + 100), clBlack) << alignTop;
         EXPECT_EQ(img.big.pixel(500, rest), CLMISSING) << alignTop;
         EXPECT_EQ(img.big.pixel(500, rest + 100), CLMISSING) << alignTop;
-        // Image1 ignores AlignTop: the two missing columns are drawn as cells at the top.
+        // Image1 ignores alignTop: the two missing columns are drawn as cells at the top.
         EXPECT_EQ(img.small1.pixel(500, 30), CLMISSING) << alignTop;
         EXPECT_EQ(img.small1.pixel(500, 65), CLMISSING) << alignTop;
         EXPECT_EQ(img.small1.pixel(500, 100), clWhite) << alignTop;
@@ -410,8 +410,8 @@ TEST_F(StaticGraphs, ANonPositiveRowCountDrawsNoCell)
 {
     const std::string rows = "2 (UNITS: %)\n2\n100\n0 1\n0 1\n";
     load({"2 (UNITS: %)\n-1\n100\n1 1\n1 1\n", rows});
-    s.MinValue = s.MinValue2 = 0; // a range for the first file, which has no values of its own
-    s.MaxValue = s.MaxValue2 = 1;
+    s.run(1).low = s.run(2).low = 0; // a range for the first file, which has no values of its own
+    s.run(1).high = s.run(2).high = 1;
     draw();
     for (const int x : {300, 700})
         for (const int y : {50, 150})
@@ -509,11 +509,11 @@ TEST_F(StaticGraphs, TimeScale)
     for (const auto& c : cases) {
         img = Images{};
         load({kWorked});
-        s.TotalRows = std::max(c.maxRows, 1);
-        s.MaxNoRows = c.maxRows;
-        s.MinNoRows = c.minRows;
+        s.totalRows = std::max(c.maxRows, 1);
+        s.oldestYear = c.maxRows;
+        s.youngestYear = c.minRows;
         const double HDist = draw();
-        EXPECT_EQ(s.TicInt, c.ticInt) << c.name;
+        EXPECT_EQ(s.tickInterval, c.ticInt) << c.name;
         // Labels stand 5 px below the frame (y = 420 + 5 on imgBIG), centred on their tick.
         std::vector<std::string> labels;
         for (const auto& t : img.big.texts)
@@ -542,7 +542,7 @@ TEST_F(StaticGraphs, TitleWithUnitsShortenedPast80)
 {
     load({kWorked});
     draw();
-    const std::string title = s.TDDN1 + "   UNITS:  %";
+    const std::string title = s.run(1).path + "   UNITS:  %";
     ASSERT_LE(title.size(), 80u);
     const auto* t = img.big.find(title);
     ASSERT_NE(t, nullptr);
@@ -550,10 +550,10 @@ TEST_F(StaticGraphs, TitleWithUnitsShortenedPast80)
     EXPECT_EQ(t->y, 0);
 
     const std::string longName = std::string(70, 'x') + ".asg";
-    s.TDDN1 = folder.write(longName, kWorked);
+    s.run(1).path = folder.write(longName, kWorked);
     img = Images{};
     draw();
-    const std::string full = s.TDDN1 + "   UNITS:  %";
+    const std::string full = s.run(1).path + "   UNITS:  %";
     EXPECT_NE(img.small1.find(full.substr(0, 3) + "..." + full.substr(full.size() - 74)), nullptr);
 }
 
@@ -574,11 +574,11 @@ TEST_F(StaticGraphs, Errors)
         {"column thickness of 0", {"3 (UNITS: %)\n1\n0\n1 2 3\n"}, false, "thickness of 0"},
     };
     for (const auto& c : cases) {
-        SharedState fresh;
+        Session fresh;
         s = fresh;
         img = Images{};
         load(c.files);
-        s.ContLeg = !c.classMode;
+        s.grayscale = !c.classMode;
         try {
             draw();
             ADD_FAILURE() << c.name << ": no error";
@@ -593,7 +593,7 @@ TEST_F(StaticGraphs, HostileCountsEndPromptly)
 {
     // 2147483647 rows of no columns: nothing to read, and no row to wait for.
     load({"0 (UNITS: %)\n2147483647\n50\n", dataFile(3, 10, 50, smooth)});
-    EXPECT_EQ(s.TotalRows, 2147483647);
+    EXPECT_EQ(s.totalRows, 2147483647);
     EXPECT_NO_THROW(draw());
     EXPECT_EQ(img.small1.pixel(500, 100), CLMISSING);
     // Rows announced but not there end at the end of the file.
@@ -610,7 +610,7 @@ TEST_F(StaticGraphs, HostileCountsEndPromptly)
 TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly)
 {
     load({"3 (UNITS: %)\n4\n50\n0 1 2\n0 1 2\n"}); // four rows announced, two written
-    s.MaxValue = 2;
+    s.run(1).high = 2;
     EXPECT_NO_THROW(draw());
     EXPECT_EQ(img.big.pixel(150, 353), clBlack);    // row 1 drawn
     EXPECT_EQ(img.big.pixel(600, 353), CLMISSING);  // row 3 never came: the fill shows

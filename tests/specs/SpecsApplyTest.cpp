@@ -1,5 +1,5 @@
 #include "specs/SpecsApply.h"
-#include "core/SharedState.h"
+#include "data/Session.h"
 
 #include "CommaLocale.h"
 
@@ -58,31 +58,31 @@ TEST(SpecsTexts, DecimalPointUnderACommaLocale)
     CommaLocale comma;
     if (!comma.active())
         GTEST_SKIP() << "no locale with a decimal comma could be made";
-    SharedState s;
-    s.MinValue = 0.5;
-    s.MaxValue = 2;
+    Session s;
+    s.run(1).low = 0.5;
+    s.run(1).high = 2;
     const SpecsTexts t = FillSpecsTexts(s, 0);
     EXPECT_EQ(t.min[1], "     0.50000");
     EXPECT_EQ(t.max[1], "     2.00000");
     EXPECT_TRUE(ApplyRange(s, 1, "1.5", "2.75"));
-    EXPECT_EQ(s.MinValue, 1.5);
-    EXPECT_EQ(s.MaxValue, 2.75);
+    EXPECT_EQ(s.run(1).low, 1.5);
+    EXPECT_EQ(s.run(1).high, 2.75);
     EXPECT_FALSE(ApplyRange(s, 1, "1,5", "2.75"));
 }
 
-SharedState loaded()
+Session loaded()
 {
-    SharedState s;
-    s.TDDN1 = "/runs/site1.asg";
-    s.TDDN2 = R"(C:\runs\site2.asg)";
-    s.MinValue = 0.5;
-    s.MaxValue = 12.345678;
-    s.MinValue2 = -3;
-    s.MaxValue2 = 4;
-    s.MaxNoCols = 40;
-    s.ColSize = 50;
-    s.MaxNoRows = 2500;
-    s.MinNoRows = 0;
+    Session s;
+    s.run(1).path = "/runs/site1.asg";
+    s.run(2).path = R"(C:\runs\site2.asg)";
+    s.run(1).low = 0.5;
+    s.run(1).high = 12.345678;
+    s.run(2).low = -3;
+    s.run(2).high = 4;
+    s.depthWindowEnd = 40;
+    s.layerThickness = 50;
+    s.oldestYear = 2500;
+    s.youngestYear = 0;
     return s;
 }
 
@@ -108,9 +108,9 @@ TEST(SpecsTexts, RefilledFromTheSettings)
     EXPECT_EQ(two.caption[2], " Other min-max data values (C:\\runs\\site2.asg) ");
     EXPECT_EQ(two.caption[3], " No third TDD ");
 
-    SharedState wide = loaded();
-    wide.MaxNoCols = 200;
-    wide.MaxNoRows = 123456;
+    Session wide = loaded();
+    wide.depthWindowEnd = 200;
+    wide.oldestYear = 123456;
     EXPECT_EQ(FillSpecsTexts(wide, 0).maxDepth, "10000");
     EXPECT_EQ(FillSpecsTexts(wide, 0).startYear, "123456");
 }
@@ -137,12 +137,12 @@ TEST(ApplyRange, AcceptsOnlyALowerBelowAnUpperNumber)
         {"a graph not chosen, as refilled", 4, "-", "-", false, 0, 0},
     };
     for (const auto& c : cases) {
-        SharedState s = loaded();
-        SharedState before = s;
+        Session s = loaded();
+        Session before = s;
         EXPECT_EQ(ApplyRange(s, c.graph, c.low, c.high), c.ok) << c.name;
-        EXPECT_EQ(s.MinValueOf(c.graph), c.ok ? c.min : before.MinValueOf(c.graph)) << c.name;
-        EXPECT_EQ(s.MaxValueOf(c.graph), c.ok ? c.max : before.MaxValueOf(c.graph)) << c.name;
-        EXPECT_EQ(s.DeltValueOf(c.graph), before.DeltValueOf(c.graph)) << c.name;
+        EXPECT_EQ(s.run(c.graph).low, c.ok ? c.min : before.run(c.graph).low) << c.name;
+        EXPECT_EQ(s.run(c.graph).high, c.ok ? c.max : before.run(c.graph).high) << c.name;
+        EXPECT_EQ(s.run(c.graph).widening, before.run(c.graph).widening) << c.name;
     }
 }
 
@@ -160,10 +160,10 @@ TEST(ApplyDepth, ColumnsRoundedHalfToEven)
         {"100", 0, false, 0}, // no file with a header loaded yet
     };
     for (const auto& c : cases) {
-        SharedState s = loaded();
-        s.ColSize = c.colSize;
+        Session s = loaded();
+        s.layerThickness = c.colSize;
         EXPECT_EQ(ApplyDepth(s, c.depth), c.ok) << c.depth;
-        EXPECT_EQ(s.MaxNoCols, c.ok ? c.cols : 40) << c.depth;
+        EXPECT_EQ(s.depthWindowEnd, c.ok ? c.cols : 40) << c.depth;
     }
 }
 
@@ -178,14 +178,14 @@ TEST(ApplyYears, StartOlderThanEnd)
         {" 2500", "    0", true}, {"99999999", "-5", true}, {"1e3", "0", false},
     };
     for (const auto& c : cases) {
-        SharedState s = loaded();
+        Session s = loaded();
         EXPECT_EQ(ApplyYears(s, c.start, c.end), c.ok) << c.start << "/" << c.end;
         if (c.ok) {
-            EXPECT_EQ(s.MaxNoRows, std::stoi(c.start));
-            EXPECT_EQ(s.MinNoRows, std::stoi(c.end));
+            EXPECT_EQ(s.oldestYear, std::stoi(c.start));
+            EXPECT_EQ(s.youngestYear, std::stoi(c.end));
         } else {
-            EXPECT_EQ(s.MaxNoRows, 2500);
-            EXPECT_EQ(s.MinNoRows, 0);
+            EXPECT_EQ(s.oldestYear, 2500);
+            EXPECT_EQ(s.youngestYear, 0);
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "explore/LevelOfDetail.h"
+#include "data/LevelOfDetail.h"
 
 #include "core/Round.h"
 
