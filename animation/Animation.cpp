@@ -5,10 +5,10 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/Paths.h"
 #include "data/RowStream.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "graphs/Canvas.h"
 
@@ -51,8 +51,8 @@ void line(Canvas& c, int x1, int y1, int x2, int y2)
 }
 
 /// Depth scale, grey scale strip, range labels, units text, title and frame of one image.
-void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickness,
-                    double HDist, double VDist)
+void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickness, double HDist,
+                    double VDist)
 {
     const int W = c.width();
     const int H = c.height();
@@ -107,7 +107,8 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
     }
 
     DrawPlotOutline(c, 30 + Round(HDist),
-                    Round((static_cast<double>(s.depthWindowEnd) - s.depthWindowStart) * VDist) + 20);
+                    Round((static_cast<double>(s.depthWindowEnd) - s.depthWindowStart) * VDist) +
+                        20);
 }
 
 } // namespace
@@ -152,8 +153,8 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
                            ", line 3: a column thickness of 0 mm gives no depth scale");
     }
     if (s.depthWindowEnd - static_cast<i64>(s.depthWindowStart) <= 0)
-        throw AppError(fileMessage("No data to draw from", s.run(1).path) + ": the depth window holds " +
-                       std::to_string(s.depthWindowEnd) +
+        throw AppError(fileMessage("No data to draw from", s.run(1).path) +
+                       ": the depth window holds " + std::to_string(s.depthWindowEnd) +
                        " columns. Load a data file with a header first.");
 
     if (setup.reRead) {
@@ -166,7 +167,7 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
             setup.thickness[k] = h.thickness;
             setup.stamps[k] = files[k - 1]->stamp();
             setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.layers, h.rows,
-                                                         &s.run(k).rowStarts);
+                                                        &s.run(k).rowStarts);
         }
     }
     files.clear();
@@ -356,7 +357,7 @@ private:
                 pending = static_cast<int>(std::min(upTo, last));
             row = upTo;
             if (row != frameRow)
-                break; // the last rows, after the last frame
+                break;       // the last rows, after the last frame
             i64 shown = row; // the row whose frame is on screen
             bool drawn = false;
             if (pending > 0) {
@@ -453,7 +454,8 @@ private:
             return lastRow_;
         case To::Fraction: {
             // The progress bar spans the time window, its first row to its last.
-            const double span = static_cast<double>(static_cast<i64>(s_.oldestYear) - s_.youngestYear);
+            const double span =
+                static_cast<double>(static_cast<i64>(s_.oldestYear) - s_.youngestYear);
             const i64 row = windowFirst() + Round(std::clamp(seek.fraction, 0.0, 1.0) * span);
             return std::clamp<i64>(row, 1, std::max(lastRow_, 1));
         }
@@ -490,7 +492,8 @@ private:
                 c.rectangle(IX1, band.top, IX2, band.bottom);
             DrawPlotOutline(c, 30 + Round(setup_.HDist),
                             Round((static_cast<double>(s_.depthWindowEnd) - s_.depthWindowStart) *
-                                  setup_.VDist) + 20);
+                                  setup_.VDist) +
+                                20);
         }
         profile_ = AnimationView::Profile{};
         view_.profileDrawn(profile_);

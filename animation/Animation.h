@@ -91,5 +91,4 @@ AnimationSetup PrepareAnimation(Session& state, int graphs, AnimationView& view)
 /// row shows (the profile of the last row in the time window up to it, or none before the
 /// window), and the playback goes on from there when resumed. With looping on, the playback
 /// starts again from the first year after the last row, until stopped.
-void PlayAnimation(Session& state, const AnimationSetup& setup, AnimationView& view,
-                   Pump& pump);
+void PlayAnimation(Session& state, const AnimationSetup& setup, AnimationView& view, Pump& pump);

@@ -135,7 +135,8 @@ void MainWindow::runBatch()
     clearImages();
     if (rdgrpNoGraphs->itemIndex() >= 0) {
         state_.climateFile = ClimateFileOf(state_.run(1).path, folder);
-        Success = !state_.run(1).path.empty() && (batch.NrGraphs < 2 || !state_.run(2).path.empty());
+        Success =
+            !state_.run(1).path.empty() && (batch.NrGraphs < 2 || !state_.run(2).path.empty());
         // The names as the batch file writes them (a bare name stays bare); a second file
         // from an earlier selection by its full path.
         if (batch.NrGraphs > 1)
@@ -158,8 +159,8 @@ void MainWindow::runBatch()
         bttnShowAnim->setEnabled(true);
         if (TmpLeg != state_.legendFile) {
             InstallLegendFile(state_.legendFile, TmpLeg,
-                              {state_.run(1).path, state_.run(2).path, BatchPath(kBatchFileName, folder),
-                               state_.climateFile});
+                              {state_.run(1).path, state_.run(2).path,
+                               BatchPath(kBatchFileName, folder), state_.climateFile});
             // The run's own copy is no change for the next activation to act on.
             batchStamps_.back() = stampOf(batchFiles_.back());
         }

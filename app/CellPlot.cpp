@@ -5,8 +5,8 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "data/Paths.h"
-#include "ui/Dialogs.h"
 #include "data/WholeFile.h"
+#include "ui/Dialogs.h"
 
 #include <qcustomplot.h>
 
@@ -15,8 +15,8 @@
 #include <cmath>
 #include <QBuffer>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfWriter>
@@ -36,9 +36,8 @@ void styleGraph(QCPGraph* graph, int points)
     pen.setCosmetic(true);
     graph->setPen(pen);
     graph->setLineStyle(QCPGraph::lsLine);
-    graph->setScatterStyle(points <= kDottedUpTo
-                               ? QCPScatterStyle(QCPScatterStyle::ssDisc, 3)
-                               : QCPScatterStyle(QCPScatterStyle::ssNone));
+    graph->setScatterStyle(points <= kDottedUpTo ? QCPScatterStyle(QCPScatterStyle::ssDisc, 3)
+                                                 : QCPScatterStyle(QCPScatterStyle::ssNone));
 }
 
 QCPItemStraightLine* markLine(QCustomPlot* plot, const QColor& colour, Qt::PenStyle style)
@@ -163,7 +162,8 @@ void CellPlotWindow::closeEvent(QCloseEvent* event)
     // nothing. A later click reads afresh.
     if (reading_ && cancel_) {
         cancel_->store(true);
-        status->setText(QStringLiteral("Reading %1: cancelled").arg(QString::fromStdString(fileName())));
+        status->setText(
+            QStringLiteral("Reading %1: cancelled").arg(QString::fromStdString(fileName())));
     }
     QWidget::closeEvent(event);
 }
@@ -183,8 +183,7 @@ void CellPlotWindow::start(Work work, bool whole, long long row)
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     reading_ = true;
     readingWhole_ = whole;
-    worker_ = std::thread([this, work = std::move(work), cancel = cancel_, generation, whole,
-                           row] {
+    worker_ = std::thread([this, work = std::move(work), cancel = cancel_, generation, whole, row] {
         // Progress is told now and then; the window shows it when it is still this read's.
         const auto progress = [this, generation](double done) {
             QMetaObject::invokeMethod(
@@ -222,11 +221,11 @@ void CellPlotWindow::showCell(const PlotCell& cell)
     show();
     raise();
     const CellRequest request = cell.request;
-    start([request](const std::atomic<bool>& cancel,
-                    const std::function<void(double)>& progress) {
-        return ReadCellSeries(request, cancel, progress);
-    },
-          true, request.row);
+    start(
+        [request](const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
+            return ReadCellSeries(request, cancel, progress);
+        },
+        true, request.row);
 }
 
 void CellPlotWindow::showRow(int graph, long long row)
@@ -238,14 +237,12 @@ void CellPlotWindow::showRow(int graph, long long row)
         return; // the history read under way: its end reads this row's profile
     placeMarks();
     const CellRequest request = cell_.request;
-    start([request](const std::atomic<bool>& cancel, const std::function<void(double)>&) {
-        return ReadRowProfile(request, cancel);
-    },
+    start([request](const std::atomic<bool>& cancel,
+                    const std::function<void(double)>&) { return ReadRowProfile(request, cancel); },
           false, row);
 }
 
-void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole,
-                              long long row)
+void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole, long long row)
 {
     if (generation != generation_)
         return; // a later read replaced this one
@@ -378,9 +375,9 @@ void CellPlotWindow::drawProfile()
     profile->xAxis->setLabel(units.isEmpty() ? QStringLiteral("Value") : units);
     profile->yAxis->setLabel(series_.thickness > 0 ? QStringLiteral("Depth (mm)")
                                                    : QStringLiteral("Column"));
-    profileTitle_->setText(QString::fromStdString(
-        "Year " + std::to_string(cell_.totalRows + 1 - profileRow_) + " BP (row " +
-        std::to_string(profileRow_) + ")"));
+    profileTitle_->setText(
+        QString::fromStdString("Year " + std::to_string(cell_.totalRows + 1 - profileRow_) +
+                               " BP (row " + std::to_string(profileRow_) + ")"));
 }
 
 void CellPlotWindow::placeMarks()
@@ -394,8 +391,9 @@ void CellPlotWindow::placeMarks()
     depthLine_->point1->setCoords(0, depth);
     depthLine_->point2->setCoords(1, depth);
     const auto valueAt = [](const std::vector<double>& v, long long i) {
-        return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[static_cast<std::size_t>(i - 1)]
-                                                                 : std::nan("");
+        return i >= 1 && static_cast<std::size_t>(i) <= v.size()
+                   ? v[static_cast<std::size_t>(i - 1)]
+                   : std::nan("");
     };
     const double inHistory = valueAt(series_.history, row);
     historyDot_->position->setCoords(year, inHistory);
@@ -431,9 +429,9 @@ void CellPlotWindow::resetView()
 
 void CellPlotWindow::saveImage()
 {
-    const auto path = dialogs_.saveFile(
-        this, QStringLiteral("Save image"),
-        QStringLiteral("PNG image (*.png);;PDF document (*.pdf)"), QString(), QStringLiteral("png"));
+    const auto path = dialogs_.saveFile(this, QStringLiteral("Save image"),
+                                        QStringLiteral("PNG image (*.png);;PDF document (*.pdf)"),
+                                        QString(), QStringLiteral("png"));
     if (!path)
         return;
     const std::string error = saveTo(*path);
@@ -458,8 +456,8 @@ std::string CellPlotWindow::saveTo(const std::string& path)
         writer.setTitle(historyTitle_->text());
         writer.setResolution(72);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(QSizeF(h.width() + p.width(), std::max(h.height(), p.height())),
-                                     QPageSize::Point));
+        writer.setPageSize(QPageSize(
+            QSizeF(h.width() + p.width(), std::max(h.height(), p.height())), QPageSize::Point));
         QCPPainter painter;
         if (painter.begin(&writer)) {
             painter.setMode(QCPPainter::pmVectorized);
@@ -486,14 +484,15 @@ std::string CellPlotWindow::saveTo(const std::string& path)
 
 std::string CellPlotWindow::tables(TableStyle style) const
 {
-    return CellTables(series_, fileName(), cell_.request.column, profileRow_, cell_.totalRows, style);
+    return CellTables(series_, fileName(), cell_.request.column, profileRow_, cell_.totalRows,
+                      style);
 }
 
 void CellPlotWindow::saveData()
 {
-    const auto path = dialogs_.saveFile(this, QStringLiteral("Save data"),
-                                        QStringLiteral("CSV file (*.csv)"), QString(),
-                                        QStringLiteral("csv"));
+    const auto path =
+        dialogs_.saveFile(this, QStringLiteral("Save data"), QStringLiteral("CSV file (*.csv)"),
+                          QString(), QStringLiteral("csv"));
     if (!path)
         return;
     if (const std::string error = saveDataTo(*path); !error.empty())

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <QWidget>
 #include <string>
 #include <thread>
 #include <vector>
-#include <QWidget>
 
 class Dialogs;
 class QCPGraph;
@@ -67,10 +67,10 @@ public:
     /// Both plots back to the whole of their data.
     void resetView();
 
-    QLabel* status;         ///< what is read, or what went wrong
-    QLabel* plotNote;       ///< in place of the plots when there is nothing to plot
-    QCustomPlot* history;   ///< value over the years
-    QCustomPlot* profile;   ///< value over depth
+    QLabel* status;       ///< what is read, or what went wrong
+    QLabel* plotNote;     ///< in place of the plots when there is nothing to plot
+    QCustomPlot* history; ///< value over the years
+    QCustomPlot* profile; ///< value over depth
     QPushButton* bttnReset;
     QPushButton* bttnSave;
     QPushButton* bttnSaveData; ///< "Save data...": CSV
@@ -85,8 +85,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    using Work = std::function<CellSeries(const std::atomic<bool>&,
-                                          const std::function<void(double)>&)>;
+    using Work =
+        std::function<CellSeries(const std::atomic<bool>&, const std::function<void(double)>&)>;
     /// Runs `work` on a worker thread after cancelling the one running; `whole`: it reads
     /// the history too; `row`: the row whose profile it reads.
     void start(Work work, bool whole, long long row);

@@ -192,9 +192,8 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
         plot->setSelectionRectMode(event->modifiers() & Qt::ShiftModifier ? QCP::srmZoom
                                                                           : QCP::srmNone);
     });
-    connect(plot, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
-        lblReadout->setText(readoutAt(event->position()));
-    });
+    connect(plot, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent* event) { lblReadout->setText(readoutAt(event->position())); });
     connect(plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* event) {
         // A click, not the end of a drag, opens the cell's history.
         if (event->button() != Qt::LeftButton || plot->selectionRectMode() != QCP::srmNone)
@@ -349,8 +348,7 @@ void ExploreWindow::workerLoop()
     }
 }
 
-void ExploreWindow::open(const std::string& path, const std::string& other,
-                         const Session* legend)
+void ExploreWindow::open(const std::string& path, const std::string& other, const Session* legend)
 {
     hasLegend_ = legend && !legend->grayscale && legend->legendCount > 0;
     if (hasLegend_)
@@ -756,9 +754,9 @@ void ExploreWindow::saveFigureAsked()
 
 void ExploreWindow::compareAsked()
 {
-    const auto path = dialogs_.openFile(this, QStringLiteral("Compare with"),
-                                        QStringLiteral("Data files (*.asg *.txt);;All files (*)"),
-                                        folderOfRun());
+    const auto path =
+        dialogs_.openFile(this, QStringLiteral("Compare with"),
+                          QStringLiteral("Data files (*.asg *.txt);;All files (*)"), folderOfRun());
     if (path)
         compareWith(*path);
 }

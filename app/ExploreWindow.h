@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <QWidget>
 #include <string>
 #include <thread>
-#include <QWidget>
 
 class Dialogs;
 class QCheckBox;
@@ -83,7 +83,7 @@ public:
     QPushButton* bttnCompare;
     QPushButton* bttnSave;
     QPushButton* bttnSaveData; ///< a menu: the values in view, or the whole file, as CSV
-    QLineEdit* edtTitle; ///< the title; empty: the file's bare name and units
+    QLineEdit* edtTitle;       ///< the title; empty: the file's bare name and units
     QCustomPlot* plot;
     QLabel* lblReadout;
     QLabel* lblStatus;

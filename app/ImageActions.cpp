@@ -7,18 +7,19 @@
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "data/Paths.h"
+#include "data/WholeFile.h"
 #include "export/NetcdfExport.h"
 #include "graphs/ClimateStrip.h"
 #include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
+#include "ui/ImageControl.h"
 #include "ui/QtCanvas.h"
 #include "ui/VectorCanvas.h"
-#include "data/WholeFile.h"
-#include "ui/ImageControl.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProgressDialog>
-#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <map>
@@ -48,8 +48,8 @@ void MainWindow::imageMenu(ImageControl* image, const QPoint& globalPos)
     }
     if (image == imgANIM || image == imgANIM1 || image == imgANIM2 || image == imgANIM3 ||
         image == imgANIM4) {
-        QAction* save = menu.addAction(QStringLiteral("Save animation..."), this,
-                                       [this] { saveAnimation(); });
+        QAction* save =
+            menu.addAction(QStringLiteral("Save animation..."), this, [this] { saveAnimation(); });
         save->setEnabled(!playing_);
     }
     menu.exec(globalPos);
@@ -101,9 +101,10 @@ std::string MainWindow::whyNotWrite(const std::string& path) const
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
     return WhyNotWriteOverInput(
         path,
-        {state_.run(1).path, state_.run(2).path, state_.run(3).path, state_.run(4).path, state_.run(5).path,
-         state_.run(1).path.empty() ? std::string() : LegendFileName(state_.run(1).path), state_.legendFile,
-         state_.climateFile, BatchPath(kBatchFileName, WorkingFolder())},
+        {state_.run(1).path, state_.run(2).path, state_.run(3).path, state_.run(4).path,
+         state_.run(5).path,
+         state_.run(1).path.empty() ? std::string() : LegendFileName(state_.run(1).path),
+         state_.legendFile, state_.climateFile, BatchPath(kBatchFileName, WorkingFolder())},
         "this run", "the image is");
 }
 
@@ -208,7 +209,7 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
 }
 
 QImage MainWindow::composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
-                                 QRect page) const
+                                QRect page) const
 {
     if (page.isEmpty())
         for (const auto& [image, at] : parts)
@@ -229,8 +230,7 @@ QImage MainWindow::composeImage(const std::vector<std::pair<ImageControl*, QPoin
 }
 
 void MainWindow::writeVector(const std::string& path,
-                              const std::vector<std::pair<ImageControl*, QPoint>>& parts,
-                              QRect page)
+                             const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page)
 {
     if (const std::string why = whyNotWrite(path); !why.empty())
         throw AppError(why);
@@ -389,9 +389,9 @@ void MainWindow::saveAsNetcdf(const std::string& dataFile)
         guarded([&] { throw AppError(why); });
         return;
     }
-    QProgressDialog dialog(QStringLiteral("Writing %1")
-                               .arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
-                           QStringLiteral("Cancel"), 0, 100, this);
+    QProgressDialog dialog(
+        QStringLiteral("Writing %1").arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
+        QStringLiteral("Cancel"), 0, 100, this);
     // Holding every window, as an animation export does: nothing else starts meanwhile.
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);

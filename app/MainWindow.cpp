@@ -25,18 +25,18 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QUrl>
 #include <system_error>
 
 namespace {
@@ -62,7 +62,7 @@ QString MainWindow::fileDialogTitle(int k)
 }
 
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> pump,
-                         QWidget* parent)
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
@@ -98,7 +98,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     bttnSelectFiles = makeButton(this, 7, 128, 137, 25, QStringLiteral("Select T/D file(s)"), true);
     bttnContLeg =
         makeButton(this, 152, 128, 137, 25, QStringLiteral("Continuous grayscale"), false);
-    bttnSpecialEffects = makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
+    bttnSpecialEffects =
+        makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
     bttnShowAnim = makeButton(this, 152, 155, 137, 25, QStringLiteral("Show animation"), false);
     imgANIM = new ImageControl(this, 15, 212, 200, 400);
     progressBar = new QProgressBar(this);
@@ -232,8 +233,10 @@ void MainWindow::showEvent(QShowEvent* e)
 
 QPoint MainWindow::fittedPosition(QPoint wanted, QSize size, QRect available)
 {
-    const int x = std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width()));
-    const int y = std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()));
+    const int x =
+        std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width()));
+    const int y =
+        std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()));
     return {x, y};
 }
 
@@ -353,7 +356,9 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
     }
     rdgrpNoGraphs->setItemIndex(n - 1);
     applyGraphCount();
-    chooseFiles([&full](int k) { return std::optional<std::string>(full[static_cast<std::size_t>(k - 1)]); });
+    chooseFiles([&full](int k) {
+        return std::optional<std::string>(full[static_cast<std::size_t>(k - 1)]);
+    });
     // One command shows the data: without a batch file (which draws what it says at the first
     // activation), the grayscale and the static graphs of files 1 and 2 at once.
     std::error_code ec;
@@ -364,12 +369,12 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
     const QString notices = lblReadout->text();
     chooseGrayscale();
     showGraphs();
-    QString hint = n > 2 ? QStringLiteral("Files 1 and 2 are drawn; \"Show animation\" plays "
-                                          "all %1.")
-                               .arg(n)
-                         : QStringLiteral("\"Show animation\" plays %1.")
-                               .arg(n == 1 ? QStringLiteral("the file")
-                                           : QStringLiteral("both files"));
+    QString hint =
+        n > 2 ? QStringLiteral("Files 1 and 2 are drawn; \"Show animation\" plays "
+                               "all %1.")
+                    .arg(n)
+              : QStringLiteral("\"Show animation\" plays %1.")
+                    .arg(n == 1 ? QStringLiteral("the file") : QStringLiteral("both files"));
     // A file whose header announces no row or no layer cannot be played: said instead.
     for (int k = 1; k <= n; ++k)
         if (const ScannedFile& f = lastScan_[static_cast<std::size_t>(k)];
@@ -397,10 +402,10 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
             return {};
         // The name's bytes as the file manager encoded them: a name need not be UTF-8.
         const bool here = url.host().isEmpty() || url.host() == QStringLiteral("localhost");
-        paths.push_back(here
-                            ? QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-                                  .toStdString()
-                            : url.toLocalFile().toStdString());
+        paths.push_back(
+            here ? QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                       .toStdString()
+                 : url.toLocalFile().toStdString());
     }
     return paths;
 }
@@ -510,7 +515,8 @@ void MainWindow::settingsApplied()
     if (playing_ || exporting_ || batchRunning_)
         return;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName, ec))
+    if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName,
+                                         ec))
         return;
     if (staticGraphsShown_)
         guarded([this] { showGraphs(); });
@@ -559,16 +565,18 @@ void MainWindow::chooseClassLegend()
     std::error_code ec;
     if (TmpLeg != *chosen && std::filesystem::is_regular_file(TmpLeg, ec) &&
         !std::filesystem::equivalent(TmpLeg, *chosen, ec) && !SameContent(TmpLeg, *chosen) &&
-        !dialogs_->ask(this, QString::fromStdString(
-                                 "Replace the legend " + fileMessage("", TmpLeg).substr(1) +
-                                 " beside the first data file with a copy of " +
-                                 fileMessage("", *chosen).substr(1) + "?\n\nThe legend there now "
-                                 "is lost; No leaves it and changes nothing.")))
+        !dialogs_->ask(this, QString::fromStdString("Replace the legend " +
+                                                    fileMessage("", TmpLeg).substr(1) +
+                                                    " beside the first data file with a copy of " +
+                                                    fileMessage("", *chosen).substr(1) +
+                                                    "?\n\nThe legend there now "
+                                                    "is lost; No leaves it and changes nothing.")))
         return;
     if (TmpLeg != *chosen)
         InstallLegendFile(*chosen, TmpLeg,
-                          {state_.run(1).path, state_.run(2).path, state_.run(3).path, state_.run(4).path, state_.run(5).path,
-                           state_.climateFile, BatchPath(kBatchFileName, WorkingFolder())});
+                          {state_.run(1).path, state_.run(2).path, state_.run(3).path,
+                           state_.run(4).path, state_.run(5).path, state_.climateFile,
+                           BatchPath(kBatchFileName, WorkingFolder())});
     state_.legendFile = *chosen;
     state_.grayscale = false;
     colourChosen_ = true;
@@ -590,9 +598,9 @@ void MainWindow::showGraphs()
     if (exporting_)
         return; // the export reads the files and the state as they are
     clearImages();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, progressBar, imgANIM1,
-                                         imgANIM2, imgANIM3, imgANIM4, oldestYearLabel, youngestYearLabel})
+    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, progressBar,
+                                                      imgANIM1, imgANIM2, imgANIM3, imgANIM4,
+                                                      oldestYearLabel, youngestYearLabel})
         w->hide();
     // With one graph imgBIG reaches down to y 631: the climate strip goes below it instead of
     // over its rows; with two it sits between Image1 and Image2.

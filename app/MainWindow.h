@@ -3,8 +3,8 @@
 #include "animation/Animation.h"
 #include "animation/Pump.h"
 #include "app/CellPlot.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 #include "graphs/ColourKey.h"
 #include "ui/Dialogs.h"
 
@@ -41,7 +41,7 @@ public:
     /// `dialogs` and `pump` replace the real Qt dialogs and event pump (tests); null means the
     /// real ones. Construction runs buildWindow.
     explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr,
-                         std::unique_ptr<Pump> pump = nullptr, QWidget* parent = nullptr);
+                        std::unique_ptr<Pump> pump = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Session& state() { return state_; }
@@ -145,8 +145,7 @@ public:
     /// AppError when it cannot be written; nothing is then left at `path`. The page is `page`
     /// (in the coordinates of the parts' places), or else just large enough for the parts.
     void writeVector(const std::string& path,
-                     const std::vector<std::pair<ImageControl*, QPoint>>& parts,
-                     QRect page = {});
+                     const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page = {});
     /// `parts` (images of the window, each at its place) as one picture of `page` (or just
     /// large enough for the parts), on white, at the images' resolution.
     QImage composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
@@ -264,7 +263,7 @@ private:
     AnimationView::Profile shownProfile_; ///< what the animation panels show
     std::vector<int> keyGraphs_;          ///< the data sets the key is of
     ColourKey shownKey_;
-    std::vector<KeyArea> keyAreas_;       ///< where the key's items are, for their tips
+    std::vector<KeyArea> keyAreas_; ///< where the key's items are, for their tips
     bool noteCells_ = true;
     CellPlotWindow* cellPlot_ = nullptr; ///< owned as a child window
     AnimationSetup animationSetup_;
@@ -286,14 +285,14 @@ private:
     /// A colour mode was chosen (grayscale or legend, by hand or by a batch run): a complete
     /// file selection makes "Show animation" usable.
     bool colourChosen_ = false;
-    bool closing_ = false; ///< the window was closed during the playback: end it
-    bool stopKey_ = false; ///< Esc during the playback: end it
-    bool paused_ = false;  ///< Space during the playback: hold it
-    bool exporting_ = false; ///< the animation is being exported
+    bool closing_ = false;           ///< the window was closed during the playback: end it
+    bool stopKey_ = false;           ///< Esc during the playback: end it
+    bool paused_ = false;            ///< Space during the playback: hold it
+    bool exporting_ = false;         ///< the animation is being exported
     bool staticGraphsShown_ = false; ///< the static graphs are on screen, as last drawn
-    int endingSignal_ = 0;   ///< a signal ends the program
-    QString changeNotice_;   ///< a file rewritten during the last playback, and where
-    QString restingReadout_; ///< what the readout says when the pointer is on no cell
+    int endingSignal_ = 0;           ///< a signal ends the program
+    QString changeNotice_;           ///< a file rewritten during the last playback, and where
+    QString restingReadout_;         ///< what the readout says when the pointer is on no cell
     std::array<ScannedFile, 6> lastScan_{}; ///< what the last scan found in each file
     std::unique_ptr<SignalCatcher> signals_;
     bool looping_ = false; ///< L during the playback: start again after the last row

@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "ui/FrameSink.h"
 #include "core/AppError.h"
 #include "data/Paths.h"
 #include "data/RowStream.h"
+#include "ui/FrameSink.h"
 #include "ui/QtCanvas.h"
 
 #include "ui/AutoLabel.h"
@@ -85,8 +85,7 @@ public:
                                         window.imgANIM3, window.imgANIM4};
         const int left = panels[0]->x();
         for (int g = 0; g < MAXGRAPHS; ++g) {
-            images_[static_cast<std::size_t>(g)] =
-                QImage(panels[g]->size(), QImage::Format_RGB32);
+            images_[static_cast<std::size_t>(g)] = QImage(panels[g]->size(), QImage::Format_RGB32);
             images_[static_cast<std::size_t>(g)].fill(Qt::white);
             canvases_[static_cast<std::size_t>(g)] =
                 std::make_unique<QtCanvas>(images_[static_cast<std::size_t>(g)]);
@@ -155,10 +154,9 @@ public:
         }
         painter.drawImage(keyAt_, 0, key_);
         const Session& s = window_.state();
-        DrawExportBand(painter, QRect(0, size_.height() - kExportBandHeight, size_.width(),
-                                      kExportBandHeight),
-                       MainWindow::yearLineOf(row_, s.totalRows), startYear_, endYear_,
-                       position_);
+        DrawExportBand(
+            painter, QRect(0, size_.height() - kExportBandHeight, size_.width(), kExportBandHeight),
+            MainWindow::yearLineOf(row_, s.totalRows), startYear_, endYear_, position_);
         painter.end();
         // A cancel is taken while an encoder that is behind holds the frame back.
         if (!sink_.add(frame, window_.state().frameDelay,
@@ -198,9 +196,8 @@ public:
 
 } // namespace
 
-bool MainWindow::exportAnimation(const std::string& path,
-                                  const std::function<bool(int)>& progress,
-                                  std::optional<bool> asMp4)
+bool MainWindow::exportAnimation(const std::string& path, const std::function<bool(int)>& progress,
+                                 std::optional<bool> asMp4)
 {
     if (playing_)
         throw AppError("The animation cannot be saved while it plays: stop it first (Esc).");
@@ -233,7 +230,8 @@ bool MainWindow::exportAnimation(const std::string& path,
     // A file rewritten or cut short while it was read would end its rows in missing values:
     // such an export shows no run, and is not written.
     for (int g = 1; g <= setup.graphs; ++g)
-        if (const auto& rows = setup.rows[static_cast<std::size_t>(g)]; rows && rows->changedOnDisk())
+        if (const auto& rows = setup.rows[static_cast<std::size_t>(g)];
+            rows && rows->changedOnDisk())
             throw AppError(fileMessage("Unable to write to file", path) + ": " +
                            fileMessage("the data file", state_.run(g).path) +
                            " changed while the animation was exported; nothing is written");
@@ -259,14 +257,14 @@ void MainWindow::catchSignals()
 
 void MainWindow::saveAnimation()
 {
-    const auto path = dialogs_->saveFile(
-        this, QStringLiteral("Save animation"),
-        QStringLiteral("Animated GIF (*.gif);;MP4 video (*.mp4)"), dialogFolder_,
-        QStringLiteral("gif"));
+    const auto path = dialogs_->saveFile(this, QStringLiteral("Save animation"),
+                                         QStringLiteral("Animated GIF (*.gif);;MP4 video (*.mp4)"),
+                                         dialogFolder_, QStringLiteral("gif"));
     if (!path)
         return;
-    QProgressDialog dialog(QStringLiteral("Writing %1").arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
-                           QStringLiteral("Cancel"), 0, 100, this);
+    QProgressDialog dialog(
+        QStringLiteral("Writing %1").arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
+        QStringLiteral("Cancel"), 0, 100, this);
     // Shown at once and holding every window: nothing else starts meanwhile.
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);
@@ -452,7 +450,8 @@ QString MainWindow::yearLine() const
 
 void MainWindow::showPlayerState()
 {
-    const QString loop = looping_ ? QStringLiteral(", L stops looping") : QStringLiteral(", L loops");
+    const QString loop =
+        looping_ ? QStringLiteral(", L stops looping") : QStringLiteral(", L loops");
     QString text;
     if (!playing_)
         text = changeNotice_; // a file that changed during the playback stays told

@@ -6,11 +6,11 @@
 #include "app/MainWindow.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "data/Session.h"
 #include "data/BatchFile.h"
 #include "data/DataFiles.h"
 #include "data/OpenFile.h"
 #include "data/Paths.h"
+#include "data/Session.h"
 #include "data/WholeFile.h"
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
@@ -25,9 +25,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <tuple>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +43,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -64,7 +64,8 @@ public:
     }
     void message(QWidget*, const QString& text, const QString& details) override
     {
-        std::fprintf(stderr, "%s\n", qPrintable(details.isEmpty() ? text : text + QStringLiteral(": ") + details));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(details.isEmpty() ? text : text + QStringLiteral(": ") + details));
     }
     /// A batch run asks nothing: it does what its file says.
     bool ask(QWidget*, const QString&) override { return false; }
@@ -139,8 +140,8 @@ void reportWritten(bool everyFrame)
     // Frame files (name_00001.png) come panel after panel at each frame: count them per panel.
     const auto isFrame = [everyFrame](const std::string& path) {
         const auto underscore = path.rfind('_');
-        return everyFrame && underscore != std::string::npos &&
-               path.size() == underscore + 10 && path.compare(path.size() - 4, 4, ".png") == 0;
+        return everyFrame && underscore != std::string::npos && path.size() == underscore + 10 &&
+               path.compare(path.size() - 4, 4, ".png") == 0;
     };
     std::vector<std::pair<std::string, int>> panels;
     for (const std::string& path : written) {
@@ -231,7 +232,8 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
         other = ScanRun(files[1]);
     stopIfInterrupted();
     // A figure of nothing is an error, not an empty picture; rows that end early are said.
-    for (const ExploredRun* r : {&run, other ? &*other : static_cast<const ExploredRun*>(nullptr)}) {
+    for (const ExploredRun* r :
+         {&run, other ? &*other : static_cast<const ExploredRun*>(nullptr)}) {
         if (!r)
             continue;
         if (const std::string why = WhyNoFigure(*r); !why.empty())
@@ -249,12 +251,14 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     ExploreFigure figure(&plot);
     FigureContent content;
     const std::int64_t total = std::max(run.scanned.rows, other ? other->scanned.rows : 0);
-    content.window.oldYear = o.years ? static_cast<double>(o.years->first) : static_cast<double>(total);
+    content.window.oldYear =
+        o.years ? static_cast<double>(o.years->first) : static_cast<double>(total);
     content.window.youngYear = o.years ? static_cast<double>(o.years->second) : 0;
     content.window.topMm = o.depth ? o.depth->first : 0;
-    content.window.bottomMm = o.depth ? o.depth->second
-                                      : static_cast<double>(run.scanned.cols) * run.thickness;
-    content.title = !o.title.empty() ? VisibleText(o.title) : ViewTitle(run, other ? &*other : nullptr);
+    content.window.bottomMm =
+        o.depth ? o.depth->second : static_cast<double>(run.scanned.cols) * run.thickness;
+    content.title =
+        !o.title.empty() ? VisibleText(o.title) : ViewTitle(run, other ? &*other : nullptr);
     content.barLabel = BarLabel(run, other ? &*other : nullptr);
     content.difference = other.has_value();
     figure.show(content);
@@ -423,8 +427,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (!parser.isSet(figure))
-        for (const QCommandLineOption* o : {&cmap, &reversed, &log, &range, &years, &depth, &size,
-                                            &dpi, &title, &mean})
+        for (const QCommandLineOption* o :
+             {&cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
             if (parser.isSet(*o)) {
                 std::fprintf(stderr, "vosterim-render: --%s goes with --figure only\n",
                              qPrintable(o->names().front()));
@@ -599,7 +603,8 @@ int main(int argc, char* argv[])
             if (parser.isSet(pdf) || parser.isSet(svg))
                 throw AppError("--pdf and --svg write the static graphs, but the batch file of \"" +
                                batchFolder + "\" plays the animation");
-            for (const auto& [file, asMp4] : {std::pair{gifFile, false}, std::pair{mp4File, true}}) {
+            for (const auto& [file, asMp4] :
+                 {std::pair{gifFile, false}, std::pair{mp4File, true}}) {
                 if (file.empty())
                     continue;
                 const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -630,8 +635,8 @@ int main(int argc, char* argv[])
             std::vector<std::pair<QImage, std::string>> images;
             for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})
                 if (image->isVisibleTo(&window))
-                    images.emplace_back(image->image(),
-                                        fileIn(output, image->objectName() + QStringLiteral(".png")));
+                    images.emplace_back(image->image(), fileIn(output, image->objectName() +
+                                                                           QStringLiteral(".png")));
             // The drawing area as the window shows it, images over one another as placed, from
             // the colour key down: the key and the images only, none of the window's buttons.
             const QRect area(0, window.imgKey->y(), window.width(),
@@ -646,9 +651,9 @@ int main(int argc, char* argv[])
             std::vector<std::string> planned;
             for (const auto& [image, path] : images)
                 planned.push_back(path);
-            for (const auto& [wanted, name] : {std::pair{parser.isSet(pdf), "/drawing.pdf"},
-                                               std::pair{parser.isSet(svg), "/drawing.svg"},
-                                               std::pair{true, "/key.png"}})
+            for (const auto& [wanted, name] :
+                 {std::pair{parser.isSet(pdf), "/drawing.pdf"},
+                  std::pair{parser.isSet(svg), "/drawing.svg"}, std::pair{true, "/key.png"}})
                 if (wanted)
                     planned.push_back(output + name);
             for (const std::string& path : planned)

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
             while (p < stop && static_cast<unsigned char>(*p) <= 32)
                 ++p;
             const char* q = p;
-            while (q < stop && static_cast<unsigned char>(*q) > 32)
+            while (q<stop&& static_cast<unsigned char>(*q)> 32)
                 ++q;
             if (q > p) {
                 double value;

@@ -11,9 +11,9 @@
 #include "ui/Dialogs.h"
 
 #include <benchmark/benchmark.h>
-#include <qcustomplot.h>
 #include <QApplication>
 #include <QComboBox>
+#include <qcustomplot.h>
 #include <QEventLoop>
 #include <QTimer>
 

@@ -15,9 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <string_view>
 #include <QApplication>
 #include <QStandardPaths>
+#include <string_view>
 
 namespace {
 
@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     const bool gifOnly = argc > 1 && std::string_view(argv[1]) == "--gif-only";
     const bool ffmpeg =
         !gifOnly && !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vosterim-bench-export";
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / "vosterim-bench-export";
     std::filesystem::create_directories(out);
     double play = 1e300, gif = 1e300, mp4 = 1e300;
     for (int round = 0; round < 3; ++round) {
@@ -79,11 +80,11 @@ int main(int argc, char** argv)
             mp4 = std::min(mp4, msSince(start));
         }
     }
-    std::printf("Two files of 10000 x 200 at yearStep 10 (1000 frames), best of 3 rounds:\n"
-                "  played at frameDelay 1: %.0f ms\n"
-                "  exported to GIF:       %.0f ms, %.2f times the playback (goal <= 1.0), %.0f kB\n",
-                play, gif, gif / play,
-                std::filesystem::file_size(out / "anim.gif") / 1024.0);
+    std::printf(
+        "Two files of 10000 x 200 at yearStep 10 (1000 frames), best of 3 rounds:\n"
+        "  played at frameDelay 1: %.0f ms\n"
+        "  exported to GIF:       %.0f ms, %.2f times the playback (goal <= 1.0), %.0f kB\n",
+        play, gif, gif / play, std::filesystem::file_size(out / "anim.gif") / 1024.0);
     if (ffmpeg)
         std::printf("  exported to MP4:       %.0f ms, %.2f times the playback, %.0f kB\n", mp4,
                     mp4 / play, std::filesystem::file_size(out / "anim.mp4") / 1024.0);

@@ -6,9 +6,9 @@
 // temporary folder (or VOSTERIM_BENCH_DIR) and kept for later runs.
 
 #include "BenchFiles.h"
-#include "data/Session.h"
 #include "data/CellSeries.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 
 #include <benchmark/benchmark.h>

@@ -74,8 +74,8 @@ int main(int argc, char** argv)
     const std::string render = (here.parent_path() / "vosterim-render").string();
     for (const int rows : {100000, 1000000}) {
         const std::string data = benchFile(1, rows, 200);
-        const fs::path batch = fs::temp_directory_path() / ("vosterim-bench-launch-" +
-                                                            std::to_string(rows));
+        const fs::path batch =
+            fs::temp_directory_path() / ("vosterim-bench-launch-" + std::to_string(rows));
         const fs::path output = batch / "out";
         fs::create_directories(batch);
         std::ofstream(batch / "TDGraphBatch.txt") << "1\n" << data << "\ngrayscale\ngraphs\n";
@@ -93,9 +93,10 @@ int main(int argc, char** argv)
                     rows, static_cast<double>(fs::file_size(data)) / 1e6, median(renderMs),
                     median(bareMs), median(renderMs) / median(bareMs), runs);
         if (numpy && rows == 100000) {
-            const std::string script = (fs::path(VOSTERIM_SOURCE_DIR) / "bench" /
-                                        "numpy_reference.py").string();
-            const double ms = timed({"/usr/bin/python3", script, data, (batch / "numpy.png").string()});
+            const std::string script =
+                (fs::path(VOSTERIM_SOURCE_DIR) / "bench" / "numpy_reference.py").string();
+            const double ms =
+                timed({"/usr/bin/python3", script, data, (batch / "numpy.png").string()});
             std::printf("numpy.loadtxt + matplotlib over the same file: %.0f ms, %.1f times "
                         "vosterim-render's\n",
                         ms, ms / median(renderMs));

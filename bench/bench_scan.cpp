@@ -5,8 +5,8 @@
 
 #include "BenchFiles.h"
 #include "BenchReport.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 
 #include <benchmark/benchmark.h>
 

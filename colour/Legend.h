@@ -10,8 +10,8 @@ struct Session;
 /// "leg" (site1.asg gives site1.leg).
 std::string LegendFileName(const std::string& dataFile1);
 
-/// Reads the legend file beside data file 1 into legendCount and Legend[1..legendCount]: a first line
-/// with the class count (1 to 14), then per class the class number (ignored), low, high, the
+/// Reads the legend file beside data file 1 into legendCount and Legend[1..legendCount]: a first
+/// line with the class count (1 to 14), then per class the class number (ignored), low, high, the
 /// colour and the rest of the line as its text. Throws AppError when the file cannot be opened
 /// or read, or announces a class count outside 1..14 (then Legend and legendCount are untouched).
 void ReadLegendFile(Session& state);

@@ -2,8 +2,8 @@
 
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "data/Session.h"
 #include "data/OpenFile.h"
+#include "data/Session.h"
 #include "data/WholeFile.h"
 
 #include <cerrno>

@@ -21,17 +21,17 @@ struct FileStamp {
 class RowIndex {
 public:
     struct Entry {
-        long long row;         ///< data row, from 1
-        std::int64_t offset;   ///< byte offset of its start in the file
-        long long line;        ///< line of the file at that offset
+        long long row;       ///< data row, from 1
+        std::int64_t offset; ///< byte offset of its start in the file
+        long long line;      ///< line of the file at that offset
         bool operator==(const Entry&) const = default;
     };
 
-    std::string path;  ///< the file, as named when it was scanned
-    FileStamp stamp;   ///< the file as it was scanned
-    long long cols = 0;           ///< values per row
-    long long rowsComplete = 0;   ///< rows read whole from the start
-    bool endedByError = false;    ///< a read error in row rowsComplete + 1 ended the rows
+    std::string path;           ///< the file, as named when it was scanned
+    FileStamp stamp;            ///< the file as it was scanned
+    long long cols = 0;         ///< values per row
+    long long rowsComplete = 0; ///< rows read whole from the start
+    bool endedByError = false;  ///< a read error in row rowsComplete + 1 ended the rows
 
     /// The index was noted for the file `file` as it is now (stamped `now`) read in rows of
     /// `valuesPerRow` values, and notes a row: a reading of that file may go through it. Any

@@ -44,8 +44,8 @@ struct CellSeries {
     int decimals = -1;
     /// Empty when everything was read; otherwise a sentence naming the file (and the line of a
     /// read error): the file changed on disk or vanished since it was drawn (then no values),
-    /// has no value in the first line of a file without a header (no values), or a bad value at some line ends its rows (the values
-    /// before it stand).
+    /// has no value in the first line of a file without a header (no values), or a bad value at
+    /// some line ends its rows (the values before it stand).
     std::string message;
     bool cancelled = false; ///< the read stopped at the cancel flag: no values are kept
 };

@@ -82,11 +82,12 @@ std::string CellTables(const CellSeries& series, const std::string& fileName, lo
     // The history: oldest year first, as the file holds the rows.
     out += "year_bp";
     out += separator;
-    out += TableField(fileName + " column " + std::to_string(column) +
-                          (series.thickness > 0 ? " (" + mm(column - 1) + " to " + mm(column) + " mm)"
-                                                : std::string()) +
-                          units,
-                      style);
+    out +=
+        TableField(fileName + " column " + std::to_string(column) +
+                       (series.thickness > 0 ? " (" + mm(column - 1) + " to " + mm(column) + " mm)"
+                                             : std::string()) +
+                       units,
+                   style);
     out += '\n';
     for (std::size_t i = 0; i < series.history.size(); ++i) {
         out += std::to_string(totalRows - static_cast<long long>(i));
@@ -100,8 +101,8 @@ std::string CellTables(const CellSeries& series, const std::string& fileName, lo
     out += separator;
     out += "depth_bottom_mm";
     out += separator;
-    out += TableField(fileName + " year " + std::to_string(totalRows + 1 - profileRow) + " BP (row " +
-                          std::to_string(profileRow) + ")" + units,
+    out += TableField(fileName + " year " + std::to_string(totalRows + 1 - profileRow) +
+                          " BP (row " + std::to_string(profileRow) + ")" + units,
                       style);
     out += '\n';
     for (std::size_t i = 0; i < series.profile.size(); ++i) {

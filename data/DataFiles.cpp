@@ -2,8 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
-#include "data/Session.h"
 #include "data/RowScan.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 
 #include <algorithm>

@@ -91,10 +91,10 @@ std::string FileSummary(const ScannedFile& file);
 /// empty otherwise.
 std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 
-/// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the time
-/// and depth windows, totalRows, layerThickness, the units and the colour range of each data set.
-/// Keeps no values. A headerless file gives its range (its rows to the end of the file, as many
-/// values per row as its first line holds) but no counts; a read error in its rows ends them
+/// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the
+/// time and depth windows, totalRows, layerThickness, the units and the colour range of each data
+/// set. Keeps no values. A headerless file gives its range (its rows to the end of the file, as
+/// many values per row as its first line holds) but no counts; a read error in its rows ends them
 /// silently. With `GuardRows` a read error in the data rows of a file with a header silently
 /// ends that file's rows; without it the error propagates. Open and header errors always
 /// propagate as AppError; the ranges are then left unwidened. Returns what each file held

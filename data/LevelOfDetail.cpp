@@ -32,8 +32,8 @@ std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int
 }
 
 std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last, int pixels,
-                                        const std::function<double(std::int64_t)>& start,
-                                        double width)
+                                           const std::function<double(std::int64_t)>& start,
+                                           double width)
 {
     std::vector<std::int64_t> rows;
     for (const std::int64_t row : RowPerPixel(first, last, pixels, start, width))

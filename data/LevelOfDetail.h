@@ -11,8 +11,8 @@
 /// pixel column, the same rows the static graphs leave visible. Cell edges are rounded as the
 /// drawing rounds them (half to even).
 std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last, int pixels,
-                                        const std::function<double(std::int64_t)>& start,
-                                        double width);
+                                           const std::function<double(std::int64_t)>& start,
+                                           double width);
 
 /// The same, pixel column by pixel column: the row left visible in each of the columns
 /// 0..`pixels` - 1, or `first` - 1 where no row covers it. With `closeGaps`, a pixel left

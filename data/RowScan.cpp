@@ -128,10 +128,8 @@ void ScanRows(TextFile& file, long long rows, long long cols, RowScanResult& res
             const double lo = result.low;
             const double hi = result.high;
             const long long every = std::max<long long>(split.checkpointRows, 1);
-            worker = std::thread([&half, path = file.path(), stamp = index.stamp, join, cols,
-                                  every, lo, hi] {
-                half.run(path, stamp, join, cols, every, lo, hi);
-            });
+            worker = std::thread([&half, path = file.path(), stamp = index.stamp, join, cols, every,
+                                  lo, hi] { half.run(path, stamp, join, cols, every, lo, hi); });
         }
     }
     auto stopWorker = [&] {

@@ -8,7 +8,7 @@ class TextFile;
 
 /// What reading the data rows of a file found.
 struct RowScanResult {
-    double low, high;  ///< the range widened by every value read that is not missing
+    double low, high;   ///< the range widened by every value read that is not missing
     long long rows = 0; ///< whole rows read
 };
 
@@ -20,8 +20,9 @@ struct RowScanSplit {
 
 /// Reads up to `rows` data rows of `cols` numbers each from where `file` stands (the first data
 /// row; a negative `rows`: rows up to the end of the file), widening [low, high] by every value
-/// that is not missing, and notes where the rows start in `index`. A read error ends the rows: it propagates as AppError after `result`
-/// holds what was read before it (the range of every value before the error, the whole rows).
+/// that is not missing, and notes where the rows start in `index`. A read error ends the rows: it
+/// propagates as AppError after `result` holds what was read before it (the range of every value
+/// before the error, the whole rows).
 ///
 /// A large file is read by two threads: this one from the first row, another from the first
 /// line after the middle of the rows, taken as the start of a row. When this thread reaches

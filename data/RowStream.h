@@ -91,6 +91,6 @@ private:
     double missing_ = 0;
     std::vector<long long> columns_;
     std::vector<double> values_;
-    RowIndex index_; ///< where rows read so far start
+    RowIndex index_;          ///< where rows read so far start
     long long wholeRows_ = 0; ///< rows the loading scan read whole (when its index was taken)
 };

@@ -175,8 +175,8 @@ private:
     std::vector<char> buffer_;
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
-    bool endOfData_ = false; // nothing more can be read from the file (end or Ctrl-Z seen)
-    bool lastWasCR_ = false; // the last character consumed was a CR: an LF now ends no line
+    bool endOfData_ = false;     // nothing more can be read from the file (end or Ctrl-Z seen)
+    bool lastWasCR_ = false;     // the last character consumed was a CR: an LF now ends no line
     std::int64_t endOffset_ = 0; // offset in the file of end_
     std::size_t readSize_ = kBufferSize; // most bytes the next fill reads
     long long line_ = 1;

@@ -137,7 +137,8 @@ WholeFile::WholeFile(const std::string& path, std::string words)
         }
         if (!S_ISDIR(st.st_mode))
             fail(std::strerror(ENOTDIR));
-        Fd next(::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd next(
+            ::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0)
             fail(std::strerror(errno));
         folder.reset(next.release());
@@ -164,14 +165,15 @@ WholeFile::WholeFile(const std::string& path, std::string words)
     // permissions.
     std::random_device seed;
     std::mt19937 random(seed());
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = ".vosterim-";
         for (int i = 0; i < 8; ++i)
             temporary_ += kLetters[random() % (sizeof kLetters - 1)];
-        fd_ = ::openat(folder.get(), temporary_.c_str(),
-                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       replacing_ ? 0600 : 0666);
+        fd_ =
+            ::openat(folder.get(), temporary_.c_str(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing_ ? 0600 : 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }

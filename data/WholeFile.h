@@ -34,8 +34,7 @@ public:
 
     void write(const char* data, std::size_t size);
     /// Any run of bytes with data() and size() (std::string, QByteArray).
-    template <class Bytes>
-    void write(const Bytes& bytes)
+    template <class Bytes> void write(const Bytes& bytes)
     {
         write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(bytes.size()));
     }
@@ -60,6 +59,6 @@ private:
     bool replacing_ = false; ///< a file stands at the target
     uid_t owner_ = 0;        ///< the owner and group the file put in place takes
     gid_t group_ = 0;
-    mode_t mode_ = 0;        ///< and its permissions (replacing only)
+    mode_t mode_ = 0; ///< and its permissions (replacing only)
     bool committed_ = false;
 };

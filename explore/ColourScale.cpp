@@ -15,9 +15,12 @@ struct Named {
     const char* name;
 };
 constexpr Named kNames[] = {
-    {ColourMap::Grayscale, "grayscale"}, {ColourMap::Legend, "legend"},
-    {ColourMap::Viridis, "viridis"},     {ColourMap::Cividis, "cividis"},
-    {ColourMap::Magma, "magma"},         {ColourMap::Inferno, "inferno"},
+    {ColourMap::Grayscale, "grayscale"},
+    {ColourMap::Legend, "legend"},
+    {ColourMap::Viridis, "viridis"},
+    {ColourMap::Cividis, "cividis"},
+    {ColourMap::Magma, "magma"},
+    {ColourMap::Inferno, "inferno"},
     {ColourMap::Diverging, "blue-white-red"},
 };
 
@@ -77,7 +80,8 @@ TColor ColourScale::colourOf(double value, const Session* state) const
         // The legend's own classes: exact colours, whatever the range.
         if (!state)
             return missing;
-        return ColourOf(state->legend[static_cast<std::size_t>(ClassOfValue(*state, value))].colour);
+        return ColourOf(
+            state->legend[static_cast<std::size_t>(ClassOfValue(*state, value))].colour);
     }
     const double at = position(value);
     if (std::isnan(at))
@@ -100,7 +104,8 @@ std::optional<double> Percentile(std::vector<double> values, double percent)
     if (values.empty())
         return std::nullopt;
     std::sort(values.begin(), values.end());
-    const double at = std::clamp(percent, 0.0, 100.0) / 100 * static_cast<double>(values.size() - 1);
+    const double at =
+        std::clamp(percent, 0.0, 100.0) / 100 * static_cast<double>(values.size() - 1);
     const auto below = static_cast<std::size_t>(std::floor(at));
     const std::size_t above = std::min(below + 1, values.size() - 1);
     return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
@@ -108,8 +113,8 @@ std::optional<double> Percentile(std::vector<double> values, double percent)
 
 std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& shown,
                                     double fileLow, double fileHigh,
-                                    std::optional<std::pair<double, double>> typed,
-                                    bool difference, bool logarithmic)
+                                    std::optional<std::pair<double, double>> typed, bool difference,
+                                    bool logarithmic)
 {
     double low = 0, high = 1;
     if (fileLow <= fileHigh) {

@@ -31,9 +31,9 @@ struct ColourScale {
     ColourMap map = ColourMap::Viridis;
     bool reversed = false;
     bool logarithmic = false;
-    double low = 0, high = 1;        ///< the ends of the scale (low < high)
-    TColor missing = CLMISSING;      ///< a missing value (-999)
-    TColor underRange = 0x808080;    ///< on a log scale, a value at or below 0 (grey)
+    double low = 0, high = 1;     ///< the ends of the scale (low < high)
+    TColor missing = CLMISSING;   ///< a missing value (-999)
+    TColor underRange = 0x808080; ///< on a log scale, a value at or below 0 (grey)
 
     /// The colour of `value` (00BBGGRR); values outside the range take the colour of the
     /// nearer end. `state` gives the legend for the Legend map.
@@ -71,5 +71,5 @@ enum class RangeFrom { File, View, Percentiles, Typed };
 /// it (values beyond take the colour of the nearer end), ends too close together are widened.
 std::pair<double, double> ScaleEnds(RangeFrom from, const std::vector<double>& shown,
                                     double fileLow, double fileHigh,
-                                    std::optional<std::pair<double, double>> typed,
-                                    bool difference, bool logarithmic);
+                                    std::optional<std::pair<double, double>> typed, bool difference,
+                                    bool logarithmic);

@@ -3,12 +3,12 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/NumberText.h"
-#include "data/Session.h"
+#include "data/LevelOfDetail.h"
 #include "data/RowStream.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "explore/ColourScale.h"
 #include "explore/Difference.h"
-#include "data/LevelOfDetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 /// fit, else the one left visible in each pixel.
 struct Axis {
     std::vector<std::int64_t> cellOf;
-    std::int64_t first = 0, last = 0; ///< the first and last cell in the window
+    std::int64_t first = 0, last = 0;       ///< the first and last cell in the window
     double firstCentre = 0, lastCentre = 0; ///< in cells: cell c spans [c, c + 1)
     double size = 1;                        ///< of a cell of the view, in cells
     bool thinned = false;
@@ -79,8 +79,8 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
     }
     const double perCell = pixels / (to - from);
     axis.cellOf = RowPerPixel(
-        first, last, pixels, [&](std::int64_t c) { return (static_cast<double>(c) - from) * perCell; },
-        perCell, true);
+        first, last, pixels,
+        [&](std::int64_t c) { return (static_cast<double>(c) - from) * perCell; }, perCell, true);
     for (std::int64_t& c : axis.cellOf)
         if (c < first)
             c = 0;
@@ -348,7 +348,8 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
         return out;
     out.width = static_cast<int>(plan.rowOfCell.size());
     out.height = static_cast<int>(plan.columnOfCell.size());
-    const std::size_t cells = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    const std::size_t cells =
+        static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
     out.first.assign(cells, kNaN);
     if (other)
         out.second.assign(cells, kNaN);
@@ -362,9 +363,8 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
     if (other) {
         std::vector<std::int64_t> paired;
         for (const std::int64_t c : plan.columnOfCell)
-            paired.push_back(c > 0 ? PairedColumn(c, run.thickness, other->thickness,
-                                                  other->scanned.cols)
-                                   : 0);
+            paired.push_back(
+                c > 0 ? PairedColumn(c, run.thickness, other->thickness, other->scanned.cols) : 0);
         s.columns2 = distinctColumns(paired, s.place2);
     }
     s.rowsToRead = mean && plan.thinnedRows ? plan.lastRow - plan.firstRow + 1 : out.width;
@@ -398,7 +398,8 @@ std::string ViewUnits(const ExploredRun& run, const ExploredRun* other)
     const std::string& a = run.scanned.units;
     if (!other || other->scanned.units == a)
         return a;
-    return (a.empty() ? "?" : a) + " - " + (other->scanned.units.empty() ? "?" : other->scanned.units);
+    return (a.empty() ? "?" : a) + " - " +
+           (other->scanned.units.empty() ? "?" : other->scanned.units);
 }
 
 std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other)
@@ -445,6 +446,7 @@ std::string WhyNoFigure(const ExploredRun& run)
     if (std::string why = WhyNoDepthAxis(run); !why.empty())
         return why;
     if (!run.scanned.anyValue)
-        return fileMessage("Nothing to draw in", run.path) + ": it holds no value (only missing ones)";
+        return fileMessage("Nothing to draw in", run.path) +
+               ": it holds no value (only missing ones)";
     return {};
 }

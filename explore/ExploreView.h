@@ -52,10 +52,10 @@ struct ViewPlan {
     std::vector<std::int64_t> rowOfCell;
     /// The same for the columns, from the surface down.
     std::vector<std::int64_t> columnOfCell;
-    double firstYear = 0, lastYear = 0; ///< years BP of the centres of the first and last cell
-    double firstMm = 0, lastMm = 0;     ///< depths of the centres of the first and last cell
-    double cellYears = 1, cellMm = 0;   ///< the size of a cell along each axis
-    bool thinnedRows = false;           ///< the rows are more than the pixels
+    double firstYear = 0, lastYear = 0;     ///< years BP of the centres of the first and last cell
+    double firstMm = 0, lastMm = 0;         ///< depths of the centres of the first and last cell
+    double cellYears = 1, cellMm = 0;       ///< the size of a cell along each axis
+    bool thinnedRows = false;               ///< the rows are more than the pixels
     std::int64_t firstRow = 0, lastRow = 0; ///< the first and last row in the window
     bool empty() const { return rowOfCell.empty() || columnOfCell.empty(); }
 };

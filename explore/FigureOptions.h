@@ -18,23 +18,23 @@ struct FigureOptions {
     bool reversed = false;
     bool logarithmic = false;
     bool mean = false; ///< a pixel shows the mean of its years, not the last one
-    std::optional<std::pair<double, double>> range;        ///< the colour scale's low and high
+    std::optional<std::pair<double, double>> range;             ///< the colour scale's low and high
     std::optional<std::pair<std::int64_t, std::int64_t>> years; ///< oldest and youngest, BP
-    std::optional<std::pair<double, double>> depth;        ///< top and bottom, mm
-    int width = 1800, height = 1050;                       ///< px: 6 x 3.5 inches at 300 dpi
+    std::optional<std::pair<double, double>> depth;             ///< top and bottom, mm
+    int width = 1800, height = 1050;                            ///< px: 6 x 3.5 inches at 300 dpi
     int dpi = 300;
     std::string title; ///< empty: the file's bare name and units
 
     /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case).
     void setFormatOf(const std::string& path);
-    void setMap(const std::string& text);                 ///< --cmap NAME
-    void setRange(const std::string& text);               ///< --range MIN:MAX, MIN below MAX
-    void setYears(const std::string& text);               ///< --years OLD:YOUNG, OLD older
-    void setDepth(const std::string& text);               ///< --depth TOP:BOTTOM, TOP above
+    void setMap(const std::string& text);   ///< --cmap NAME
+    void setRange(const std::string& text); ///< --range MIN:MAX, MIN below MAX
+    void setYears(const std::string& text); ///< --years OLD:YOUNG, OLD older
+    void setDepth(const std::string& text); ///< --depth TOP:BOTTOM, TOP above
     /// --size WxH, 100 to 20000 px each way, at most kMostPixels in all
     void setSize(const std::string& text);
     static constexpr long long kMostPixels = 40'000'000;
-    void setDpi(const std::string& text);                 ///< --dpi N, 100 to 600
+    void setDpi(const std::string& text); ///< --dpi N, 100 to 600
     /// Options that do not go together: a log scale of a typed range with no value above 0;
     /// a size too small, at the resolution asked for, to hold the axes (whySizeTooSmall).
     void check() const;

@@ -123,7 +123,8 @@ bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atom
     const auto rows = static_cast<std::size_t>(std::max<long long>(run.scanned.rows, 0));
     const auto cols = static_cast<std::size_t>(std::max<long long>(run.scanned.cols, 0));
     if (rows == 0 || cols == 0)
-        throw AppError(fileMessage("Nothing to write of", dataFile) + ": it has no rows or no layers");
+        throw AppError(fileMessage("Nothing to write of", dataFile) +
+                       ": it has no rows or no layers");
     if (!(run.thickness > 0) || !std::isfinite(run.thickness * static_cast<double>(cols)))
         throw AppError(fileMessage("Nothing to write of", dataFile) +
                        ": its layer thickness is not a positive number of mm");
@@ -172,8 +173,8 @@ bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atom
     const int valueDims[2] = {timeDim, depthDim};
     check(nc_def_var(nc.id, name.c_str(), NC_DOUBLE, 2, valueDims, &valueVar), out);
     // Blocks (and chunks) of up to 512 rows and about 4 MB: flat memory also for wide files.
-    const std::size_t blockRows =
-        std::clamp<std::size_t>((std::size_t{4} << 20) / (cols * sizeof(double)), 1, std::min<std::size_t>(rows, 512));
+    const std::size_t blockRows = std::clamp<std::size_t>(
+        (std::size_t{4} << 20) / (cols * sizeof(double)), 1, std::min<std::size_t>(rows, 512));
     const std::size_t chunks[2] = {blockRows, cols};
     check(nc_def_var_chunking(nc.id, valueVar, NC_CHUNKED, chunks), out);
     check(nc_def_var_deflate(nc.id, valueVar, 1, 1, 4), out);
@@ -203,8 +204,9 @@ bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atom
     if (!run.scanned.endedBecause.empty())
         text(nc.id, NC_GLOBAL, "comment",
              "the rows of the file end early" +
-                 (run.scanned.endedAtLine > 0 ? " at line " + std::to_string(run.scanned.endedAtLine)
-                                              : std::string()) +
+                 (run.scanned.endedAtLine > 0
+                      ? " at line " + std::to_string(run.scanned.endedAtLine)
+                      : std::string()) +
                  ": " + run.scanned.endedBecause + "; the later years are fill values",
              out);
     check(nc_enddef(nc.id), out);

@@ -9,7 +9,7 @@
 /// cut at every two-byte marker FF FE. (FF FE also starts a UTF-16 file, which the program does
 /// not read as text anyway.) Seeds are written in this form by scripts/make_fuzz_seeds.py.
 inline std::vector<std::string> splitPieces(const std::uint8_t* data, std::size_t size,
-                                           std::size_t skip)
+                                            std::size_t skip)
 {
     std::vector<std::string> parts(1);
     for (std::size_t i = skip; i < size; ++i) {

@@ -12,8 +12,8 @@
 #include "animation/RecordingView.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 #include "FuzzInput.h"
 #include "FuzzPieces.h"
 #include "graphs/CellMap.h"
@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[0];
     const std::vector<std::string> parts = splitPieces(data, size, 6);
     Session s;
-    s.run(1).path = writeInput(reinterpret_cast<const std::uint8_t*>(parts[0].data()), parts[0].size(),
-                         "data1.asg");
+    s.run(1).path = writeInput(reinterpret_cast<const std::uint8_t*>(parts[0].data()),
+                               parts[0].size(), "data1.asg");
     if (parts.size() > 1 && !parts[1].empty())
         s.run(2).path = writeInput(reinterpret_cast<const std::uint8_t*>(parts[1].data()),
-                             parts[1].size(), "data2.asg");
+                                   parts[1].size(), "data2.asg");
     else if (flags & 16)
         s.run(2).path = s.run(1).path;
     // The legend lies beside data file 1, as the program finds it.

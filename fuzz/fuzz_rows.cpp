@@ -52,8 +52,9 @@ Outcome scan(const std::string& path, long long rows, long long cols, const RowS
 /// them, the row it lies in keeping the values before it.
 std::vector<std::vector<double>> grid(const std::string& path, long long rows, long long cols)
 {
-    std::vector<std::vector<double>> g(static_cast<std::size_t>(rows) + 1,
-                                       std::vector<double>(static_cast<std::size_t>(cols), MISSING));
+    std::vector<std::vector<double>> g(
+        static_cast<std::size_t>(rows) + 1,
+        std::vector<double>(static_cast<std::size_t>(cols), MISSING));
     TextFile file(path);
     file.skipLine();
     try {
@@ -83,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome alone = scan(path, rows, cols, {std::int64_t(1) << 40, 1});
     const Outcome split = scan(path, rows, cols, {0, every});
-    check(alone.result.low == split.result.low && alone.result.high == split.result.high,
-          "range");
+    check(alone.result.low == split.result.low && alone.result.high == split.result.high, "range");
     check(alone.result.rows == split.result.rows, "rows");
     check(alone.error == split.error, "error");
     check(alone.index.rowsComplete == split.index.rowsComplete &&
@@ -110,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 const long long c = columns[i];
                 const double expected =
-                    c > cols ? MISSING
-                             : whole[static_cast<std::size_t>(row)][static_cast<std::size_t>(c - 1)];
-                check(values[i] == expected ||
-                          (values[i] != values[i] && expected != expected),
+                    c > cols
+                        ? MISSING
+                        : whole[static_cast<std::size_t>(row)][static_cast<std::size_t>(c - 1)];
+                check(values[i] == expected || (values[i] != values[i] && expected != expected),
                       "a row taken alone");
             }
         }

@@ -1,7 +1,7 @@
 // The loading scan of a data file, with and without its row guard.
 #include "core/AppError.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 #include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -2,18 +2,18 @@
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
-#include "data/Session.h"
 #include "data/Paths.h"
+#include "data/Session.h"
 #include "graphs/Canvas.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kLine = 15;   ///< height of a line of the key, px
-constexpr int kBox = 11;    ///< side of a colour box, px
-constexpr int kRamp = 48;   ///< width of a grey ramp, px
-constexpr int kGap = 10;    ///< between two items, px
+constexpr int kLine = 15; ///< height of a line of the key, px
+constexpr int kBox = 11;  ///< side of a colour box, px
+constexpr int kRamp = 48; ///< width of a grey ramp, px
+constexpr int kGap = 10;  ///< between two items, px
 
 std::string number(double v)
 {
@@ -80,8 +80,8 @@ ColourKey MakeColourKey(const Session& s, const std::vector<int>& graphs)
             if (name.empty())
                 name = "class " + std::to_string(k);
             key.classes.push_back({ColourOf(rec.colour), name,
-                                   "class " + std::to_string(k) + ": " + number(rec.low) +
-                                       " to " + number(rec.high)});
+                                   "class " + std::to_string(k) + ": " + number(rec.low) + " to " +
+                                       number(rec.high)});
         }
         return key;
     }
@@ -117,13 +117,16 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
         // A data set without a value (all missing, or rows that ended at once) has no range:
         // its bounds are the scan's start values, which would read as "1e+27 ... -1e+27".
         if (!(r.low <= r.high)) {
-            items.push_back({0, false, {}, r.label + ": no values",
-                             r.label + ": no values (every cell is missing)", false});
+            items.push_back({0,
+                             false,
+                             {},
+                             r.label + ": no values",
+                             r.label + ": no values (every cell is missing)",
+                             false});
             continue;
         }
         items.push_back({0, true, r.label + ": " + number(r.low), number(r.high),
-                         r.label + ": white at " + number(r.low) + ", black at " +
-                             number(r.high)});
+                         r.label + ": white at " + number(r.low) + ", black at " + number(r.high)});
     }
     items.push_back({key.missing.colour, false, {}, key.missing.text, key.missing.tip});
 
@@ -154,9 +157,9 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
         const Item& it = items[i];
         const int left = flows ? place[i].first
                                : static_cast<int>(i % static_cast<std::size_t>(perLine)) * share;
-        const int y = (flows ? place[i].second
-                             : static_cast<int>(i / static_cast<std::size_t>(perLine))) *
-                      kLine;
+        const int y =
+            (flows ? place[i].second : static_cast<int>(i / static_cast<std::size_t>(perLine))) *
+            kLine;
         const int cell = flows ? natural(it) : share;
         int at = left;
         const int room = cell - kGap;

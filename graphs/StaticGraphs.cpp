@@ -4,10 +4,10 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
-#include "data/LevelOfDetail.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/LevelOfDetail.h"
 #include "data/Paths.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "graphs/Canvas.h"
 #include "graphs/CellMap.h"
@@ -22,11 +22,12 @@ using i64 = std::int64_t;
 
 /// What differs between the three blocks of the static graphs.
 struct BlockTraits {
-    int number;          ///< 1, 2 or 3, for the caller's visibility rules
-    int dataSet;         ///< 1 or 2: the file, the title's units and the grey range
-    bool legendStep;     ///< read the legend first (class mode)
-    bool resetThickness; ///< column thickness back to 50 mm first
-    bool padMissingTop;  ///< file with a header: depthWindowEnd cells a row, the first SkipCols missing
+    int number;             ///< 1, 2 or 3, for the caller's visibility rules
+    int dataSet;            ///< 1 or 2: the file, the title's units and the grey range
+    bool legendStep;        ///< read the legend first (class mode)
+    bool resetThickness;    ///< column thickness back to 50 mm first
+    bool padMissingTop;     ///< file with a header: depthWindowEnd cells a row, the first SkipCols
+                            ///< missing
     bool missingBackground; ///< file with a header: plot area filled with CLMISSING first, and a
                             ///< shallower data set pushed down unless alignTop
 };
@@ -73,8 +74,8 @@ FileLayout readLayout(TextFile& file, double& thickness)
 /// within a row only the columns that own a pixel are coloured.
 class BlockRaster {
 public:
-    BlockRaster(const Session& s, const BlockTraits& traits, const FileLayout& layout, int W,
-                int H, bool noteCells)
+    BlockRaster(const Session& s, const BlockTraits& traits, const FileLayout& layout, int W, int H,
+                bool noteCells)
         : s_(s)
         , W_(W)
         , H_(H)
@@ -160,7 +161,8 @@ public:
         const i64 hi = std::min(rowHi_, lastRow);
         if (lo > hi || ownerCells_.empty())
             return rows;
-        return LastRowPerColumn(lo, hi, W_, [this](i64 row) { return rowStart(row); }, HDist);
+        return LastRowPerColumn(
+            lo, hi, W_, [this](i64 row) { return rowStart(row); }, HDist);
     }
 
     /// Draws data row `row`: `valuesRead` numbers of it were read before the row ended (all of
@@ -433,8 +435,7 @@ void readVisibleRows(TextFile& file, const RowIndex& index, i64 rows, i64 values
 
 /// The row index of the loading scan for data set `dataSet`, when it describes the file open
 /// in `file` as it is now and rows of `valuesPerRow` values; otherwise null.
-const RowIndex* scannedIndex(const Session& s, int dataSet, const TextFile& file,
-                             i64 valuesPerRow)
+const RowIndex* scannedIndex(const Session& s, int dataSet, const TextFile& file, i64 valuesPerRow)
 {
     const RowIndex& index = s.run(dataSet).rowStarts;
     return index.standsFor(file.path(), file.stamp(), valuesPerRow) ? &index : nullptr;
@@ -463,7 +464,8 @@ public:
                   const std::string& note)
     {
         const int XR = Round((static_cast<double>(s_.oldestYear) - s_.youngestYear) * HDist_) + 30;
-        const int YB = Round((static_cast<double>(s_.depthWindowEnd) - s_.depthWindowStart) * VDist_) + 20;
+        const int YB =
+            Round((static_cast<double>(s_.depthWindowEnd) - s_.depthWindowStart) * VDist_) + 20;
         DrawPlotOutline(c_, XR, YB);
         depthScale(path, thickness, YB);
         timeScale(YB);

@@ -82,8 +82,8 @@ std::string text(const QLineEdit* e)
 
 } // namespace
 
-SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
-                     QWidget* parent)
+SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs,
+                                           std::function<int()> graphsItemIndex, QWidget* parent)
     : QDialog(parent)
     , state_(state)
     , dialogs_(dialogs)
@@ -150,8 +150,9 @@ SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs, std
     bttnReturn = button(this, 592, 488, "Return", 75);
 
     void (SpecialEffectsWindow::*const rangeHandlers[])() = {
-        &SpecialEffectsWindow::applyRange1Clicked, &SpecialEffectsWindow::applyRange2Clicked, &SpecialEffectsWindow::applyRange3Clicked,
-        &SpecialEffectsWindow::applyRange4Clicked, &SpecialEffectsWindow::applyRange5Clicked};
+        &SpecialEffectsWindow::applyRange1Clicked, &SpecialEffectsWindow::applyRange2Clicked,
+        &SpecialEffectsWindow::applyRange3Clicked, &SpecialEffectsWindow::applyRange4Clicked,
+        &SpecialEffectsWindow::applyRange5Clicked};
     for (int g = 1; g <= MAXGRAPHS; ++g)
         connect(rangeApply(g), &QPushButton::clicked, this, rangeHandlers[g - 1]);
     connect(bttnApplyDepth, &QPushButton::clicked, this, &SpecialEffectsWindow::applyDepthClicked);
@@ -164,7 +165,7 @@ SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs, std
     // text, and no group caption lies under the controls of its group.
     alignTopBox->resize(alignTopBox->sizeHint().width(), alignTopBox->height());
     alignTopBox->move(std::min(alignTopBox->x(), depthGroup->width() - alignTopBox->width() - 4),
-                    alignTopBox->y());
+                      alignTopBox->y());
     for (QGroupBox* box : findChildren<QGroupBox*>())
         makeRoomForCaption(box);
 }
@@ -245,7 +246,8 @@ void SpecialEffectsWindow::outcome(bool applied, const std::string& why)
 void SpecialEffectsWindow::applyRange(int graph)
 {
     std::string why;
-    const bool applied = ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph)), &why);
+    const bool applied =
+        ApplyRange(state_, graph, text(lowerEdit(graph)), text(upperEdit(graph)), &why);
     outcome(applied, why);
 }
 

@@ -21,7 +21,7 @@ public:
     /// `state` and `dialogs` belong to the main window; `graphsItemIndex` gives the selected
     /// item of its number of graphs (0 for one graph).
     SpecialEffectsWindow(Session& state, Dialogs& dialogs, std::function<int()> graphsItemIndex,
-              QWidget* parent = nullptr);
+                         QWidget* parent = nullptr);
     /// Called after every setting that changes a drawing was applied (a range, the depth, the
     /// years, the alignment), so that what is on screen can follow.
     void setOnApplied(std::function<void()> onApplied) { onApplied_ = std::move(onApplied); }

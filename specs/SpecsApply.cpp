@@ -3,8 +3,8 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "core/Round.h"
-#include "data/Session.h"
 #include "data/Paths.h"
+#include "data/Session.h"
 
 #include <charconv>
 #include <cmath>
@@ -107,7 +107,8 @@ SpecsTexts FillSpecsTexts(const Session& s, int itemIndex)
         if (g == 1 || itemIndex >= g - 1) {
             t.min[k] = FixedText(s.run(g).low, 12, 5);
             t.max[k] = FixedText(s.run(g).high, 12, 5);
-            t.caption[k] = " Other min-max data values (" + VisibleText(BareFileName(s.run(g).path)) + ") ";
+            t.caption[k] =
+                " Other min-max data values (" + VisibleText(BareFileName(s.run(g).path)) + ") ";
         } else {
             t.min[k] = t.max[k] = "-";
             t.caption[k] = notChosen[k];
@@ -151,9 +152,8 @@ bool ApplyRange(Session& s, int graph, const std::string& low, const std::string
         return refused(why, "Maximum" + group, notANumber(high));
     if (!(lo < hi))
         return refused(why, "Minimum and maximum" + group,
-                       "the minimum " + GeneralText(lo, 6) +
-                           (lo == hi ? " equals" : " is above") + " the maximum " +
-                           GeneralText(hi, 6) + "; the minimum must be below it");
+                       "the minimum " + GeneralText(lo, 6) + (lo == hi ? " equals" : " is above") +
+                           " the maximum " + GeneralText(hi, 6) + "; the minimum must be below it");
     s.run(graph).low = lo;
     s.run(graph).high = hi;
     return true;
@@ -181,8 +181,7 @@ bool ApplyDepth(Session& s, const std::string& depth, std::string* why)
     return true;
 }
 
-bool ApplyYears(Session& s, const std::string& start, const std::string& end,
-                std::string* why)
+bool ApplyYears(Session& s, const std::string& start, const std::string& end, std::string* why)
 {
     std::int32_t older = 0, younger = 0;
     if (!TextToInteger(start, older))
@@ -191,8 +190,10 @@ bool ApplyYears(Session& s, const std::string& start, const std::string& end,
         return refused(why, "End year BP", notANumber(end, "a whole number"));
     if (!(older > younger))
         return refused(why, "Start and end year BP",
-                       "the start year " + std::to_string(older) + " BP must be older (larger) "
-                       "than the end year " + std::to_string(younger) + " BP");
+                       "the start year " + std::to_string(older) +
+                           " BP must be older (larger) "
+                           "than the end year " +
+                           std::to_string(younger) + " BP");
     s.oldestYear = older;
     s.youngestYear = younger;
     return true;

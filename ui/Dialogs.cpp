@@ -6,13 +6,13 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
-#include <QSpinBox>
-#include <QFileDialog>
-#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 
 std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& title,
                                                const QString& filter, const QString& folder)
@@ -32,11 +32,12 @@ std::optional<std::string> QtDialogs::saveFile(QWidget* parent, const QString& t
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     // A bare name gets the suffix of the type chosen ("PDF document (*.pdf)" adds ".pdf").
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
-        static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
-        if (const QRegularExpressionMatch match = pattern.match(type); match.hasMatch())
-            dialog.setDefaultSuffix(match.captured(1));
-    });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+            if (const QRegularExpressionMatch match = pattern.match(type); match.hasMatch())
+                dialog.setDefaultSuffix(match.captured(1));
+        });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
@@ -81,10 +82,10 @@ bool QtDialogs::errorBox(QWidget* parent, const QString& text)
 
 std::optional<unsigned> QtDialogs::colour(QWidget* parent, const QString& title, unsigned initial)
 {
-    const QColor chosen = QColorDialog::getColor(
-        QColor(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
-               static_cast<int>((initial >> 16) & 0xFF)),
-        parent, title);
+    const QColor chosen = QColorDialog::getColor(QColor(static_cast<int>(initial & 0xFF),
+                                                        static_cast<int>((initial >> 8) & 0xFF),
+                                                        static_cast<int>((initial >> 16) & 0xFF)),
+                                                 parent, title);
     if (!chosen.isValid())
         return std::nullopt;
     return static_cast<unsigned>(chosen.red()) | static_cast<unsigned>(chosen.green()) << 8 |

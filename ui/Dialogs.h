@@ -51,7 +51,8 @@ public:
                                         const QString& filter, const QString& folder,
                                         const QString& defaultSuffix) override;
     void message(QWidget* parent, const QString& text, const QString& details = {}) override;
-    std::optional<unsigned> colour(QWidget* parent, const QString& title, unsigned initial) override;
+    std::optional<unsigned> colour(QWidget* parent, const QString& title,
+                                   unsigned initial) override;
     bool figureSize(QWidget* parent, int& width, int& height, int& dpi) override;
     bool ask(QWidget* parent, const QString& question) override;
     bool errorBox(QWidget* parent, const QString& text) override;

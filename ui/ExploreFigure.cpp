@@ -10,8 +10,8 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
-#include <QScopeGuard>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSvgGenerator>
 
 #include <cmath>
@@ -290,9 +290,8 @@ void ExploreFigure::updateBar()
         for (int i = 0; i <= 64; ++i) {
             const double t = i / 64.0;
             // The bar's colours from the scale itself, at evenly spaced values.
-            const double v = s.logarithmic && s.low > 0
-                                 ? s.low * std::pow(s.high / s.low, t)
-                                 : s.low + (s.high - s.low) * t;
+            const double v = s.logarithmic && s.low > 0 ? s.low * std::pow(s.high / s.low, t)
+                                                        : s.low + (s.high - s.low) * t;
             stops[t] = qColour(s.colourOf(v));
         }
         if (s.logarithmic)
@@ -382,9 +381,8 @@ bool ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     file.open(QIODevice::WriteOnly);
     bool written = false;
     if (static_cast<long long>(width) * height > FigureOptions::kMostPixels)
-        throw AppError(fileMessage("Unable to write to file", path) + ": " +
-                       std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels are more than 40 million");
+        throw AppError(fileMessage("Unable to write to file", path) + ": " + std::to_string(width) +
+                       " x " + std::to_string(height) + " pixels are more than 40 million");
     if (const std::string why = FigureOptions::whySizeTooSmall(width, height, dpi); !why.empty())
         throw AppError(fileMessage("Unable to write to file", path) + ": " + why);
     const QSize before = plot_->size();

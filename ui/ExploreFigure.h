@@ -19,13 +19,13 @@ class CellColourMap;
 struct FigureContent {
     ViewPlan plan;
     ViewValues values;
-    bool difference = false;  ///< the cells show first - second
+    bool difference = false; ///< the cells show first - second
     ColourScale scale;
-    Session legend;       ///< the class legend, for the legend map
-    ViewWindow window;        ///< the axes' ranges
+    Session legend;            ///< the class legend, for the legend map
+    ViewWindow window;         ///< the axes' ranges
     bool youngestLeft = false; ///< the years run from the youngest at the left
     std::string title;
-    std::string barLabel;     ///< the units, under the colour bar
+    std::string barLabel; ///< the units, under the colour bar
 
     /// The value a cell shows (NaN: missing).
     double shown(int x, int y) const;

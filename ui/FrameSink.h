@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <QImage>
 #include <string>
 #include <vector>
-#include <QImage>
 
 /// The colours of one GIF frame: at most 256, and for each pixel the index of its colour.
 struct GifFrameColours {
@@ -42,8 +42,8 @@ std::unique_ptr<FrameSink> MakeGifSink(const std::string& path);
 /// An MP4 (H.264) file made by the ffmpeg program from the frames piped to it; throws AppError
 /// naming the program when it is not installed. ffmpeg runs in a process group of its own,
 /// ended whole with the sink; what it says on its error output is quoted in every failure; the
-/// file takes the target's place only when ffmpeg ended well and it starts as an MP4 does. `delayMs`, the time of every frame (at least
-/// kLeastFrameMs).
+/// file takes the target's place only when ffmpeg ended well and it starts as an MP4 does.
+/// `delayMs`, the time of every frame (at least kLeastFrameMs).
 std::unique_ptr<FrameSink> MakeMp4Sink(const std::string& path, int delayMs);
 /// Throws AppError when the program ffmpeg, which writes MP4 files, is not installed: an MP4
 /// file at `path` cannot be written.

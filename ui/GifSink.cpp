@@ -70,7 +70,8 @@ GifFrameColours GifColoursOf(const QImage& image, const QRect& area)
         }
         return best;
     };
-    out.indices.resize(static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height()));
+    out.indices.resize(static_cast<std::size_t>(box.width()) *
+                       static_cast<std::size_t>(box.height()));
     std::size_t at = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -104,13 +105,13 @@ namespace {
 /// with its colour table, and its compressed pixels. A frame's compression depends on nothing
 /// before it, so frames are compressed side by side, each by an encoder of its own writing
 /// into memory, and their bytes are put into the file in order.
-std::string EncodeGifFrame(int width, int height, const QRect& box,
-                           const GifFrameColours& colours, int delayMs)
+std::string EncodeGifFrame(int width, int height, const QRect& box, const GifFrameColours& colours,
+                           int delayMs)
 {
     std::string bytes;
     const auto toMemory = [](GifFileType* gif, const GifByteType* data, int length) {
-        static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data),
-                                                         static_cast<std::size_t>(length));
+        static_cast<std::string*>(gif->UserData)
+            ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
         return length;
     };
     int error = 0;
@@ -149,7 +150,8 @@ std::string EncodeGifFrame(int width, int height, const QRect& box,
         EGifCloseFile(gif, &error);
         throw AppError("out of memory");
     }
-    const int put = EGifPutImageDesc(gif, box.left(), box.top(), box.width(), box.height(), false, map);
+    const int put =
+        EGifPutImageDesc(gif, box.left(), box.top(), box.width(), box.height(), false, map);
     GifFreeMapObject(map);
     check(put);
     std::vector<GifPixelType> line(static_cast<std::size_t>(box.width()));
@@ -264,7 +266,8 @@ private:
         int error = 0;
         GifFileType* gif = EGifOpen(&header, toMemory, &error);
         if (!gif)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": the GIF encoder failed");
+            throw AppError(fileMessage("Unable to write to file", path_) +
+                           ": the GIF encoder failed");
         static const unsigned char netscape[] = "NETSCAPE2.0";
         static const unsigned char loop[] = {1, 0, 0};
         EGifSetGifVersion(gif, true);
@@ -275,7 +278,8 @@ private:
                         EGifPutExtensionTrailer(gif) != GIF_ERROR;
         EGifCloseFile(gif, &error);
         if (!ok)
-            throw AppError(fileMessage("Unable to write to file", path_) + ": the GIF encoder failed");
+            throw AppError(fileMessage("Unable to write to file", path_) +
+                           ": the GIF encoder failed");
         write(header.data(), header.size() - 1); // without the trailer
     }
 
@@ -284,7 +288,8 @@ private:
     /// Writes the compressed frames that are next in order (caller's thread, lock held).
     void writeReady(std::unique_lock<std::mutex>& lock)
     {
-        for (auto next = ready_.find(written_); next != ready_.end(); next = ready_.find(written_)) {
+        for (auto next = ready_.find(written_); next != ready_.end();
+             next = ready_.find(written_)) {
             std::string bytes = std::move(next->second);
             ready_.erase(next);
             ++written_;
@@ -392,7 +397,7 @@ private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;                  ///< frames to compress
+    std::deque<Job> jobs_;                   ///< frames to compress
     std::map<long long, std::string> ready_; ///< compressed frames not yet written
     long long added_ = 0, written_ = 0;
     bool ending_ = false;
@@ -405,4 +410,3 @@ std::unique_ptr<FrameSink> MakeGifSink(const std::string& path)
 {
     return std::make_unique<GifSink>(path);
 }
-

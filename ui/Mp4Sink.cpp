@@ -7,11 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +21,8 @@ namespace {
 bool startsAsMp4(int fd)
 {
     char head[8] = {};
-    return ::pread(fd, head, sizeof head, 0) == sizeof head && std::memcmp(head + 4, "ftyp", 4) == 0;
+    return ::pread(fd, head, sizeof head, 0) == sizeof head &&
+           std::memcmp(head + 4, "ftyp", 4) == 0;
 }
 
 /// The size of the file open at `fd`, or -1.
@@ -81,10 +82,9 @@ public:
         if (process_.exitStatus() != QProcess::NormalExit)
             fail("ffmpeg crashed", said);
         if (process_.exitCode() != 0 || !said.empty())
-            fail("ffmpeg failed" +
-                     (process_.exitCode() != 0
-                          ? " (exit code " + std::to_string(process_.exitCode()) + ")"
-                          : std::string()),
+            fail("ffmpeg failed" + (process_.exitCode() != 0
+                                        ? " (exit code " + std::to_string(process_.exitCode()) + ")"
+                                        : std::string()),
                  said);
         // An ffmpeg that ended well but wrote nothing an MP4 player can open (a broken install,
         // a stand-in) must not replace the user's file with it.
@@ -113,18 +113,29 @@ private:
             if (::fcntl(fd, F_SETFD, 0) != 0)
                 ::_exit(126);
         });
-        process_.start(program_,
-                       {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                        QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                        QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                        QStringLiteral("rgb24"), QStringLiteral("-s"),
-                        QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("-framerate"),
-                        QStringLiteral("1000/%1").arg(delayMs_), QStringLiteral("-i"),
-                        QStringLiteral("-"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                        QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-                        QStringLiteral("-f"), QStringLiteral("mp4"),
-                        QStringLiteral("/proc/self/fd/%1").arg(fd)});
+        process_.start(program_, {QStringLiteral("-hide_banner"),
+                                  QStringLiteral("-loglevel"),
+                                  QStringLiteral("error"),
+                                  QStringLiteral("-y"),
+                                  QStringLiteral("-f"),
+                                  QStringLiteral("rawvideo"),
+                                  QStringLiteral("-pix_fmt"),
+                                  QStringLiteral("rgb24"),
+                                  QStringLiteral("-s"),
+                                  QStringLiteral("%1x%2").arg(w).arg(h),
+                                  QStringLiteral("-framerate"),
+                                  QStringLiteral("1000/%1").arg(delayMs_),
+                                  QStringLiteral("-i"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("-c:v"),
+                                  QStringLiteral("libx264"),
+                                  QStringLiteral("-pix_fmt"),
+                                  QStringLiteral("yuv420p"),
+                                  QStringLiteral("-movflags"),
+                                  QStringLiteral("+faststart"),
+                                  QStringLiteral("-f"),
+                                  QStringLiteral("mp4"),
+                                  QStringLiteral("/proc/self/fd/%1").arg(fd)});
         if (!process_.waitForStarted(10000))
             throw AppError("The program ffmpeg could not be started: " +
                            process_.errorString().toStdString());
@@ -159,7 +170,8 @@ private:
                 stalledMs = 0;
                 continue;
             }
-            if (process_.state() == QProcess::NotRunning || process_.error() == QProcess::WriteError)
+            if (process_.state() == QProcess::NotRunning ||
+                process_.error() == QProcess::WriteError)
                 return endedEarly(keepGoing);
             if (keepGoing && !keepGoing())
                 return false;
@@ -229,7 +241,7 @@ private:
     int delayMs_;
     QString program_;
     QProcess process_;
-    pid_t group_ = 0;  ///< ffmpeg's process group, once started
+    pid_t group_ = 0; ///< ffmpeg's process group, once started
     QByteArray said_; ///< what ffmpeg said on its error output so far
 };
 

@@ -90,7 +90,8 @@ void VectorCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
     TColor last = kKeepPixel;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const TColor* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const TColor* row =
+            pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < width; ++x) {
             if (row[x] == kKeepPixel) {
                 line[x] = qRgba(0, 0, 0, 0);

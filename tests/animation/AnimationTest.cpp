@@ -1,15 +1,15 @@
-#include "AllocationCount.h"
 #include "animation/Animation.h"
+#include "AllocationCount.h"
 #include "animation/RecordingView.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/Round.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
+#include "data/TextFile.h"
 #include "DataFileText.h"
 #include "FakePump.h"
 #include "graphs/RecordingCanvas.h"
-#include "data/TextFile.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ protected:
     void load(const std::vector<std::string>& contents)
     {
         for (std::size_t k = 0; k < contents.size(); ++k)
-            s.run(int(k) + 1).path = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
+            s.run(int(k) + 1).path =
+                folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
         graphs = int(contents.size());
         ScanDataFiles(s, graphs, true);
         s.grayscale = true;
@@ -347,7 +348,7 @@ TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales)
     const AnimationSetup setup = prepare();
     EXPECT_FALSE(setup.reRead);
     EXPECT_FALSE(view.rec(1).lines.empty()); // scales and frame
-    EXPECT_FALSE(setup.rows[1]);              // no rows to read
+    EXPECT_FALSE(setup.rows[1]);             // no rows to read
 }
 
 TEST_F(Animation, StopsWhenAsked)
@@ -415,7 +416,8 @@ TEST_F(Animation, HostileCountsEndPromptly)
 /// read at every row. The streaming playback must leave the same pixels at every frame.
 class GridPlayback {
 public:
-    GridPlayback(const Session& s, const AnimationSetup& setup) : setup_(setup)
+    GridPlayback(const Session& s, const AnimationSetup& setup)
+        : setup_(setup)
     {
         for (int g = 1; g <= setup.graphs; ++g)
             grids_[std::size_t(g)] = read(s.run(g).path);
@@ -503,7 +505,8 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
 {
     // Rows over two lines with a value too many at the end of the second, to be skipped.
     const auto spanning = [](int cols, int rows, int variant) {
-        std::string text = std::to_string(cols) + " (UNITS: mg)\n" + std::to_string(rows) + "\n25\n";
+        std::string text =
+            std::to_string(cols) + " (UNITS: mg)\n" + std::to_string(rows) + "\n25\n";
         for (int r = 1; r <= rows; ++r) {
             for (int c = 1; c <= cols; ++c)
                 text += std::to_string((r * 7 + c * variant) % 256) + (c == cols / 2 ? "\n" : " ");
@@ -520,7 +523,8 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
     // A header announcing 1000 rows over 30: its rows end early.
     const std::string announcing1000 =
         "3 (UNITS: mg)\n1000\n25\n" +
-        dataFileText(3, 30, 25, varied(7, 0)).substr(dataFileText(3, 30, 25, varied(7, 0)).find("25\n") + 3);
+        dataFileText(3, 30, 25, varied(7, 0))
+            .substr(dataFileText(3, 30, 25, varied(7, 0)).find("25\n") + 3);
     using Change = std::function<void(Session&, int frame)>;
     const struct {
         const char* name;
@@ -550,8 +554,10 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
              if (frame == 30)
                  st.run(1).low = 50;
          }},
-        {"rows over two lines, five graphs", {spanning(20, 60, 1), spanning(21, 60, 2),
-          spanning(9, 40, 3), spanning(20, 61, 4), spanning(33, 59, 5)}, 4,
+        {"rows over two lines, five graphs",
+         {spanning(20, 60, 1), spanning(21, 60, 2), spanning(9, 40, 3), spanning(20, 61, 4),
+          spanning(33, 59, 5)},
+         4,
          [](Session& st, int frame) {
              if (frame == 3)
                  st.depthWindowEnd = 10;
@@ -560,7 +566,9 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
              if (frame == 12)
                  st.depthWindowEnd = 15; // the third graph stays at its last row meanwhile
          }},
-        {"a time window that starts late", {dataFileText(12, 500, 25, varied(3, 0))}, 9,
+        {"a time window that starts late",
+         {dataFileText(12, 500, 25, varied(3, 0))},
+         9,
          [](Session& st, int frame) {
              if (frame == 1) {
                  st.oldestYear = 60;
@@ -568,7 +576,8 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
              }
          }},
         {"rows that end early, the time window ended at the last frame",
-         {dataFileText(3, 30, 25, varied(3, 0)), announcing1000}, 10,
+         {dataFileText(3, 30, 25, varied(3, 0)), announcing1000},
+         10,
          [](Session& st, int frame) {
              if (frame == 4) {
                  st.youngestYear = st.totalRows - 39;
@@ -577,18 +586,22 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
          },
          true},
         {"rows that end early, a colour range changed at the last frame",
-         {dataFileText(3, 30, 25, varied(3, 0)), announcing1000}, 10,
+         {dataFileText(3, 30, 25, varied(3, 0)), announcing1000},
+         10,
          [](Session& st, int frame) {
              if (frame == 4)
                  st.run(1).high = 50;
          },
          true},
-        {"rows that end long before a late time window", {announcing1000}, 10,
+        {"rows that end long before a late time window",
+         {announcing1000},
+         10,
          [](Session& st, int frame) {
              if (frame == 1)
                  st.oldestYear = 300;
          },
-         true, true},
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -645,11 +658,11 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
         AnimationView::Seek seek;
         long long row; ///< where it goes
     } steps[] = {
-        {{To::NextFrame}, 14},      {{To::NextFrame}, 21},     {{To::PreviousFrame}, 14},
-        {{To::PreviousFrame}, 7},   {{To::PreviousFrame}, 7},  {{To::LastRow}, 90},
-        {{To::PreviousFrame}, 84},  {{To::NextFrame}, 90},     {{To::FirstFrame}, 7},
-        {{To::Fraction, 0.5}, 50},  {{To::NextFrame}, 56},     {{To::Fraction, 0.0}, 20},
-        {{To::Fraction, 1.0}, 80},  {{To::Fraction, 0.999}, 80}, {{To::PreviousFrame}, 77},
+        {{To::NextFrame}, 14},     {{To::NextFrame}, 21},       {{To::PreviousFrame}, 14},
+        {{To::PreviousFrame}, 7},  {{To::PreviousFrame}, 7},    {{To::LastRow}, 90},
+        {{To::PreviousFrame}, 84}, {{To::NextFrame}, 90},       {{To::FirstFrame}, 7},
+        {{To::Fraction, 0.5}, 50}, {{To::NextFrame}, 56},       {{To::Fraction, 0.0}, 20},
+        {{To::Fraction, 1.0}, 80}, {{To::Fraction, 0.999}, 80}, {{To::PreviousFrame}, 77},
     };
     // Paused at the first frame; each step is looked at when the next one is asked for; then
     // the playback goes on to the end.
@@ -689,7 +702,9 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
         const long long row = steps[i].row;
         SCOPED_TRACE("step " + std::to_string(i + 1) + " to row " + std::to_string(row));
         EXPECT_TRUE(seen[i].pixels == played.at(row));
-        EXPECT_EQ(seen[i].progress, row <= 19 ? 0 : row >= 80 ? 100 : Round((row - 19) * 100 / 60.0));
+        EXPECT_EQ(seen[i].progress, row <= 19   ? 0
+                                    : row >= 80 ? 100
+                                                : Round((row - 19) * 100 / 60.0));
     }
     EXPECT_TRUE(end == played.at(90)); // played on to the end after the last step
 }
@@ -734,8 +749,8 @@ TEST_F(Animation, MemoryHeldDoesNotGrowWithTheRows)
         EXPECT_EQ(shown(2, 40), key(rows));
     }
     EXPECT_GT(held[0], 0u); // the counting works
-    EXPECT_LE(held[1], held[0] + 4096) << held[0] << " bytes for 50 rows, " << held[1]
-                                       << " for 5000";
+    EXPECT_LE(held[1], held[0] + 4096)
+        << held[0] << " bytes for 50 rows, " << held[1] << " for 5000";
 }
 
 } // namespace

@@ -1,21 +1,21 @@
-#include "ui/FrameSink.h"
-#include "app/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "app/WindowFixture.h"
 #include "core/AppError.h"
 #include "data/DataFiles.h"
 #include "FakePump.h"
 #include "TempFolder.h"
+#include "ui/ExportBand.h"
+#include "ui/FrameSink.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
-#include "ui/ExportBand.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
-#include <QThread>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <csignal>
@@ -28,8 +28,8 @@
 
 #include <grp.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -68,7 +68,7 @@ TEST(GifColours, ExactUpTo256ThenTheMostUsedExactly)
         EXPECT_LE(std::abs(qRed(got) - g), 1) << k;
         EXPECT_EQ(qRed(got), qGreen(got));
     }
-    EXPECT_EQ(GifDelayOf(5), 2);  // the least viewers honour
+    EXPECT_EQ(GifDelayOf(5), 2); // the least viewers honour
     EXPECT_EQ(GifDelayOf(40), 4);
     EXPECT_EQ(GifDelayOf(0), 2);
 }
@@ -92,11 +92,13 @@ DecodedGif decodeGif(const std::string& path)
     picture.fill(Qt::black);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& saved = gif->SavedImages[i];
-        const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
+        const ColorMapObject* map =
+            saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
         for (int y = 0; y < saved.ImageDesc.Height; ++y)
             for (int x = 0; x < saved.ImageDesc.Width; ++x) {
                 const GifColorType c = map->Colors[saved.RasterBits[y * saved.ImageDesc.Width + x]];
-                picture.setPixel(saved.ImageDesc.Left + x, saved.ImageDesc.Top + y, qRgb(c.Red, c.Green, c.Blue));
+                picture.setPixel(saved.ImageDesc.Left + x, saved.ImageDesc.Top + y,
+                                 qRgb(c.Red, c.Green, c.Blue));
             }
         GraphicsControlBlock control{};
         DGifSavedExtensionToGCB(gif, i, &control);
@@ -142,7 +144,8 @@ protected:
         Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
         for (const char* name : {"corg40.asg", "clay30.asg", "corg40.leg"})
-            std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name, folder.path() / name);
+            std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name,
+                                       folder.path() / name);
         s.run(1).path = (folder.path() / "corg40.asg").string();
         s.run(2).path = (folder.path() / "clay30.asg").string();
         ScanDataFiles(s, 2, true);
@@ -211,8 +214,7 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
         {
             QPainter painter(&expected);
             DrawExportBand(painter, band, MainWindow::yearLineOf(playedRows[f], 2500),
-                           QStringLiteral("2500"), QStringLiteral("0"),
-                           playedRows[f] * 100 / 2500);
+                           QStringLiteral("2500"), QStringLiteral("0"), playedRows[f] * 100 / 2500);
         }
         EXPECT_EQ(farApart(frame.copy(band), expected.copy(band)), 0);
         EXPECT_EQ(playedRows[f], 250 * int(f + 1));
@@ -238,13 +240,13 @@ TEST_F(AnimationExport, Mp4OfEvenSizeAtThePaceSet)
         GTEST_SKIP() << "ffmpeg is not installed";
     const std::string mp4 = (folder.path() / "anim.mp4").string();
     ASSERT_TRUE(window->exportAnimation(mp4, {}));
-    const std::string probe = outputOf(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-         QStringLiteral("-show_entries"),
-         QStringLiteral("stream=codec_name,width,height,nb_read_frames,r_frame_rate"),
-         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
-         QString::fromStdString(mp4)});
+    const std::string probe =
+        outputOf(QStringLiteral("ffprobe"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                  QStringLiteral("-show_entries"),
+                  QStringLiteral("stream=codec_name,width,height,nb_read_frames,r_frame_rate"),
+                  QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
+                  QString::fromStdString(mp4)});
     // The panels, the key beside them (10 + 220 px), the year and progress band under them.
     const int width = window->imgANIM1->x() - window->imgANIM->x() + 200 + 10 + 220;
     EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
@@ -256,11 +258,11 @@ TEST_F(AnimationExport, Mp4OfEvenSizeAtThePaceSet)
     // A pace faster than 20 ms a frame is slowed to it, as in a GIF: 50 frames a second.
     window->state().frameDelay = 1;
     ASSERT_TRUE(window->exportAnimation(mp4, {}));
-    const std::string fast = outputOf(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-         QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
-         QStringLiteral("default=noprint_wrappers=1"), QString::fromStdString(mp4)});
+    const std::string fast =
+        outputOf(QStringLiteral("ffprobe"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                  QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
+                  QStringLiteral("default=noprint_wrappers=1"), QString::fromStdString(mp4)});
     EXPECT_NE(fast.find("r_frame_rate=50/1"), std::string::npos) << fast;
 }
 
@@ -589,7 +591,9 @@ TEST(GifSinkStart, TooFewThreadsFailAsAnError)
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
-        const struct rlimit limit {2, 2}; // this process and one thread
+        const struct rlimit limit {
+            2, 2
+        }; // this process and one thread
         ::setrlimit(RLIMIT_NPROC, &limit);
         try {
             MakeGifSink(target);

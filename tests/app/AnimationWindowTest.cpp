@@ -1,5 +1,5 @@
-#include "app/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "app/WindowFixture.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -25,9 +25,7 @@ namespace {
 
 class AnimationWindow : public testing::Test, protected FakedWindow {
 protected:
-    AnimationWindow()
-    {
-    }
+    AnimationWindow() {}
     /// Chooses `graphs` graphs, selects `graphs` files of `rows` rows and presses "Continuous
     /// grayscale", as a user would.
     void loadAndGray(int graphs, int rows)
@@ -167,7 +165,8 @@ TEST_F(AnimationWindow, SpacePausesAndResumesEscStops)
         if (call == 3) {
             press(window->bttnSpecialEffects, Qt::Key_Space); // wherever the focus is
             // The year shown first, then the keys.
-            EXPECT_TRUE(window->lblReadout->text().startsWith("48 BP - row 3 of 50 - Animation paused"))
+            EXPECT_TRUE(
+                window->lblReadout->text().startsWith("48 BP - row 3 of 50 - Animation paused"))
                 << window->lblReadout->text().toStdString();
         }
         if (call == 6)
@@ -214,10 +213,14 @@ TEST_F(AnimationWindow, StepsAndJumpsWhilePaused)
     };
     const std::vector<Step> steps = {
         // Events pass at a frame after it is drawn, before the bar moves to it.
-        {3, [&] { press(window.get(), Qt::Key_Left); }, 20, 30}, // playing: not a step
+        {3, [&] { press(window.get(), Qt::Key_Left); }, 20, 30},  // playing: not a step
         {4, [&] { press(window.get(), Qt::Key_Space); }, 20, 40}, // paused: the bar follows
         {5, [&] { press(window.get(), Qt::Key_Right); }, 25, 50},
-        {6, [&] { press(window->bttnSpecialEffects, Qt::Key_Left); press(window.get(), Qt::Key_Left); },
+        {6,
+         [&] {
+             press(window->bttnSpecialEffects, Qt::Key_Left);
+             press(window.get(), Qt::Key_Left);
+         },
          15, 30},
         {7, [&] { press(window.get(), Qt::Key_End); }, 50, 100},
         {8, [&] { press(window.get(), Qt::Key_Home); }, 5, 10},

@@ -1,5 +1,5 @@
-#include "app/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "app/WindowFixture.h"
 #include "FakePump.h"
 #include "TempFolder.h"
 #include "ui/AutoLabel.h"
@@ -62,7 +62,7 @@ protected:
             fs::copy_file(entry.path(), folder.path() / entry.path().filename());
         previous = fs::current_path();
         fs::current_path(folder.path());
-        remake(); // in the batch folder
+        remake();                     // in the batch folder
         window->state().yearStep = 1; // the fixtures hold a few years: show each of them
     }
     ~Batch() override { fs::current_path(previous); }
@@ -310,7 +310,8 @@ TEST_F(Batch, LongPathIsShortenedInItsLabel)
     folder.write("TDGraphBatch.txt", "1\n" + path + "\ngray\ngraphs\n");
     activate();
     EXPECT_TRUE(dialogs->errors.empty());
-    EXPECT_EQ(window->fileLabel1->caption().toStdString(), path.substr(0, 3) + "..." + path.substr(50));
+    EXPECT_EQ(window->fileLabel1->caption().toStdString(),
+              path.substr(0, 3) + "..." + path.substr(50));
 }
 
 TEST_F(Batch, FileCreatedWhileRunningActsAtTheNextActivation)
@@ -457,10 +458,12 @@ TEST_F(Batch, FileLabelsTellWhatTheScanFound)
     const auto shown = [](const QString& tip) {
         return QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString();
     };
-    EXPECT_EQ(shown(window->fileLabel1->toolTip()), "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 "
-                                                "mm deep)\nUnits: %\nValues from 1.5 to 3.8");
-    EXPECT_NE(shown(window->fileLabel2->toolTip()).find("Rows end at line 6: \"x\" is not a number"),
-              std::string::npos)
+    EXPECT_EQ(shown(window->fileLabel1->toolTip()),
+              "site1.asg\n4 years, 3 layers of 50 mm (0 to 150 "
+              "mm deep)\nUnits: %\nValues from 1.5 to 3.8");
+    EXPECT_NE(
+        shown(window->fileLabel2->toolTip()).find("Rows end at line 6: \"x\" is not a number"),
+        std::string::npos)
         << shown(window->fileLabel2->toolTip());
     EXPECT_EQ(window->lblReadout->text(),
               "bad rows.asg: rows end at line 6: \"x\" is not a number");

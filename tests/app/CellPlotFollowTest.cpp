@@ -1,8 +1,8 @@
 // The history window follows the year of the animation it was opened from: its profile stays
 // in view, and a later playback of other files leaves it alone.
 #include "app/CellPlot.h"
-#include "app/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "app/WindowFixture.h"
 #include "DataFileText.h"
 #include "FakePump.h"
 #include "TempFolder.h"
@@ -10,8 +10,8 @@
 #include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
 #include <QApplication>
+#include <qcustomplot.h>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,17 +22,14 @@ namespace {
 
 class CellPlotFollow : public testing::Test, protected FakedWindow {
 protected:
-    CellPlotFollow()
-    {
-        window->rdgrpNoGraphs->item(0)->click();
-    }
+    CellPlotFollow() { window->rdgrpNoGraphs->item(0)->click(); }
     /// Loads one file of 4 columns and `rows` rows whose values are `base` + 100 * row + column:
     /// every row's profile lies apart from the others'.
     void load(const std::string& name, int rows, int base)
     {
         dialogs->files.push_back(folder.write(name, dataFileText(4, rows, 50, [=](int r, int c) {
-            return std::to_string(base + 100 * r + c);
-        })));
+                                                  return std::to_string(base + 100 * r + c);
+                                              })));
         window->bttnSelectFiles->click();
         window->bttnContLeg->click();
         window->state().yearStep = 1;
@@ -53,8 +50,8 @@ protected:
     {
         const QPoint at(100, 120);
         QMouseEvent down(QEvent::MouseButtonPress, QPointF(at),
-                         window->imgANIM->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
+                         window->imgANIM->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(window->imgANIM, &down);
     }
     void waitForTheRead()

@@ -1,6 +1,6 @@
 #include "app/CellPlot.h"
-#include "app/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "app/WindowFixture.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -9,11 +9,11 @@
 #include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <qcustomplot.h>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -90,7 +90,8 @@ protected:
     {
         for (int y = 0; y < image->height(); ++y)
             for (int x = 0; x < image->width(); ++x)
-                if (const CellMap::Cell* c = image->cells.at(x, y); c && c->row == row && c->col == col)
+                if (const CellMap::Cell* c = image->cells.at(x, y);
+                    c && c->row == row && c->col == col)
                     return {x, y};
         ADD_FAILURE() << "no pixel of row " << row << ", column " << col;
         return {};
@@ -99,8 +100,8 @@ protected:
     std::vector<std::pair<double, double>> plotted(QCustomPlot* plot)
     {
         std::vector<std::pair<double, double>> points;
-        for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd();
-             ++it)
+        for (auto it = plot->graph(0)->data()->constBegin();
+             it != plot->graph(0)->data()->constEnd(); ++it)
             points.emplace_back(it->key, it->value);
         return points;
     }
@@ -136,7 +137,8 @@ TEST_F(CellPlot, AClickOnAStaticGraphPlotsItsColumnAndItsYear)
     EXPECT_TRUE(plot.history->xAxis->rangeReversed()); // the oldest year on the left
     EXPECT_TRUE(plot.profile->yAxis->rangeReversed()); // depth downwards
     EXPECT_EQ(plot.history->yAxis->label(), "g/kg");
-    EXPECT_EQ(plot.status->text().toStdString(), "clay(g per kg).asg: year 35 BP, column 2: missing");
+    EXPECT_EQ(plot.status->text().toStdString(),
+              "clay(g per kg).asg: year 35 BP, column 2: missing");
 
     // Another cell: its value to the two decimals of the file.
     click(window->imgBIG, pixelOf(window->imgBIG, 30, 4));
@@ -167,8 +169,8 @@ TEST_F(CellPlot, ClosingTheWindowCancelsItsRead)
 {
     Session& s = window->state();
     s.run(1).path = folder.write("large.asg", dataFileText(200, 20000, 5, [](int r, int c) {
-                               return std::to_string(r % 97 + c);
-                           }));
+                                     return std::to_string(r % 97 + c);
+                                 }));
     ScanDataFiles(s, 1, true);
     window->showGraphs();
     click(window->imgBIG, QPoint(500, 100));
@@ -326,7 +328,8 @@ TEST_F(CellPlot, TheValuesShownGoOutAsTables)
     EXPECT_EQ(missing, "35,"); // row 6: -999 in the file
     emit plot.bttnCopyData->clicked();
     const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("year_bp\tclay(g per kg).asg column 2"))) << copied.toStdString();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("year_bp\tclay(g per kg).asg column 2")))
+        << copied.toStdString();
     EXPECT_TRUE(copied.contains(QStringLiteral("\n40\t1.25\n")));
     EXPECT_NE(plot.saveDataTo(path), "");
     EXPECT_EQ(std::filesystem::file_size(path), fixture().size());

@@ -43,17 +43,17 @@ protected:
         dialogs = fake.get();
         window = std::make_unique<MainWindow>(std::move(fake));
         for (int k = 1; k <= 6; ++k)
-            files.push_back(folder.write("f" + std::to_string(k) + ".asg",
-                                         dataFileText(3, 10 * k, 50, [](int r, int c) {
-                                             return std::to_string(r * c);
-                                         })));
+            files.push_back(folder.write(
+                "f" + std::to_string(k) + ".asg",
+                dataFileText(3, 10 * k, 50, [](int r, int c) { return std::to_string(r * c); })));
     }
     /// Drops `urls` on the window as a file manager would; whether the drag was taken.
     bool drop(const QList<QUrl>& urls)
     {
         QMimeData mime;
         mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
         if (!enter.isAccepted())
             return false;
@@ -67,8 +67,9 @@ protected:
         EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), int(paths.size()) - 1);
         for (int k = 1; k <= 5; ++k) {
             const std::string expected =
-                k <= int(paths.size()) ? std::filesystem::absolute(paths[std::size_t(k - 1)]).string()
-                                       : std::string();
+                k <= int(paths.size())
+                    ? std::filesystem::absolute(paths[std::size_t(k - 1)]).string()
+                    : std::string();
             EXPECT_EQ(s.run(k).path, expected) << k;
         }
         EXPECT_EQ(s.totalRows, 10 * int(paths.size())); // scanned: the longest file's rows
@@ -136,8 +137,7 @@ TEST_F(FilesGiven, DroppedOnTheWindow)
     expectLoaded({files[0], files[1]});
     // The host "localhost" is this machine.
     window->loadFiles({files[2]});
-    EXPECT_TRUE(drop({QUrl(QStringLiteral("file://localhost") +
-                           QString::fromStdString(files[0])),
+    EXPECT_TRUE(drop({QUrl(QStringLiteral("file://localhost") + QString::fromStdString(files[0])),
                       QUrl::fromLocalFile(QString::fromStdString(files[1]))}));
     expectLoaded({files[0], files[1]});
     EXPECT_FALSE(drop(urls(6)));
@@ -156,9 +156,8 @@ TEST_F(FilesGiven, DroppedOnTheWindow)
 // by its own bytes.
 TEST_F(FilesGiven, ByTheBytesOfTheirNames)
 {
-    const std::string latin1 = folder.write("caf\xE9.asg", dataFileText(3, 40, 50, [](int r, int) {
-                                                return std::to_string(r);
-                                            }));
+    const std::string latin1 = folder.write(
+        "caf\xE9.asg", dataFileText(3, 40, 50, [](int r, int) { return std::to_string(r); }));
     const auto loaded = [&] {
         EXPECT_EQ(window->state().run(1).path, latin1);
         EXPECT_EQ(window->state().totalRows, 40);
@@ -167,7 +166,8 @@ TEST_F(FilesGiven, ByTheBytesOfTheirNames)
     window->loadFiles({latin1});
     loaded();
     window->loadFiles({files[0]});
-    const QString folderUrl = QUrl::fromLocalFile(QString::fromStdString(folder.path().string())).toString();
+    const QString folderUrl =
+        QUrl::fromLocalFile(QString::fromStdString(folder.path().string())).toString();
     EXPECT_TRUE(drop({QUrl(folderUrl + QStringLiteral("/caf%E9.asg"))}));
     loaded();
 }
@@ -209,13 +209,12 @@ TEST_F(FilesGiven, ANameThroughALinkAndDotDotLoadsTheFileItNames)
     // here/x.asg has 3 layers of 10 rows; there/x.asg, which here/link/../x.asg names, 40 rows.
     fs::create_directories(folder.path() / "here");
     fs::create_directories(folder.path() / "there" / "inner");
-    const std::string decoy = folder.write("here/x.asg", dataFileText(3, 10, 50, [](int r, int) {
-                                               return std::to_string(r);
-                                           }));
-    const std::string named = folder.write("there/x.asg", dataFileText(3, 40, 50, [](int r, int) {
-                                               return std::to_string(r);
-                                           }));
-    fs::create_directory_symlink(folder.path() / "there" / "inner", folder.path() / "here" / "link");
+    const std::string decoy = folder.write(
+        "here/x.asg", dataFileText(3, 10, 50, [](int r, int) { return std::to_string(r); }));
+    const std::string named = folder.write(
+        "there/x.asg", dataFileText(3, 40, 50, [](int r, int) { return std::to_string(r); }));
+    fs::create_directory_symlink(folder.path() / "there" / "inner",
+                                 folder.path() / "here" / "link");
     const std::string given = (folder.path() / "here" / "link" / ".." / "x.asg").string();
     window->loadFiles({given});
     EXPECT_TRUE(dialogs->errors.empty());
@@ -277,7 +276,8 @@ TEST_F(FilesGiven, ShownAtOnceWithoutABatchFile)
     // Cells of each graph drawn (the plot area is no longer the white of a cleared image).
     EXPECT_GT(darkPixels(window->Image1->image()), 1000);
     EXPECT_GT(darkPixels(window->Image2->image()), 1000);
-    EXPECT_TRUE(window->lblReadout->text().contains(QStringLiteral("\"Show animation\" plays all 3")))
+    EXPECT_TRUE(
+        window->lblReadout->text().contains(QStringLiteral("\"Show animation\" plays all 3")))
         << window->lblReadout->text().toStdString();
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
     // Said again whenever the pointer leaves a graph.
@@ -324,7 +324,7 @@ TEST(ProgramCommandLine, NamesAsGivenAndQtOptionsOnlyBeforeTwoDashes)
 {
     struct Case {
         std::vector<std::string> argv;
-        int qtArgc;                          ///< what QApplication may look at
+        int qtArgc;                           ///< what QApplication may look at
         std::vector<std::string> positionals; ///< as the parser finds them, in bytes
     };
     const std::string latin1 = "caf\xE9.asg"; // not UTF-8: decodes to "caf\uFFFD.asg"
@@ -391,7 +391,8 @@ TEST(ProgramCommandLine, EachValueFromItsOwnArgument)
         QCommandLineParser parser;
         const QCommandLineOption gifOption({QStringLiteral("g"), QStringLiteral("gif")}, QString(),
                                            QStringLiteral("FILE"));
-        const QCommandLineOption mp4Option(QStringLiteral("mp4"), QString(), QStringLiteral("FILE"));
+        const QCommandLineOption mp4Option(QStringLiteral("mp4"), QString(),
+                                           QStringLiteral("FILE"));
         const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, QString());
         parser.addOptions({gifOption, mp4Option, quiet});
         parser.addPositionalArgument(QStringLiteral("FILE"), QString());

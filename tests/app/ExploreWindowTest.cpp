@@ -1,10 +1,10 @@
 #include "app/ExploreWindow.h"
 #include "app/WindowFixture.h"
 #include "data/DataFiles.h"
-#include "ui/ImageControl.h"
-#include "ui/RadioGroup.h"
 #include "DataFileText.h"
 #include "TempFolder.h"
+#include "ui/ImageControl.h"
+#include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -265,19 +265,23 @@ TEST_F(Explore, SavedFigures)
     ASSERT_EQ(w->saveFigure(pdf, size.width(), size.height(), 96), "");
     const QString text = QString::fromUtf8(
         run(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")}));
-    for (const char* wanted : {"soil(a).asg (mg)", "Years BP", "Depth (mm)", "cyan: missing", "290"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
+    for (const char* wanted :
+         {"soil(a).asg (mg)", "Years BP", "Depth (mm)", "cyan: missing", "290"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted)))
+            << wanted << " in " << text.toStdString();
     // Rendered at three pixels a pixel of the window: the cells are one image of that
     // resolution in the file, taken pixel for pixel.
     const QString prefix = QString::fromStdString((folder.path() / "page").string());
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), QString::fromStdString(pdf), prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), QString::fromStdString(pdf), prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     // The page in whole points: the size within a pixel.
     ASSERT_NEAR(page.width(), 3 * size.width(), 3);
     ASSERT_NEAR(page.height(), 3 * size.height(), 3);
     const QImage shown = w->plot->toPixmap().toImage();
-    for (const auto& [year, mm] : {std::pair{295.5, 10.0}, {285.5, 150.0}, {281.5, 70.0}, {293.5, 50.0}}) {
+    for (const auto& [year, mm] :
+         {std::pair{295.5, 10.0}, {285.5, 150.0}, {281.5, 70.0}, {293.5, 50.0}}) {
         const QPoint at = pixelAt(w, year, mm).toPoint();
         EXPECT_EQ(page.pixel(3 * at), shown.pixel(at)) << year << " BP, " << mm << " mm";
     }
@@ -537,12 +541,13 @@ TEST_F(Explore, FiguresWithoutAScreen)
     const QString render = QStringLiteral(VOSTERIM_RENDER);
     const QString out = QString::fromStdString((folder.path() / "fig.svg").string());
     int code = -1;
-    const QByteArray said = run(render, {QStringLiteral("--figure"), out, QString::fromStdString(path),
-                                         QString::fromStdString(other), QStringLiteral("--cmap"),
-                                         QStringLiteral("inferno"), QStringLiteral("--years"),
-                                         QStringLiteral("300:100"), QStringLiteral("--title"),
-                                         QStringLiteral("Run A minus run B")},
-                                &code);
+    const QByteArray said =
+        run(render,
+            {QStringLiteral("--figure"), out, QString::fromStdString(path),
+             QString::fromStdString(other), QStringLiteral("--cmap"), QStringLiteral("inferno"),
+             QStringLiteral("--years"), QStringLiteral("300:100"), QStringLiteral("--title"),
+             QStringLiteral("Run A minus run B")},
+            &code);
     EXPECT_EQ(code, 0) << said.toStdString();
     EXPECT_EQ(said.toStdString(), out.toStdString() + "\n");
     QFile svg(out);
@@ -552,10 +557,11 @@ TEST_F(Explore, FiguresWithoutAScreen)
     EXPECT_TRUE(content.contains("<image")); // the cells, one image
 
     const QString png = QString::fromStdString((folder.path() / "fig.png").string());
-    EXPECT_EQ(run(render, {QStringLiteral("--figure"), png, QString::fromStdString(path),
-                           QStringLiteral("--size"), QStringLiteral("640x480"), QStringLiteral("--dpi"),
-                           QStringLiteral("150"), QStringLiteral("--log"), QStringLiteral("--mean"),
-                           QStringLiteral("--quiet")},
+    EXPECT_EQ(run(render,
+                  {QStringLiteral("--figure"), png, QString::fromStdString(path),
+                   QStringLiteral("--size"), QStringLiteral("640x480"), QStringLiteral("--dpi"),
+                   QStringLiteral("150"), QStringLiteral("--log"), QStringLiteral("--mean"),
+                   QStringLiteral("--quiet")},
                   &code),
               "");
     EXPECT_EQ(code, 0);
@@ -581,7 +587,8 @@ TEST_F(Explore, FiguresWithoutAScreen)
     };
     for (const auto& c : wrong) {
         const QByteArray text =
-            run(render, QStringList{QStringLiteral("--figure"), png, QString::fromStdString(path)} + c.args,
+            run(render,
+                QStringList{QStringLiteral("--figure"), png, QString::fromStdString(path)} + c.args,
                 &code);
         EXPECT_EQ(code, 1) << c.said;
         EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
@@ -616,20 +623,23 @@ TEST_F(Explore, FiguresWithoutAScreen)
         EXPECT_EQ(code, c.code) << c.what;
         EXPECT_TRUE(text.contains(c.said)) << c.what << ": " << text.toStdString();
     }
-    EXPECT_TRUE(run(render, {QStringLiteral("--cmap"), QStringLiteral("magma"),
-                             QString::fromStdString(folder.path().string()), png},
+    EXPECT_TRUE(run(render,
+                    {QStringLiteral("--cmap"), QStringLiteral("magma"),
+                     QString::fromStdString(folder.path().string()), png},
                     &code)
                     .contains("--cmap goes with --figure only"));
     EXPECT_EQ(code, 1);
 
-    const QByteArray missing = run(render, {QStringLiteral("--figure"), png,
-                                            QString::fromStdString((folder.path() / "none.asg").string())},
+    const QByteArray missing = run(render,
+                                   {QStringLiteral("--figure"), png,
+                                    QString::fromStdString((folder.path() / "none.asg").string())},
                                    &code);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(missing.contains("none.asg")) << missing.toStdString();
     const std::string input = folder.write("data.pdf", fixture(30, 3, 10, false));
-    EXPECT_TRUE(run(render, {QStringLiteral("--figure"), QString::fromStdString(input),
-                             QString::fromStdString(input)},
+    EXPECT_TRUE(run(render,
+                    {QStringLiteral("--figure"), QString::fromStdString(input),
+                     QString::fromStdString(input)},
                     &code)
                     .contains("it is a file this run reads"));
     EXPECT_EQ(code, 1);

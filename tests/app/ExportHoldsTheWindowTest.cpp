@@ -1,8 +1,8 @@
 // While an animation is exported, the window takes no command that
 // changes the files or starts another drawing, as while it plays. Each case acts at the third
 // frame of the export, as a drop, a click or the window's activation would.
-#include "app/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "app/WindowFixture.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "FakePump.h"
@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTimer>
-#include <QDropEvent>
 #include <QUrl>
 
 #include <unistd.h>
@@ -36,7 +36,8 @@ protected:
     ExportHoldsTheWindow()
     {
         for (const char* name : {"corg40.asg", "clay30.asg"})
-            std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name, folder.path() / name);
+            std::filesystem::copy_file(std::filesystem::path(EXAMPLES) / name,
+                                       folder.path() / name);
         other = folder.write("other.asg", dataFileText(3, 10, 50, [](int r, int c) {
                                  return std::to_string(r + c);
                              }));
@@ -177,8 +178,8 @@ TEST_F(ExportHoldsTheWindow, ASignalCancelsTheExportAndQuits)
         for (const auto& entry : fs::directory_iterator(folder.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"anim.gif", "clay30.asg", "corg40.asg",
-                                                   "other.asg"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"anim.gif", "clay30.asg", "corg40.asg", "other.asg"}));
         std::ifstream in(gif);
         std::string content;
         std::getline(in, content);

@@ -1,5 +1,5 @@
-#include "app/FakeDialogs.h"
 #include "app/MainWindow.h"
+#include "app/FakeDialogs.h"
 #include "TempFolder.h"
 #include "ui/AutoLabel.h"
 #include "ui/ImageControl.h"
@@ -339,7 +339,8 @@ TEST_F(MainWindowLayout, AClassLegendAsksBeforeReplacingAnother)
         bool yes;
         const char* legendAfter;
         bool contLegAfter;
-    } answers[] = {{false, "1\n1 0 10 255 kept\n", true}, {true, "1\n1 0 10 65280 chosen\n", false}};
+    } answers[] = {{false, "1\n1 0 10 255 kept\n", true},
+                   {true, "1\n1 0 10 65280 chosen\n", false}};
     for (const auto& a : answers) {
         SCOPED_TRACE(a.yes ? "Yes" : "No");
         dialogs->questions.clear();

@@ -67,7 +67,7 @@ TEST(Render, StaticGraphsOfTheExample)
         render({QString::fromStdString(batch), QString::fromStdString(out.string())});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"Image1.png", "Image2.png", "Image4.png",
-                                                       "drawing.png", "key.png"}));
+                                                      "drawing.png", "key.png"}));
     // What was written, a line per file.
     const std::string o = out.string();
     EXPECT_EQ(run.output, o + "/Image1.png\n" + o + "/Image2.png\n" + o + "/Image4.png\n" + o +
@@ -113,8 +113,7 @@ TEST(Render, AnimationFramesOrTheLastOne)
     run = render({QStringLiteral("--last"), QString::fromStdString(batch),
                   QString::fromStdString(last.string())});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(filesIn(last),
-              (std::vector<std::string>{"imgANIM.png", "imgANIM1.png", "key.png"}));
+    EXPECT_EQ(filesIn(last), (std::vector<std::string>{"imgANIM.png", "imgANIM1.png", "key.png"}));
     EXPECT_EQ(QImage(QString::fromStdString((last / "imgANIM.png").string())),
               QImage(QString::fromStdString((all / "imgANIM_00250.png").string())));
 }
@@ -159,7 +158,9 @@ int renderBytes(const fs::path& folder, std::vector<std::string> args, rlim_t fi
     if (child == 0) {
         if (fileSizeLimit > 0) {
             ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
-            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+            const struct rlimit limit {
+                fileSizeLimit, fileSizeLimit
+            };
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (::chdir(folder.c_str()) == 0)
@@ -223,8 +224,9 @@ TEST(RenderExport, TheOptionDecidesTheFormatAndAnOptionThatCannotActFails)
     const fs::path out = folder.path() / "out";
     const fs::path gifNamedMp4 = folder.path() / "anim.mp4";
     const fs::path mp4NamedGif = folder.path() / "anim.gif";
-    RenderRun run = render({"--last", "--gif", QString::fromStdString(gifNamedMp4.string()),
-                            QString::fromStdString(animation), QString::fromStdString(out.string())});
+    RenderRun run =
+        render({"--last", "--gif", QString::fromStdString(gifNamedMp4.string()),
+                QString::fromStdString(animation), QString::fromStdString(out.string())});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(headOf(gifNamedMp4, 6), "GIF89a"); // --gif writes a GIF, whatever the name
 
@@ -241,14 +243,13 @@ TEST(RenderExport, TheOptionDecidesTheFormatAndAnOptionThatCannotActFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList args = c.options;
-        args << QString::fromStdString(c.batch) << QString::fromStdString((folder.path() / "o2").string());
+        args << QString::fromStdString(c.batch)
+             << QString::fromStdString((folder.path() / "o2").string());
         run = render(args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_FALSE(run.errors.empty());
     }
 }
-
-
 
 // The PNG files vosterim-render writes are put in place as every other saved file: a pipe or
 // a device under the name of one is refused (not written into, not waited on), a link to one
@@ -262,11 +263,9 @@ TEST(RenderTargets, APngTargetIsTakenAsEveryOtherSavedFile)
         std::function<void(const fs::path& key)> make; ///< makes what stands at key.png
         std::function<bool(const fs::path& key)> kept; ///< whether it is still there afterwards
     } cases[] = {
-        {"a pipe",
-         [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0644), 0); },
+        {"a pipe", [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0644), 0); },
          [](const fs::path& key) { return fs::is_fifo(fs::symlink_status(key)); }},
-        {"a link to a device",
-         [](const fs::path& key) { fs::create_symlink("/dev/full", key); },
+        {"a link to a device", [](const fs::path& key) { fs::create_symlink("/dev/full", key); },
          [](const fs::path& key) { return fs::is_symlink(fs::symlink_status(key)); }},
     };
     int n = 0;
@@ -307,11 +306,12 @@ TEST(RenderTargets, NeverOverAFileTheRunReads)
             fs::rename(data, out / "drawing.png");
             data = out / "drawing.png";
             std::ofstream(batch / "TDGraphBatch.txt")
-                << "2\n" << data.string() << "\nclay30.asg\ngrayscale\ngraphs\n";
+                << "2\n"
+                << data.string() << "\nclay30.asg\ngrayscale\ngraphs\n";
         }
         const auto size = fs::file_size(data);
-        const RenderRun run = render({QString::fromStdString(batch.string()),
-                                      QString::fromStdString(out.string())});
+        const RenderRun run =
+            render({QString::fromStdString(batch.string()), QString::fromStdString(out.string())});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.errors.find("it is a file this run reads"), std::string::npos) << run.errors;
         EXPECT_EQ(fs::file_size(data), size);
@@ -323,16 +323,18 @@ TEST(RenderTargets, NeverOverAFileTheRunReads)
 }
 
 // Stopped by a signal at any moment of its run (here while it writes the frames' PNG files),
-// vosterim-render ends with 128 + the signal and leaves no unfinished file; a signal ignored when it
-// started (nohup) stays ignored and the run goes to its end.
+// vosterim-render ends with 128 + the signal and leaves no unfinished file; a signal ignored when
+// it started (nohup) stays ignored and the run goes to its end.
 TEST(RenderSignals, StoppedWhileWritingLeavesNoUnfinishedFile)
 {
     const struct {
         int signal;
         bool ignoredAtStart;
         int exitCode;
-    } cases[] = {{SIGINT, false, 128 + SIGINT}, {SIGTERM, false, 128 + SIGTERM},
-                 {SIGHUP, false, 128 + SIGHUP}, {SIGHUP, true, 0}};
+    } cases[] = {{SIGINT, false, 128 + SIGINT},
+                 {SIGTERM, false, 128 + SIGTERM},
+                 {SIGHUP, false, 128 + SIGHUP},
+                 {SIGHUP, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredAtStart ? " ignored" : ""));
         TempFolder folder;
@@ -456,8 +458,8 @@ TEST(Render, NetcdfOfADataFile)
                   .exitCode,
               1);
 
-    const RenderRun over = render({QStringLiteral("--netcdf"), QString::fromStdString(data),
-                                   QString::fromStdString(data)});
+    const RenderRun over = render(
+        {QStringLiteral("--netcdf"), QString::fromStdString(data), QString::fromStdString(data)});
     EXPECT_EQ(over.exitCode, 1);
     EXPECT_NE(over.errors.find("it is the data file read"), std::string::npos) << over.errors;
     const RenderRun two = render({QStringLiteral("--netcdf"), QString::fromStdString(out),

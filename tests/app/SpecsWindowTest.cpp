@@ -4,8 +4,8 @@
 
 #include "CommaLocale.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <QApplication>
 #include <QCheckBox>
@@ -63,12 +63,21 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem)
         {"depthGroup", effectsWindow.depthGroup, &effectsWindow, {412, 24, 273, 105}},
         {"edtTopDepth", effectsWindow.edtTopDepth, effectsWindow.depthGroup, {24, 24, 121, 21}},
         {"edtMaxDepth", effectsWindow.edtMaxDepth, effectsWindow.depthGroup, {24, 60, 121, 21}},
-        {"bttnApplyDepth", effectsWindow.bttnApplyDepth, effectsWindow.depthGroup, {152, 40, 105, 25}},
+        {"bttnApplyDepth",
+         effectsWindow.bttnApplyDepth,
+         effectsWindow.depthGroup,
+         {152, 40, 105, 25}},
         {"alignTopBox", effectsWindow.alignTopBox, effectsWindow.depthGroup, {162, 11, 99, 19}},
         {"yearsGroup", effectsWindow.yearsGroup, &effectsWindow, {412, 144, 273, 105}},
-        {"edtStartYearBP", effectsWindow.edtStartYearBP, effectsWindow.yearsGroup, {24, 24, 121, 21}},
+        {"edtStartYearBP",
+         effectsWindow.edtStartYearBP,
+         effectsWindow.yearsGroup,
+         {24, 24, 121, 21}},
         {"edtEndYearBP", effectsWindow.edtEndYearBP, effectsWindow.yearsGroup, {24, 60, 121, 21}},
-        {"bttnApplyYears", effectsWindow.bttnApplyYears, effectsWindow.yearsGroup, {152, 40, 105, 25}},
+        {"bttnApplyYears",
+         effectsWindow.bttnApplyYears,
+         effectsWindow.yearsGroup,
+         {152, 40, 105, 25}},
         {"paceGroup", effectsWindow.paceGroup, &effectsWindow, {292, 280, 393, 105}},
         {"spndtYearstep", effectsWindow.spndtYearstep, effectsWindow.paceGroup, {23, 10, 50, 21}},
         {"spndtDelay", effectsWindow.spndtDelay, effectsWindow.paceGroup, {23, 48, 50, 21}},
@@ -230,7 +239,7 @@ TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)
     effectsWindow.close();
     effectsWindow.show();
     QApplication::processEvents();
-    EXPECT_EQ(state.yearStep, 10);               // not applied
+    EXPECT_EQ(state.yearStep, 10);                    // not applied
     EXPECT_EQ(effectsWindow.spndtDelay->value(), 20); // kept between openings
     effectsWindow.bttnApplyAnim->click();
     EXPECT_EQ(state.yearStep, 200);

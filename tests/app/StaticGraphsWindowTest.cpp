@@ -1,10 +1,10 @@
 #include "app/FakeDialogs.h"
 #include "app/MainWindow.h"
 #include "data/DataFiles.h"
+#include "specs/SpecialEffectsWindow.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
-#include "specs/SpecialEffectsWindow.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
@@ -147,7 +147,8 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
         for (int y = 21; y < 420; y += 23) {
             const CellMap::Cell* cell = window->imgBIG->cells.at(x, y);
             ASSERT_NE(cell, nullptr) << x << ", " << y;
-            EXPECT_EQ(ColorOfValue(s, cell->value, s.run(1).low, s.run(1).high), colourAt(image, x, y))
+            EXPECT_EQ(ColorOfValue(s, cell->value, s.run(1).low, s.run(1).high),
+                      colourAt(image, x, y))
                 << x << ", " << y;
             // The last row whose cells start at or left of x.
             int last = 0;
@@ -202,8 +203,7 @@ struct ExamplesLoaded {
     {
         auto fakePump = std::make_unique<FakePump>();
         pump = fakePump.get();
-        window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(),
-                                               std::move(fakePump));
+        window = std::make_unique<MainWindow>(std::make_unique<FakeDialogs>(), std::move(fakePump));
         Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
         s.run(1).path = EXAMPLES "/corg40.asg";
@@ -313,7 +313,7 @@ TEST_F(StaticGraphsWindow, AnApplyRedrawsTheGraphsOnScreen)
     load(2, {EXAMPLES "/corg40.asg", EXAMPLES "/clay30.asg"});
     window->showGraphs();
     SpecialEffectsWindow specs(window->state(), window->dialogs(),
-                    [this] { return window->rdgrpNoGraphs->itemIndex(); });
+                               [this] { return window->rdgrpNoGraphs->itemIndex(); });
     specs.setOnApplied([this] { window->settingsApplied(); });
     specs.activated();
     const QImage before = window->Image1->image().copy();

@@ -47,7 +47,8 @@ protected:
         window = std::make_unique<MainWindow>(std::move(fake));
         Session& s = window->state();
         window->rdgrpNoGraphs->setItemIndex(1);
-        s.run(1).path = data1 = folder.write("corg(g per kg).asg", contentOf(EXAMPLES "/corg40.asg"));
+        s.run(1).path = data1 =
+            folder.write("corg(g per kg).asg", contentOf(EXAMPLES "/corg40.asg"));
         s.run(2).path = folder.write("clay30.asg", contentOf(EXAMPLES "/clay30.asg"));
         ScanDataFiles(s, 2, true);
         s.grayscale = true;
@@ -92,17 +93,17 @@ TEST_F(VectorExport, PdfHoldsTheTextsAndTheCellsAsDrawn)
     ASSERT_TRUE(dialogs->errors.empty());
     EXPECT_EQ(contentOf(pdf).rfind("%PDF-", 0), 0u);
     // The title, the units and the key's texts are text, not pixels.
-    const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                               {QString::fromStdString(pdf), QStringLiteral("-")}));
+    const QString text = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")}));
     EXPECT_TRUE(text.contains(QStringLiteral("corg(g per kg).asg UNITS: g/kg")) ||
                 text.contains(QStringLiteral("corg(g per kg).asg   UNITS:  g/kg")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("missing"))) << text.toStdString();
     // Rendered at one pixel a point: the key above, the graph's cells as on the screen.
     const QString prefix = QString::fromStdString((folder.path() / "page").string());
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                     QString::fromStdString(pdf), prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), QString::fromStdString(pdf), prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page.size(), QSize(1000, 30 + 200));

@@ -124,8 +124,7 @@ protected:
 
 TEST_F(LegendFile, ThreeClassExample)
 {
-    const Session s =
-        read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
+    const Session s = read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
     EXPECT_EQ(s.legendCount, 3);
     EXPECT_EQ(s.legend[1].low, 0);
     EXPECT_EQ(s.legend[1].high, 10.5);

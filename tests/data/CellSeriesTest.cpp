@@ -1,8 +1,8 @@
 #include "data/CellSeries.h"
 #include "core/Constants.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
 #include "data/RowStream.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "DataFileText.h"
 #include "TempFolder.h"
@@ -149,8 +149,8 @@ TEST(CellSeries, HistoryAndProfileAreTheFilesValues)
          "2 (UNITS: %)\r\n2\r\n50\r\n1.25 2\r\n3 4.125\r\n",
          2, 2, "2 4.125", "3 4.125", "", 3},
         {"a row past the rows", "3 (UNITS: %)\n2\n50\n1 2 3\n4 5 6\n", 1, 3, "1 4", "M M M", "", 0},
-        {"a negative row count: no data row is read",
-         "3 (UNITS: %)\n-1\n50\n1 2 3\n4 5 6\n\n\n", 3, 2, "", "M M M", "", 0},
+        {"a negative row count: no data row is read", "3 (UNITS: %)\n-1\n50\n1 2 3\n4 5 6\n\n\n", 3,
+         2, "", "M M M", "", 0},
     };
     TempFolder folder;
     for (const auto& c : cases) {
@@ -184,8 +184,8 @@ TEST(CellSeries, HistoryAndProfileAreTheFilesValues)
         if (s.scanRows > 0) {
             EXPECT_EQ(series.rows, s.scanRows);
             // The playback's reader takes the same values.
-            const Reference ref =
-                streamed(path, s.scanLayers, s.scanRows, c.column, std::min<long long>(c.row, s.scanRows));
+            const Reference ref = streamed(path, s.scanLayers, s.scanRows, c.column,
+                                           std::min<long long>(c.row, s.scanRows));
             EXPECT_EQ(joined(series.history), ref.history);
             if (c.row <= s.scanRows) {
                 EXPECT_EQ(joined(series.profile), ref.profile);
@@ -641,7 +641,7 @@ TEST(CellSeriesRoom, RowsTheFileCanHoldForItsColumns)
         {"2^31 - 1 rows of one value", 1, "2147483647", 40},
     };
     TempFolder folder;
-        for (const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = std::to_string(c.cols) + " (UNITS: %)\n" + c.rows + "\n50\n";
         for (int r = 1; r <= c.rowsHeld; ++r)

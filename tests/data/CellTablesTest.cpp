@@ -28,14 +28,16 @@ CellSeries fixture()
 // the file's decimals and a point, also under a comma locale.
 TEST(CellTables, HistoryAndProfile)
 {
-    const std::string csv = "year_bp,\"corg, run 2.asg column 2 (25 to 50 mm), g/kg\"\n"
-                            "3,1.500\n2,\n1,2.250\n\n"
-                            "depth_top_mm,depth_bottom_mm,\"corg, run 2.asg year 2 BP (row 2), g/kg\"\n"
-                            "0,25,3.125\n25,50,\n";
-    const std::string tabs = "year_bp\tcorg, run 2.asg column 2 (25 to 50 mm), g/kg\n"
-                             "3\t1.500\n2\t\n1\t2.250\n\n"
-                             "depth_top_mm\tdepth_bottom_mm\tcorg, run 2.asg year 2 BP (row 2), g/kg\n"
-                             "0\t25\t3.125\n25\t50\t\n";
+    const std::string csv =
+        "year_bp,\"corg, run 2.asg column 2 (25 to 50 mm), g/kg\"\n"
+        "3,1.500\n2,\n1,2.250\n\n"
+        "depth_top_mm,depth_bottom_mm,\"corg, run 2.asg year 2 BP (row 2), g/kg\"\n"
+        "0,25,3.125\n25,50,\n";
+    const std::string tabs =
+        "year_bp\tcorg, run 2.asg column 2 (25 to 50 mm), g/kg\n"
+        "3\t1.500\n2\t\n1\t2.250\n\n"
+        "depth_top_mm\tdepth_bottom_mm\tcorg, run 2.asg year 2 BP (row 2), g/kg\n"
+        "0\t25\t3.125\n25\t50\t\n";
     EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Csv), csv);
     EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Tabs), tabs);
     CommaLocale comma;

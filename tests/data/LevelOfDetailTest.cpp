@@ -16,7 +16,8 @@ std::vector<std::int64_t> drawnAll(std::int64_t first, std::int64_t last, int pi
     std::vector<std::int64_t> owner(static_cast<std::size_t>(pixels), 0);
     const std::int64_t count = last - first + 1;
     for (std::int64_t row = first; row <= last; ++row) {
-        const double start = static_cast<double>((row - first) * pixels) / static_cast<double>(count);
+        const double start =
+            static_cast<double>((row - first) * pixels) / static_cast<double>(count);
         const double end = start + static_cast<double>(pixels) / static_cast<double>(count);
         for (int x = std::max(0, Round(start)); x < std::min(pixels, Round(end)); ++x)
             owner[static_cast<std::size_t>(x)] = row;

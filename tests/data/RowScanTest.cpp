@@ -87,8 +87,8 @@ TEST(RowScan, TwoHalvesReadAsOneReadingWould)
         if (c.breakRow != 0) {
             // The first value of that row (or, for -1, a Ctrl-Z at three quarters) spoilt.
             std::size_t at = text.find(c.lineEnd);
-            for (int line = 1; line < (c.breakRow > 0 ? c.breakRow : c.rows * 3 / 4) &&
-                               at != std::string::npos;
+            for (int line = 1;
+                 line < (c.breakRow > 0 ? c.breakRow : c.rows * 3 / 4) && at != std::string::npos;
                  ++line)
                 at = text.find(c.lineEnd, at + 1);
             text.insert(at + std::string(c.lineEnd).size(), c.breakRow > 0 ? "x" : "\x1a");

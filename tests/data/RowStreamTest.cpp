@@ -1,6 +1,6 @@
+#include "data/RowStream.h"
 #include "core/AppError.h"
 #include "data/RowScan.h"
-#include "data/RowStream.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,17 +47,31 @@ TEST(RowStream, RowsAsAskedFor)
 {
     const StreamCase cases[] = {
         {"rows over lines, values past a row's end skipped, a row past the last",
-         "1 2\n3 9 9\n4 5 6\n7 8 9\n", 3, 2,
+         "1 2\n3 9 9\n4 5 6\n7 8 9\n",
+         3,
+         2,
          {{1, {1, 2, 3}, "1 2 3"}, {2, {3}, "6"}, {5, {1, 3}, "4 6"}}},
-        {"a bad value ends the rows", "1 2 3\n4 x 6\n7 8 9\n", 3, 3,
+        {"a bad value ends the rows",
+         "1 2 3\n4 x 6\n7 8 9\n",
+         3,
+         3,
          {{2, {1, 2, 3}, "4 M M"}, {3, {1}, "M"}, {2, {1, 2}, "4 M"}, {1, {3}, "3"}}},
         {"a bad value in a row passed over", "1 2 3\n4 x 6\n7 8 9\n", 3, 3, {{3, {1, 3}, "M M"}}},
         {"columns past the row's end, other columns of the current row, an earlier row",
-         "1 2\n3 4\n5 6\n", 2, 3,
+         "1 2\n3 4\n5 6\n",
+         2,
+         3,
          {{2, {1, 2, 5}, "3 4 M"}, {2, {2}, "4"}, {1, {1, 2}, "1 2"}, {3, {2}, "6"}}},
-        {"other columns of the row a bad value ended", "1 2 3\n4 5 x\n", 3, 2,
+        {"other columns of the row a bad value ended",
+         "1 2 3\n4 5 x\n",
+         3,
+         2,
          {{2, {1}, "4"}, {2, {2, 3}, "5 M"}, {2, {1, 2, 3}, "4 5 M"}}},
-        {"a byte order mark and CR LF line ends", "\xEF\xBB\xBF" "1 2\r\n3 4\r\n", 2, 2,
+        {"a byte order mark and CR LF line ends",
+         "\xEF\xBB\xBF"
+         "1 2\r\n3 4\r\n",
+         2,
+         2,
          {{2, {1}, "3"}, {1, {2}, "2"}, {2, {1, 2}, "3 4"}}},
         // Only a line break left reads as 0, once; then the file has ended.
         {"the file ends within a row", "1 2\n3\n", 2, 3, {{2, {1, 2}, "3 0"}, {3, {1}, "M"}}},
@@ -183,7 +197,8 @@ TEST(RowStream, RowsInAnyOrderThroughItsIndex)
     const struct {
         const char* name;
         const RowIndex* index;
-    } cases[] = {{"noted as read", nullptr}, {"the scan's index", &scanned},
+    } cases[] = {{"noted as read", nullptr},
+                 {"the scan's index", &scanned},
                  {"an index of another file, not taken", &otherFile}};
     const long long order[] = {39999, 1, 20000, 34999, 17, 35000, 36000, 30001, 2, 40000, 13, 14};
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 #include "core/AppError.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "TempFolder.h"
 
@@ -213,8 +213,8 @@ TEST(ScanDataFiles, ADecimalCommaIsExplained)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
         Session s;
-        s.run(1).path = folder.write("comma.asg", std::string("2 (UNITS: %)\n3\n50\n1 2\n") + c.token +
-                                                " 4\n5 6\n");
+        s.run(1).path = folder.write("comma.asg", std::string("2 (UNITS: %)\n3\n50\n1 2\n") +
+                                                      c.token + " 4\n5 6\n");
         const auto files = ScanDataFiles(s, 1, true);
         const std::string notice = RowsEndedNotice("comma.asg", files[1]);
         ASSERT_NE(notice.find("rows end at line 5"), std::string::npos) << notice;
@@ -240,8 +240,8 @@ TEST(ScanDataFiles, GuardedRowErrorsEndTheFileSilently)
         const Session s = scanned({fixture(name), fixture("worked_example.asg")}, true);
         EXPECT_EQ(s.run(1).low, 1.0) << name;
         EXPECT_EQ(s.run(1).high, name[0] == 'm' ? 7.0 : 6.0) << name; // values before the error
-        EXPECT_EQ(s.totalRows, name[0] == 'm' ? 5 : 6) << name;    // the header's count
-        EXPECT_EQ(s.run(2).high, 3.8) << name;                       // the next file is still scanned
+        EXPECT_EQ(s.totalRows, name[0] == 'm' ? 5 : 6) << name;       // the header's count
+        EXPECT_EQ(s.run(2).high, 3.8) << name; // the next file is still scanned
     }
 }
 
@@ -329,7 +329,9 @@ TEST(ScanDataFiles, NonPositiveCountsReadNoData)
 TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
 {
     TempFolder folder;
-    const auto values = [](int r, int c) { return r == 3 && c == 2 ? std::string("x") : std::to_string(r * c); };
+    const auto values = [](int r, int c) {
+        return r == 3 && c == 2 ? std::string("x") : std::to_string(r * c);
+    };
     const struct {
         const char* name;
         std::string before, after; ///< the file when scanned ahead, and when scanned
@@ -347,11 +349,11 @@ TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
         PrefetchScan({path});
         if (!c.after.empty()) {
             // Some time later, so that the file's time of change tells the versions apart.
-            std::filesystem::last_write_time(
-                path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+            std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                                       std::chrono::seconds(2));
             folder.write("ahead.asg", c.after);
-            std::filesystem::last_write_time(
-                path, std::filesystem::last_write_time(path) + std::chrono::seconds(4));
+            std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                                       std::chrono::seconds(4));
         }
         Session ahead, plain;
         ahead.run(1).path = plain.run(1).path = path;
@@ -376,7 +378,8 @@ TEST(ScanDataFiles, AScanMadeAheadStandsOnlyForTheSameFile)
         EXPECT_TRUE(ahead.run(1).rowStarts.entries() == plain.run(1).rowStarts.entries());
     }
     EXPECT_EQ(scanned({folder.write("ahead.asg", dataFile(1, 2, 50, [](int r, int) { return r; }))})
-                  .run(1).high,
+                  .run(1)
+                  .high,
               2);
 }
 
@@ -475,9 +478,11 @@ TEST(ScanDataFiles, AnUnchangedFileIsNotReadAgain)
         {"a header", dataFile(3, 40, 50, [](int r, int c) { return r * c; }),
          dataFile(3, 40, 50, [](int r, int c) { return r * c + 1; })},
         {"no header", "1 2 3\n4 5 6\n", "1 2 3\n4 5 7\n"},
-        {"rows ending early", dataFile(2, 5, 10, [](int r, int c) {
-             return r == 4 && c == 2 ? std::string("1,5") : std::to_string(r + c);
-         }),
+        {"rows ending early",
+         dataFile(2, 5, 10,
+                  [](int r, int c) {
+                      return r == 4 && c == 2 ? std::string("1,5") : std::to_string(r + c);
+                  }),
          ""},
     };
     for (const auto& c : cases) {

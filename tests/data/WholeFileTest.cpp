@@ -243,7 +243,9 @@ TEST(WholeFile, AFailureLeavesTheOldFileAndNothingElse)
              ::signal(SIGXFSZ, SIG_IGN);
              struct rlimit before {};
              ::getrlimit(RLIMIT_FSIZE, &before);
-             const struct rlimit limit {1000, before.rlim_max};
+             const struct rlimit limit {
+                 1000, before.rlim_max
+             };
              ::setrlimit(RLIMIT_FSIZE, &limit);
              const std::string big(5000, 'n');
              try {
@@ -429,8 +431,8 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
     } cases[] = {
         {"another user's link to a folder in /tmp, root writes", 01777, kRoot, kMallory, kRoot,
          false, true},
-        {"another user's link to a folder in /tmp, nobody writes", 01777, kRoot, kMallory,
-         kNobody, false, true},
+        {"another user's link to a folder in /tmp, nobody writes", 01777, kRoot, kMallory, kNobody,
+         false, true},
         {"nobody's own link to a folder in /tmp", 01777, kRoot, kNobody, kNobody, true, true},
         {"another user's link in /tmp, root writes", 01777, kRoot, kMallory, kRoot, false},
         {"another user's link in /tmp, nobody writes", 01777, kRoot, kMallory, kNobody, false},
@@ -440,8 +442,8 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
         {"root's link in root's shared folder", 01777, kRoot, kRoot, kNobody, true},
         {"another user's link in a folder that is not sticky", 0777, kRoot, kMallory, kNobody,
          true},
-        {"another user's link in a sticky folder only its owner writes", 01755, kMallory,
-         kMallory, kRoot, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, kMallory, kMallory,
+         kRoot, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,7 +458,8 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
         fs::create_directory(shared);
         ::chown(shared.c_str(), c.folderOwner, c.folderOwner);
         ::chmod(shared.c_str(), c.folderMode);
-        // "shared/anim.gif -> home/thesis.txt", or "shared/out -> home" and "shared/out/thesis.txt".
+        // "shared/anim.gif -> home/thesis.txt", or "shared/out -> home" and
+        // "shared/out/thesis.txt".
         const fs::path link = shared / (c.linkedFolder ? "out" : "anim.gif");
         fs::create_symlink(c.linkedFolder ? home : thesis, link);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
@@ -466,8 +469,7 @@ TEST(WholeFile, LinksInASharedFolderAsTheSystemFollowsThem)
             EXPECT_EQ(error, "");
             EXPECT_EQ(contentOf(thesis), "new");
         } else {
-            EXPECT_NE(error.find("the symbolic link \"" + link.string() + "\""),
-                      std::string::npos)
+            EXPECT_NE(error.find("the symbolic link \"" + link.string() + "\""), std::string::npos)
                 << error;
             EXPECT_EQ(contentOf(thesis), "thesis");
         }

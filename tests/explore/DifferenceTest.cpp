@@ -21,7 +21,7 @@ TEST(Difference, ColumnsPairByTheDepthOfTheirCentre)
         {1, 25, 25, 40, 1},   {40, 25, 25, 40, 40}, {41, 25, 25, 40, 0}, // the same columns
         {1, 25, 50, 20, 1},   {2, 25, 50, 20, 1},   {3, 25, 50, 20, 2},  // thinner than the second
         {40, 25, 50, 20, 20}, {1, 50, 20, 30, 2},   {2, 50, 20, 30, 4},  // thicker
-        {30, 50, 20, 30, 0},  {0, 25, 25, 40, 0},   {1, 25, 0, 40, 0},   // below, no column, no depth
+        {30, 50, 20, 30, 0},  {0, 25, 25, 40, 0},   {1, 25, 0, 40, 0}, // below, no column, no depth
     };
     for (const auto& c : cases)
         EXPECT_EQ(PairedColumn(c.column, c.thickness1, c.thickness2, c.columns2), c.paired)
@@ -43,9 +43,8 @@ TEST(Difference, OfTwoRunsCellByCell)
     for (std::size_t r = 0; r < run1.size(); ++r)
         for (std::size_t c = 0; c < run1[r].size(); ++c) {
             const std::int64_t paired = PairedColumn(static_cast<std::int64_t>(c + 1), 25, 50, 2);
-            const double second = r < run2.size() && paired > 0
-                                      ? run2[r][static_cast<std::size_t>(paired - 1)]
-                                      : M;
+            const double second =
+                r < run2.size() && paired > 0 ? run2[r][static_cast<std::size_t>(paired - 1)] : M;
             EXPECT_EQ(DifferenceOf(run1[r][c], second), expected[r][c]) << r << ", " << c;
         }
     EXPECT_EQ(DifferenceOf(std::nan(""), 1), M);

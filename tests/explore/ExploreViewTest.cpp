@@ -170,7 +170,8 @@ TEST(ExploreView, MeansAndDifferences)
     std::int64_t from = 1, total = 0;
     for (int x = 0; x < v.width; ++x) {
         // The last cell takes the rows hidden past the view's edge.
-        const std::int64_t row = x + 1 == v.width ? 5000 : plan.rowOfCell[static_cast<std::size_t>(x)];
+        const std::int64_t row =
+            x + 1 == v.width ? 5000 : plan.rowOfCell[static_cast<std::size_t>(x)];
         double sum = 0;
         int n = 0;
         for (std::int64_t r = from; r <= row; ++r)

@@ -26,7 +26,10 @@ namespace {
 
 /// A netCDF file read back through libnetcdf.
 struct ReadBack {
-    explicit ReadBack(const std::string& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR); }
+    explicit ReadBack(const std::string& path)
+    {
+        EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id), NC_NOERR);
+    }
     ~ReadBack() { nc_close(id); }
     std::size_t dim(const char* name) const
     {
@@ -65,13 +68,16 @@ TEST(NetcdfExport, HoldsTheFileAsItIs)
 {
     TempFolder folder;
     const std::string data = folder.write(
-        "corg 40.asg", dataFileText(3, 4, 25, [](int r, int c) {
-            if (r == 2 && c == 2)
-                return std::string("-999");
-            if (r == 4 && c == 2)
-                return std::string("1,5"); // ends the rows: row 4 keeps column 1
-            return std::to_string(r) + "." + std::to_string(c) + "5";
-        }, "g/kg"));
+        "corg 40.asg", dataFileText(
+                           3, 4, 25,
+                           [](int r, int c) {
+                               if (r == 2 && c == 2)
+                                   return std::string("-999");
+                               if (r == 4 && c == 2)
+                                   return std::string("1,5"); // ends the rows: row 4 keeps column 1
+                               return std::to_string(r) + "." + std::to_string(c) + "5";
+                           },
+                           "g/kg"));
     const std::string out = (folder.path() / "corg.nc").string();
     const std::atomic<bool> go{false};
     ASSERT_TRUE(WriteNetcdf(data, out, go));
@@ -83,7 +89,8 @@ TEST(NetcdfExport, HoldsTheFileAsItIs)
     EXPECT_EQ(nc.values("depth", 3), (std::vector<double>{12.5, 37.5, 62.5}));
     EXPECT_EQ(nc.values("depth_bnds", 6), (std::vector<double>{0, 25, 25, 50, 50, 75}));
     const std::vector<double> v = nc.values("corg_40", 12);
-    const std::vector<double> want{1.15, 1.25, 1.35, 2.15, -999, 2.35, 3.15, 3.25, 3.35, 4.15, -999, -999};
+    const std::vector<double> want{1.15, 1.25, 1.35, 2.15, -999, 2.35,
+                                   3.15, 3.25, 3.35, 4.15, -999, -999};
     EXPECT_EQ(v, want);
     for (const auto& [var, name, value] : {std::tuple{"time", "axis", "(none)"},
                                            {"time", "units", "years"},
@@ -107,7 +114,8 @@ TEST(NetcdfExport, HoldsTheFileAsItIs)
     const std::string dump = (folder.path() / "dump.txt").string();
     ASSERT_EQ(std::system(("ncdump -h '" + out + "' > '" + dump + "'").c_str()), 0);
     std::ifstream in(dump);
-    const std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string header((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     EXPECT_NE(header.find("double corg_40(time, depth)"), std::string::npos) << header;
 
     // The conventions' rules for coordinates hold, and xarray's default decoding opens it,
@@ -136,7 +144,8 @@ TEST(NetcdfExport, HeaderlessAndLong)
     }
     const int rows = 100005;
     const std::string longFile = folder.write(
-        "long.asg", dataFileText(20, rows, 10, [](int r, int c) { return std::to_string(r % 1000 + c); }));
+        "long.asg",
+        dataFileText(20, rows, 10, [](int r, int c) { return std::to_string(r % 1000 + c); }));
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     ASSERT_TRUE(WriteNetcdf(longFile, (folder.path() / "long.nc").string(), go));
@@ -154,9 +163,12 @@ TEST(NetcdfExport, HeaderlessAndLong)
 
 TEST(NetcdfExport, VariableNames)
 {
-    for (const auto& [file, name] :
-         {std::pair{"/a/corg40.asg", "corg40"}, {"run 2.b.txt", "run_2_b"}, {"40cm.asg", "v_40cm"},
-          {"depth.txt", "depth_values"}, {"time", "time_values"}, {"bnds.asg", "bnds_values"}})
+    for (const auto& [file, name] : {std::pair{"/a/corg40.asg", "corg40"},
+                                     {"run 2.b.txt", "run_2_b"},
+                                     {"40cm.asg", "v_40cm"},
+                                     {"depth.txt", "depth_values"},
+                                     {"time", "time_values"},
+                                     {"bnds.asg", "bnds_values"}})
         EXPECT_EQ(NetcdfVariableName(file), name) << file;
 }
 
@@ -164,7 +176,8 @@ TEST(NetcdfExport, VariableNames)
 TEST(NetcdfExport, AFailureLeavesNothing)
 {
     TempFolder folder;
-    const std::string data = folder.write("a.asg", dataFileText(2, 3, 10, [](int r, int) { return std::to_string(r); }));
+    const std::string data =
+        folder.write("a.asg", dataFileText(2, 3, 10, [](int r, int) { return std::to_string(r); }));
     const std::atomic<bool> stop{true};
     const std::string out = (folder.path() / "a.nc").string();
     EXPECT_FALSE(WriteNetcdf(data, out, stop));

@@ -82,7 +82,8 @@ TEST(ColourKey, DrawnInsideItsPlace)
             EXPECT_EQ(c.find(std::string(120, 'x')), nullptr); // cut to fit
             bool cut = false;
             for (const auto& t : c.texts)
-                cut = cut || (t.text.size() > 3 && t.text.compare(t.text.size() - 3, 3, "...") == 0);
+                cut =
+                    cut || (t.text.size() > 3 && t.text.compare(t.text.size() - 3, 3, "...") == 0);
             EXPECT_TRUE(cut);
         } else {
             EXPECT_NE(areas[0].tip.find("white at 0, black at 100"), std::string::npos)

@@ -2,8 +2,8 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/Round.h"
-#include "data/Session.h"
 #include "data/DataFiles.h"
+#include "data/Session.h"
 #include "data/TextFile.h"
 #include "DataFileText.h"
 #include "graphs/CellMap.h"
@@ -32,8 +32,8 @@ void referenceCells(const Session& s, int block, Canvas& c)
     const double VDist = double(H - 50) / (s.depthWindowEnd - s.depthWindowStart);
     double Y2 = 0;
     auto cell = [&](long long Row, int Col, double v, double firstY1) {
-        if (Col < s.depthWindowStart || Col > s.depthWindowEnd || Row < s.totalRows + 1 - s.oldestYear ||
-            Row > s.totalRows + 1 - s.youngestYear)
+        if (Col < s.depthWindowStart || Col > s.depthWindowEnd ||
+            Row < s.totalRows + 1 - s.oldestYear || Row > s.totalRows + 1 - s.youngestYear)
             return;
         const double X1 = double((long long)(W - 45) * ((Row - 1) - (s.totalRows - s.oldestYear))) /
                               (s.oldestYear - s.youngestYear) +
@@ -56,10 +56,11 @@ void referenceCells(const Session& s, int block, Canvas& c)
         f.readNumber();
         f.skipLine();
         const int SkipCols = s.depthWindowEnd - NoCols;
-        const double firstY1 =
-            block1 && !s.alignTop
-                ? (H - 50) * (double(std::max(SkipCols, 0)) / (s.depthWindowEnd - s.depthWindowStart)) + 20.0
-                : 20.0;
+        const double firstY1 = block1 && !s.alignTop
+                                   ? (H - 50) * (double(std::max(SkipCols, 0)) /
+                                                 (s.depthWindowEnd - s.depthWindowStart)) +
+                                         20.0
+                                   : 20.0;
         try {
             if (block1) {
                 c.setPenColor(CLMISSING);
@@ -309,7 +310,8 @@ protected:
     void load(const std::vector<std::string>& contents)
     {
         for (std::size_t k = 0; k < contents.size(); ++k)
-            s.run(int(k) + 1).path = folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
+            s.run(int(k) + 1).path =
+                folder.write("data" + std::to_string(k + 1) + ".asg", contents[k]);
         ScanDataFiles(s, int(contents.size()), true);
         s.grayscale = true;
     }
@@ -416,7 +418,7 @@ TEST_F(StaticGraphs, ANonPositiveRowCountDrawsNoCell)
     for (const int x : {300, 700})
         for (const int y : {50, 150})
             EXPECT_EQ(img.small1.pixel(x, y), clWhite) << x << ", " << y; // no black cell
-    EXPECT_EQ(img.small1.pixel(30, 100), clBlack); // the frame
+    EXPECT_EQ(img.small1.pixel(30, 100), clBlack);                        // the frame
     EXPECT_EQ(img.small2.pixel(300, 50), clWhite);
     EXPECT_EQ(img.small2.pixel(300, 150), clBlack);
 }

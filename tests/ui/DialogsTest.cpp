@@ -70,9 +70,9 @@ TEST(QtDialogs, SaveDialogOwnsTheSuffix)
     whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        for (const QString& type : {QStringLiteral("PDF document (*.pdf)"),
-                                    QStringLiteral("SVG image (*.svg)"),
-                                    QStringLiteral("PNG image (*.png)")}) {
+        for (const QString& type :
+             {QStringLiteral("PDF document (*.pdf)"), QStringLiteral("SVG image (*.svg)"),
+              QStringLiteral("PNG image (*.png)")}) {
             dialog->selectNameFilter(type);
             emit dialog->filterSelected(type); // as the type box does when the user picks one
             suffixes.push_back(dialog->defaultSuffix());
