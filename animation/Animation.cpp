@@ -56,14 +56,14 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
 {
     const int W = c.width();
     const int H = c.height();
-    c.setPenColor(clBlack);
+    c.setPenColour(clBlack);
     c.textOut(0, 0, "DEPTH");
     for (int i = 0; i <= 10; ++i) {
         const double depth = i * 500.0;
         const double cols = depth / thickness;
         if (cols <= s.depthWindowEnd) {
             const int y = Round(cols * VDist) + 20;
-            c.setPenColor(clBlack);
+            c.setPenColour(clBlack);
             line(c, XOFFSETL - XTIC, y, XOFFSETL, y);
             line(c, W - XOFFSETR, y, W - XOFFSETR + XTIC, y);
             c.textOut(0, y - 6, std::to_string(i * 500));
@@ -73,13 +73,13 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
     // White to black under the plot area, in both colour modes.
     const double R = W / 255.0;
     for (int j = 0; j <= 255; ++j) {
-        const TColor grey = (255 - j) * 65793;
-        c.setPenColor(grey);
-        c.setBrushColor(grey);
+        const Colour grey = Grey(255 - j);
+        c.setPenColour(grey);
+        c.setBrushColour(grey);
         c.rectangle(Round(j * R), H - 30, Round(j * R) + Round(R), H - 15);
     }
-    c.setPenColor(clBlack);
-    c.setBrushColor(clWhite);
+    c.setPenColour(clBlack);
+    c.setBrushColour(clWhite);
     const double minV = s.run(graph).low;
     const double maxV = s.run(graph).high;
     const double deltV = s.run(graph).widening;
@@ -94,8 +94,8 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
     c.textOut(W - c.textWidth(high), H - 15, high);
 
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColor(clBlack);
-    c.setBrushColor(clWhite);
+    c.setPenColour(clBlack);
+    c.setBrushColour(clWhite);
     const std::string units = unitsText(s.run(graph).path);
     c.textOut(W / 2 - c.textWidth(units) / 2, H - 15, units);
 
@@ -277,9 +277,9 @@ void drawRow(Session& s, const AnimationSetup& setup, AnimationView& view, BandL
         const double minV = s.run(g).low;
         const double maxV = s.run(g).high;
         for (std::size_t i = 0; i < profile.bands.size(); ++i) {
-            const TColor colour = ColorOfValue(s, values[i], minV, maxV);
-            c.setPenColor(colour);
-            c.setBrushColor(colour);
+            const Colour colour = ColourOfValue(s, values[i], minV, maxV);
+            c.setPenColour(colour);
+            c.setBrushColour(colour);
             c.rectangle(IX1, profile.bands[i].top, IX2, profile.bands[i].bottom);
         }
     }
@@ -486,8 +486,8 @@ private:
         const int IX2 = Round(30.0 + setup_.HDist);
         for (int g = 1; g <= setup_.graphs; ++g) {
             Canvas& c = view_.panel(g);
-            c.setPenColor(clWhite);
-            c.setBrushColor(clWhite);
+            c.setPenColour(clWhite);
+            c.setBrushColour(clWhite);
             for (const AnimationView::Band& band : layout_.bands())
                 c.rectangle(IX1, band.top, IX2, band.bottom);
             DrawPlotOutline(c, 30 + Round(setup_.HDist),

@@ -158,9 +158,7 @@ void MainWindow::runBatch()
         colourChosen_ = true;
         bttnShowAnim->setEnabled(true);
         if (TmpLeg != state_.legendFile) {
-            InstallLegendFile(state_.legendFile, TmpLeg,
-                              {state_.run(1).path, state_.run(2).path,
-                               BatchPath(kBatchFileName, folder), state_.climateFile});
+            InstallLegendFile(state_.legendFile, TmpLeg, state_.filesRead(false));
             // The run's own copy is no change for the next activation to act on.
             batchStamps_.back() = stampOf(batchFiles_.back());
         }

@@ -7,6 +7,7 @@
 #include "data/Paths.h"
 #include "data/WholeFile.h"
 #include "ui/Dialogs.h"
+#include "ui/PictureFile.h"
 
 #include <qcustomplot.h>
 
@@ -172,8 +173,7 @@ void CellPlotWindow::stopWorker()
 {
     if (cancel_)
         cancel_->store(true);
-    if (worker_.joinable())
-        worker_.join();
+    jobs_.wait();
 }
 
 void CellPlotWindow::start(Work work, bool whole, long long row)
@@ -183,7 +183,8 @@ void CellPlotWindow::start(Work work, bool whole, long long row)
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     reading_ = true;
     readingWhole_ = whole;
-    worker_ = std::thread([this, work = std::move(work), cancel = cancel_, generation, whole, row] {
+    jobs_.submit([this, work = std::move(work), cancel = cancel_, generation, whole,
+                  row](const std::atomic<bool>&) {
         // Progress is told now and then; the window shows it when it is still this read's.
         const auto progress = [this, generation](double done) {
             QMetaObject::invokeMethod(
@@ -246,8 +247,7 @@ void CellPlotWindow::finished(unsigned generation, CellSeries result, bool whole
 {
     if (generation != generation_)
         return; // a later read replaced this one
-    if (worker_.joinable())
-        worker_.join();
+    jobs_.wait();
     reading_ = false;
     if (result.cancelled) {
         emit readEnded();
@@ -444,38 +444,27 @@ std::string CellPlotWindow::saveTo(const std::string& path)
     if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
         return why;
     const QString name = QString::fromStdString(path);
-    // Drawn into memory, then written whole or not at all.
-    QBuffer file;
-    file.open(QIODevice::WriteOnly);
-    bool written = false;
-    if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        // Lines and texts as vectors, both plots side by side on one page of their size.
-        const QSize h = history->size(), p = profile->size();
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Vosterim"));
-        writer.setTitle(historyTitle_->text());
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(
-            QSizeF(h.width() + p.width(), std::max(h.height(), p.height())), QPageSize::Point));
-        QCPPainter painter;
-        if (painter.begin(&writer)) {
-            painter.setMode(QCPPainter::pmVectorized);
-            painter.setMode(QCPPainter::pmNoCaching);
-            history->toPainter(&painter, h.width(), h.height());
-            painter.translate(h.width(), 0);
-            profile->toPainter(&painter, p.width(), p.height());
-            written = painter.end();
-        }
-    } else {
-        written = plots_->grab().toImage().save(&file, "PNG");
-    }
-    if (!written)
-        return fileMessage("Unable to write to file", path);
     try {
-        WholeFile target(path);
-        target.write(file.data());
-        target.commit();
+        if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+            // Lines and texts as vectors, both plots side by side on one page of their size,
+            // a point per pixel of the screen.
+            const QSize h = history->size(), p = profile->size();
+            WriteVectorPicture(path, FigureOptions::Format::Pdf,
+                               QSize(h.width() + p.width(), std::max(h.height(), p.height())), 72,
+                               historyTitle_->text(), [&](QPaintDevice& device) {
+                                   QCPPainter painter;
+                                   if (!painter.begin(&device))
+                                       return false;
+                                   painter.setMode(QCPPainter::pmVectorized);
+                                   painter.setMode(QCPPainter::pmNoCaching);
+                                   history->toPainter(&painter, h.width(), h.height());
+                                   painter.translate(h.width(), 0);
+                                   profile->toPainter(&painter, p.width(), p.height());
+                                   return painter.end();
+                               });
+        } else {
+            WritePng(plots_->grab().toImage(), path);
+        }
     } catch (const AppError& e) {
         return e.what();
     }

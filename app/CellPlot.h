@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Threads.h"
 #include "data/CellSeries.h"
 #include "data/CellTables.h"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <QWidget>
 #include <string>
-#include <thread>
 #include <vector>
 
 class Dialogs;
@@ -104,9 +104,9 @@ private:
     std::function<std::string(const std::string&)> refusal_;
     PlotCell cell_;
     CellSeries series_;
-    long long profileRow_ = 0; ///< the row whose profile series_ holds
-    std::thread worker_;
-    std::shared_ptr<std::atomic<bool>> cancel_;
+    long long profileRow_ = 0;                  ///< the row whose profile series_ holds
+    std::shared_ptr<std::atomic<bool>> cancel_; ///< the running read's cancel flag
+    JobRunner jobs_;
     unsigned generation_ = 0;
     bool reading_ = false;
     bool readingWhole_ = false; ///< the read running is of the history too

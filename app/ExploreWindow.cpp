@@ -3,7 +3,9 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/NumberText.h"
+#include "data/BatchFile.h"
 #include "data/Paths.h"
+#include "data/Session.h"
 #include "data/WholeFile.h"
 #include "explore/Difference.h"
 #include "explore/ViewTables.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -48,27 +51,15 @@ QString qText(const std::string& s)
     return QString::fromStdString(s);
 }
 
-std::string bareName(const std::string& path)
-{
-    return std::filesystem::path(path).filename().string();
-}
-
 QString number(double v)
 {
     return qText(GeneralText(v, 10));
 }
 
-/// A number typed in an edit, with a point (a comma is taken for one as well); none if the
-/// text is not one.
+/// A number typed in an edit, read as every typed number is; none if the text is not one.
 std::optional<double> typedNumber(const QString& text)
 {
-    std::string s = text.trimmed().toStdString();
-    std::replace(s.begin(), s.end(), ',', '.');
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return TypedNumber(text.toStdString());
 }
 
 } // namespace
@@ -231,11 +222,19 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
             const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text());
             const std::string why = a && b ? WhyNotScaleRange(*a, *b, chkLog->isChecked()) : "";
             if (!a || !b || !(*a < *b) || !why.empty()) {
-                // The last range stays, its ends shown again.
-                lblStatus->setText(why.empty()
-                                       ? QStringLiteral("The colour range takes two numbers, "
-                                                        "the low end below the high end")
-                                       : QStringLiteral("The colour range ") + qText(why));
+                // The last range stays, its ends shown again; a field that holds no number is
+                // named.
+                QString told = QStringLiteral("The colour range ") + qText(why);
+                if (!a)
+                    told = QStringLiteral("The low end of the colour range: ") +
+                           qText(NotANumberText(edtLow->text().toStdString()));
+                else if (!b)
+                    told = QStringLiteral("The high end of the colour range: ") +
+                           qText(NotANumberText(edtHigh->text().toStdString()));
+                else if (why.empty())
+                    told = QStringLiteral("The colour range takes two numbers, the low end "
+                                          "below the high end");
+                lblStatus->setText(told);
                 const ColourScale& shown = figure_->content().scale;
                 edtLow->setText(number(shown.low));
                 edtHigh->setText(number(shown.high));
@@ -264,40 +263,24 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     connect(home, &QShortcut::activated, this, [this] { resetView(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { stopReading(); });
-
-    worker_ = std::thread([this] { workerLoop(); });
 }
 
 ExploreWindow::~ExploreWindow()
 {
     linkTimeAxes(false);
-    {
-        const std::lock_guard guard(lock_);
-        quit_ = true;
-        if (cancel_)
-            *cancel_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    // jobs_ goes first, its job stopped and waited for.
 }
 
 void ExploreWindow::closeEvent(QCloseEvent* event)
 {
-    {
-        const std::lock_guard guard(lock_);
-        if (cancel_)
-            *cancel_ = true;
-    }
+    jobs_.cancelRunning();
     QWidget::closeEvent(event);
 }
 
 void ExploreWindow::stopReading()
 {
     // Stops a long read (the mean of many years); the picture before it stays.
-    const std::lock_guard guard(lock_);
-    if (cancel_)
-        *cancel_ = true;
+    jobs_.cancelRunning();
 }
 
 void ExploreWindow::resizeEvent(QResizeEvent* event)
@@ -308,31 +291,10 @@ void ExploreWindow::resizeEvent(QResizeEvent* event)
 
 void ExploreWindow::post(Job job)
 {
-    {
-        const std::lock_guard guard(lock_);
-        if (cancel_)
-            *cancel_ = true; // a newer view: the older read stops
-        job_ = std::move(job);
-    }
-    wake_.notify_all();
-}
-
-void ExploreWindow::workerLoop()
-{
-    for (;;) {
-        Job job;
-        std::shared_ptr<std::atomic<bool>> cancel;
-        {
-            std::unique_lock guard(lock_);
-            wake_.wait(guard, [this] { return quit_ || job_; });
-            if (quit_)
-                return;
-            job = std::move(job_);
-            job_ = nullptr;
-            cancel = cancel_ = std::make_shared<std::atomic<bool>>(false);
-        }
+    // A newer view: the older read stops. An error that ends a job is said in the window.
+    jobs_.submit([this, job = std::move(job)](const std::atomic<bool>& cancel) {
         try {
-            job(*cancel);
+            job(cancel);
         } catch (const std::exception& error) {
             const QString text = QString::fromUtf8(error.what());
             QMetaObject::invokeMethod(
@@ -345,12 +307,13 @@ void ExploreWindow::workerLoop()
                 },
                 Qt::QueuedConnection);
         }
-    }
+    });
 }
 
-void ExploreWindow::open(const std::string& path, const std::string& other, const Session* legend)
+void ExploreWindow::open(const std::string& path, const std::string& other,
+                         const ClassLegend* legend)
 {
-    hasLegend_ = legend && !legend->grayscale && legend->legendCount > 0;
+    hasLegend_ = legend && legend->count > 0;
     if (hasLegend_)
         legend_ = *legend;
     // The legend map only with a legend to show.
@@ -358,7 +321,7 @@ void ExploreWindow::open(const std::string& path, const std::string& other, cons
     if (auto* model = qobject_cast<QStandardItemModel*>(cmbMap->model()))
         if (QStandardItem* item = model->item(legendItem))
             item->setEnabled(hasLegend_);
-    setWindowTitle(QStringLiteral("Explore: ") + qText(VisibleText(bareName(path))));
+    setWindowTitle(QStringLiteral("Explore: ") + qText(VisibleText(BareFileName(path))));
     scanRuns(path, other);
 }
 
@@ -374,7 +337,7 @@ void ExploreWindow::compareWith(const std::string& other)
 void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
 {
     reading_ = true;
-    lblStatus->setText(QStringLiteral("Reading ") + qText(VisibleText(bareName(path))) +
+    lblStatus->setText(QStringLiteral("Reading ") + qText(VisibleText(BareFileName(path))) +
                        QStringLiteral("..."));
     const unsigned generation = ++generation_;
     post([this, path, other, generation](const std::atomic<bool>&) {
@@ -579,7 +542,7 @@ void ExploreWindow::readNow()
                     emit readEnded();
                     return;
                 }
-                if (values.message.find("File changed on disk") == 0) {
+                if (values.fileChanged) {
                     // The file changed since it was scanned: scanned again, then read.
                     lblStatus->setText(qText(values.message));
                     scanRuns(run->path, other ? other->path : std::string());
@@ -767,12 +730,8 @@ std::string ExploreWindow::whyNotWrite(const std::string& path, const std::strin
         return why;
     // Nor over the files this window shows, or the legends beside them (the one it colours
     // with), however they are named.
-    std::vector<std::string> inputs;
-    for (const auto& shown : {run_, other_})
-        if (shown) {
-            inputs.push_back(shown->path);
-            inputs.push_back(LegendFileName(shown->path));
-        }
+    const std::vector<std::string> inputs =
+        FilesRead({run_ ? run_->path : std::string(), other_ ? other_->path : std::string()}, true);
     return WhyNotWriteOverInput(path, inputs, "this window", "the " + what);
 }
 
@@ -792,9 +751,7 @@ QString ExploreWindow::suggestedFile(const char* suffix) const
     if (!run_)
         return {};
     // The data file's name with the new suffix, in its folder.
-    const std::filesystem::path dataPath(run_->path);
-    return QString::fromStdString((dataPath.parent_path() / dataPath.stem()).string() + "." +
-                                  suffix);
+    return QString::fromStdString(WithSuffix(run_->path, suffix));
 }
 
 QString ExploreWindow::folderOfRun() const
@@ -873,14 +830,14 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
         const std::string difference = std::isnan(d) ? valueText(d)
                                        : rows > 1    ? MeanNumber(d, c.values.decimals)
                                                      : DifferenceText(first, second);
-        text += ": " + bareName(run_->path) + " " + valueText(first) + ", " +
-                bareName(other_->path) + " " + valueText(second) + ", difference " + difference;
+        text += ": " + BareFileName(run_->path) + " " + valueText(first) + ", " +
+                BareFileName(other_->path) + " " + valueText(second) + ", difference " + difference;
     } else {
         text += ": " + valueText(first);
         if (!std::isnan(first) && c.scale.map == ColourMap::Legend && hasLegend_) {
-            const int k = ClassOfValue(legend_, first);
-            if (k >= 1 && k <= legend_.legendCount) {
-                const LegendClass& r = legend_.legend[static_cast<std::size_t>(k)];
+            const int k = legend_.classOf(first);
+            if (k >= 1 && k <= legend_.count) {
+                const LegendClass& r = legend_.at(k);
                 const std::string name = TrimmedText(r.text);
                 text += " (class " + std::to_string(k) + (name.empty() ? "" : " " + name) + ": " +
                         GeneralText(r.low, 15) + " to " + GeneralText(r.high, 15) + ")";
@@ -916,7 +873,7 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
             // Every row of a long file takes seconds: a progress dialog with Cancel holds the
             // windows meanwhile, as the netCDF export does; a signal stops it too.
             QProgressDialog dialog(QStringLiteral("Writing every year of ") +
-                                       qText(VisibleText(bareName(run_->path))),
+                                       qText(VisibleText(BareFileName(run_->path))),
                                    QStringLiteral("Cancel"), 0, 100, this);
             dialog.setWindowModality(Qt::ApplicationModal);
             dialog.setMinimumDuration(0);
@@ -946,4 +903,44 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
     }
     lblStatus->setText(QStringLiteral("Saved ") + qText(VisibleText(path)));
     return {};
+}
+
+ExploreWindow* OpenExploreWindow(Dialogs& dialogs, const Session& session, const std::string& path,
+                                 const std::string& other,
+                                 std::function<std::string(const std::string&)> refusal,
+                                 std::function<void(const PlotCell&)> openCell, QWidget* parent)
+{
+    auto* window = new ExploreWindow(dialogs, std::move(refusal), std::move(openCell), parent);
+    // The class legend loaded; without one, the legend beside the file, if it reads.
+    ClassLegend legend = session.legend;
+    if (session.grayscale || legend.count <= 0) {
+        try {
+            ReadLegendFileAt(legend, LegendFileName(path));
+        } catch (const AppError&) {
+            legend.count = 0;
+        }
+    }
+    window->open(path, other, &legend);
+    window->show();
+    return window;
+}
+
+ExploreWindow* OpenExploreAlone(Dialogs& dialogs, const std::vector<std::string>& files)
+{
+    Session session;
+    session.batchFile = BatchPath(kBatchFileName, WorkingFolder());
+    const auto refusal = [files = session.filesRead(true)](const std::string& target) {
+        return WhyNotWriteOverInput(target, files, "this run", "the file is");
+    };
+    auto history = std::make_shared<QPointer<CellPlotWindow>>();
+    auto shown = std::make_shared<QPointer<ExploreWindow>>();
+    ExploreWindow* window = OpenExploreWindow(
+        dialogs, session, files.at(0), files.size() > 1 ? files[1] : std::string(), refusal,
+        [&dialogs, refusal, history, shown](const PlotCell& cell) {
+            if (!*history)
+                *history = new CellPlotWindow(dialogs, refusal, *shown);
+            (*history)->showCell(cell);
+        });
+    *shown = window;
+    return window;
 }

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "app/CellPlot.h"
+#include "core/Threads.h"
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
 #include "ui/ExploreFigure.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <QWidget>
 #include <string>
-#include <thread>
 
 class Dialogs;
 class QCheckBox;
@@ -41,7 +39,7 @@ public:
     /// Shows `path`, or `path` - `other` when `other` is given; `legend` gives the class legend
     /// for the legend map (none: that map is not offered).
     void open(const std::string& path, const std::string& other = {},
-              const Session* legend = nullptr);
+              const ClassLegend* legend = nullptr);
     /// Shows the difference of the file with `other` (empty: the file alone again).
     void compareWith(const std::string& other);
     /// The whole file again.
@@ -100,8 +98,8 @@ protected:
 private:
     /// What the worker is asked to do; it runs with a flag that a newer job sets.
     using Job = std::function<void(const std::atomic<bool>&)>;
+    /// Hands `job` to the window's runner, the newest replacing an older one.
     void post(Job job);
-    void workerLoop();
     /// The files are scanned on the worker, then the view is read.
     void scanRuns(const std::string& path, const std::string& other);
     /// Reads the view as the axes now stand, soon (changes in a row are read once).
@@ -140,9 +138,9 @@ private:
     std::function<void(const PlotCell&)> openCell_;
     std::unique_ptr<ExploreFigure> figure_;
     std::shared_ptr<const ExploredRun> run_, other_;
-    Session legend_;
+    ClassLegend legend_;
     bool hasLegend_ = false;
-    TColor missing_ = CLMISSING;
+    Colour missing_ = CLMISSING;
     bool reading_ = false;
     bool readPending_ = false;
     bool shownMean_ = false; ///< the picture shown is of the means of the years
@@ -150,10 +148,20 @@ private:
     QPointF pressedAt_; ///< where the left button went down: a click opens the cell's history
     unsigned generation_ = 0;
 
-    std::thread worker_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    Job job_;
-    std::shared_ptr<std::atomic<bool>> cancel_;
-    bool quit_ = false;
+    JobRunner jobs_; ///< last: the first to go, its job stopped and waited for
 };
+
+/// Opens an explore window on `path` (the difference with `other` when given), shown at once,
+/// coloured as `session` colours: its class legend when it holds one, otherwise the legend
+/// beside the file if one reads there. `refusal` and `openCell` as for the window's
+/// constructor.
+ExploreWindow* OpenExploreWindow(Dialogs& dialogs, const Session& session, const std::string& path,
+                                 const std::string& other,
+                                 std::function<std::string(const std::string&)> refusal,
+                                 std::function<void(const PlotCell&)> openCell,
+                                 QWidget* parent = nullptr);
+
+/// The explore window of `vosterim --explore`: on files[0] (the difference with files[1] when
+/// given) without a main window, its history window its own. Nothing is written over the files
+/// it shows, the legends beside them, or the batch file of the working folder.
+ExploreWindow* OpenExploreAlone(Dialogs& dialogs, const std::vector<std::string>& files);

@@ -13,6 +13,7 @@
 #include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
 #include "ui/ImageControl.h"
+#include "ui/PictureFile.h"
 #include "ui/QtCanvas.h"
 #include "ui/VectorCanvas.h"
 
@@ -85,27 +86,13 @@ void MainWindow::saveImage(ImageControl* image)
         guarded([&] { throw AppError(why); });
         return;
     }
-    guarded([&] {
-        QBuffer png;
-        png.open(QIODevice::WriteOnly);
-        if (!composeImage(parts).save(&png, "PNG"))
-            throw AppError(fileMessage("Unable to write to file", *path));
-        WholeFile target(*path);
-        target.write(png.data());
-        target.commit();
-    });
+    guarded([&] { WritePng(composeImage(parts), *path); });
 }
 
 std::string MainWindow::whyNotWrite(const std::string& path) const
 {
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
-    return WhyNotWriteOverInput(
-        path,
-        {state_.run(1).path, state_.run(2).path, state_.run(3).path, state_.run(4).path,
-         state_.run(5).path,
-         state_.run(1).path.empty() ? std::string() : LegendFileName(state_.run(1).path),
-         state_.legendFile, state_.climateFile, BatchPath(kBatchFileName, WorkingFolder())},
-        "this run", "the image is");
+    return WhyNotWriteOverInput(path, state_.filesRead(true), "this run", "the image is");
 }
 
 std::string MainWindow::fileOfImage(ImageControl* image) const
@@ -119,22 +106,10 @@ std::string MainWindow::fileOfImage(ImageControl* image) const
 
 ExploreWindow* MainWindow::openExplore(const std::string& path, const std::string& other)
 {
-    auto* window = new ExploreWindow(
-        *dialogs_, [this](const std::string& target) { return whyNotWrite(target); },
+    return OpenExploreWindow(
+        *dialogs_, state_, path, other,
+        [this](const std::string& target) { return whyNotWrite(target); },
         [this](const PlotCell& cell) { showCellPlot(cell); }, this);
-    // The class legend loaded; without one, the legend beside the file, if it reads.
-    Session legend = state_;
-    if (legend.grayscale || legend.legendCount <= 0) {
-        try {
-            ReadLegendFileAt(legend, LegendFileName(path));
-            legend.grayscale = false;
-        } catch (const AppError&) {
-            legend.legendCount = 0;
-        }
-    }
-    window->open(path, other, &legend);
-    window->show();
-    return window;
 }
 
 void MainWindow::openCellPlot(ImageControl* image, const QPoint& at)
@@ -169,9 +144,8 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
 {
     PlotCell cell;
     if (!state_.grayscale) {
-        for (int k = 1; k <= state_.legendCount && k <= MAXLEGEND; ++k)
-            for (double bound : {state_.legend[static_cast<std::size_t>(k)].low,
-                                 state_.legend[static_cast<std::size_t>(k)].high})
+        for (int k = 1; k <= state_.legend.count && k <= MAXLEGEND; ++k)
+            for (double bound : {state_.legend.at(k).low, state_.legend.at(k).high})
                 cell.classBounds.push_back(bound);
         std::sort(cell.classBounds.begin(), cell.classBounds.end());
         cell.classBounds.erase(std::unique(cell.classBounds.begin(), cell.classBounds.end()),
@@ -238,33 +212,21 @@ void MainWindow::writeVector(const std::string& path,
         for (const auto& [image, at] : parts)
             page |= QRect(at, image->size());
     const QString name = QString::fromStdString(path);
-    // Drawn into memory, then written whole or not at all.
-    WholeFile target(path);
-    QBuffer file;
-    file.open(QIODevice::WriteOnly);
-    std::optional<QPdfWriter> pdf;
-    std::optional<QSvgGenerator> svg;
-    QPaintDevice* device = nullptr;
-    if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        svg.emplace();
-        svg->setOutputDevice(&file);
-        svg->setSize(page.size());
-        svg->setViewBox(QRect(QPoint(0, 0), page.size()));
-        svg->setTitle(QStringLiteral("Vosterim"));
-        svg->setResolution(96); // a pixel of the screen is a CSS pixel
-        device = &*svg;
-    } else {
-        // One point per pixel of the screen.
-        pdf.emplace(&file);
-        pdf->setCreator(QStringLiteral("Vosterim"));
-        pdf->setResolution(72);
-        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf->setPageSize(QPageSize(QSizeF(page.size()), QPageSize::Point));
-        device = &*pdf;
-    }
+    const auto format = name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)
+                            ? FigureOptions::Format::Svg
+                            : FigureOptions::Format::Pdf;
+    // A point of the PDF page, a CSS pixel of the SVG drawing, per pixel of the screen.
+    const int resolution = format == FigureOptions::Format::Svg ? 96 : 72;
+    WriteVectorPicture(path, format, page.size(), resolution, QStringLiteral("Vosterim"),
+                       [&](QPaintDevice& device) { return drawVector(device, parts, page); });
+}
+
+bool MainWindow::drawVector(QPaintDevice& device,
+                            const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page)
+{
     QPainter painter;
-    if (!painter.begin(device))
-        throw AppError(fileMessage("Unable to write to file", path));
+    if (!painter.begin(&device))
+        return false;
     // Every group of an SVG file names the painter's font: the CSS name of the family.
     QFont font = QtCanvas::defaultFont();
     font.setFamily(QStringLiteral("sans-serif"));
@@ -304,12 +266,7 @@ void MainWindow::writeVector(const std::string& path,
             DrawClimateStrip(state_, *canvasOf(Image4), HDist);
     }
     canvases.clear();
-    if (!painter.end())
-        throw AppError(fileMessage("Unable to write to file", path));
-    pdf.reset(); // a PDF is complete once its writer is gone
-    svg.reset();
-    target.write(file.data());
-    target.commit();
+    return painter.end();
 }
 
 void MainWindow::copyImage(ImageControl* image)
@@ -378,11 +335,9 @@ std::string MainWindow::readout(ImageControl* image, const QPoint& at) const
 void MainWindow::saveAsNetcdf(const std::string& dataFile)
 {
     // The data file's name with ".nc", in its folder.
-    const std::filesystem::path dataPath(dataFile);
     const auto path = dialogs_->saveFile(
         this, QStringLiteral("Save as netCDF"), QStringLiteral("netCDF file (*.nc)"),
-        QString::fromStdString((dataPath.parent_path() / dataPath.stem()).string() + ".nc"),
-        QStringLiteral("nc"));
+        QString::fromStdString(WithSuffix(dataFile, "nc")), QStringLiteral("nc"));
     if (!path)
         return;
     if (const std::string why = whyNotWrite(*path); !why.empty()) {

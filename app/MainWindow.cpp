@@ -201,6 +201,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildWindow()
 {
     dialogFolder_ = QString::fromStdString(WorkingFolder());
+    // The working folder stays the same from here on: a batch file there is read, never written.
+    state_.batchFile = BatchPath(kBatchFileName, WorkingFolder());
     // Qt widgets paint double-buffered already.
     state_.yearStep = 10;
     state_.frameDelay = 5;
@@ -557,7 +559,7 @@ void MainWindow::chooseClassLegend()
     // copied safely beside data file 1, never over a data file of the run.
     const std::string TmpLeg = LegendFileName(state_.run(1).path);
     {
-        Session check;
+        ClassLegend check;
         ReadLegendFileAt(check, *chosen);
     }
     // Another legend beside data file 1 is not replaced unasked (a batch run, which the user
@@ -573,10 +575,7 @@ void MainWindow::chooseClassLegend()
                                                     "is lost; No leaves it and changes nothing.")))
         return;
     if (TmpLeg != *chosen)
-        InstallLegendFile(*chosen, TmpLeg,
-                          {state_.run(1).path, state_.run(2).path, state_.run(3).path,
-                           state_.run(4).path, state_.run(5).path, state_.climateFile,
-                           BatchPath(kBatchFileName, WorkingFolder())});
+        InstallLegendFile(*chosen, TmpLeg, state_.filesRead(false));
     state_.legendFile = *chosen;
     state_.grayscale = false;
     colourChosen_ = true;
@@ -670,8 +669,8 @@ void MainWindow::clearImages()
     imgKey->hide();
     for (ImageControl* image : allImages()) {
         Canvas& canvas = image->canvas();
-        canvas.setPenColor(clWhite);
-        canvas.setBrushColor(clWhite);
+        canvas.setPenColour(clWhite);
+        canvas.setBrushColour(clWhite);
         canvas.rectangle(0, 0, image->width(), image->height());
         image->cells.clear();
         image->update();

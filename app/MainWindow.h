@@ -18,6 +18,7 @@ class ExploreWindow;
 
 class AutoLabel;
 class QLabel;
+class QPaintDevice;
 class ImageControl;
 class QProgressBar;
 class QPushButton;
@@ -146,6 +147,9 @@ public:
     /// (in the coordinates of the parts' places), or else just large enough for the parts.
     void writeVector(const std::string& path,
                      const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page = {});
+    /// Draws `parts` as writeVector does onto `device`, the page `page`; false when it cannot.
+    bool drawVector(QPaintDevice& device,
+                    const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page);
     /// `parts` (images of the window, each at its place) as one picture of `page` (or just
     /// large enough for the parts), on white, at the images' resolution.
     QImage composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,

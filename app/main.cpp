@@ -1,13 +1,20 @@
 #include "app/CommandLine.h"
+#include "app/ExploreWindow.h"
 #include "app/MainWindow.h"
+#include "data/BatchFile.h"
+#include "data/Paths.h"
+#include "data/Session.h"
 #include "specs/SpecialEffectsWindow.h"
+#include "ui/Dialogs.h"
 #include "ui/RadioGroup.h"
+#include "ui/SignalCatcher.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPointer>
 #include <string_view>
 #include <vector>
 
@@ -111,6 +118,27 @@ int main(int argc, char* argv[])
     parser.process(line.arguments()); // an unknown option is told on standard error and ends
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
+    if (parser.isSet(exploreOption())) {
+        // The explore window alone, without a main window; the program ends when it is closed.
+        const std::vector<std::string> files = line.parse().positionals;
+        if (files.empty() || files.size() > 2) {
+            std::fputs("vosterim: --explore takes a data file and at most one to compare it "
+                       "with\n",
+                       stderr);
+            return 2;
+        }
+        QtDialogs dialogs;
+        QPointer<ExploreWindow> window = OpenExploreAlone(dialogs, files);
+        // Ctrl-C, a kill or a logout: a read or a file being written stops, its unfinished
+        // file removed, and the program ends.
+        SignalCatcher catcher;
+        QObject::connect(&catcher, &SignalCatcher::caught,
+                         [](int signal) { QCoreApplication::exit(128 + signal); });
+        const int status = app.exec();
+        delete window; // still open when a signal ended the program: its reads stop first
+        return status;
+    }
+
     PrefetchBatchFiles();
     MainWindow mainWindow;
     SpecialEffectsWindow effectsWindow(
@@ -120,18 +148,6 @@ int main(int argc, char* argv[])
     effectsWindow.setOnApplied([&mainWindow] { mainWindow.settingsApplied(); });
     // Ctrl-C, a kill or a logout during an export removes its unfinished file, then quits.
     mainWindow.catchSignals();
-    if (parser.isSet(exploreOption())) {
-        // The explore window alone; the program ends when it is closed.
-        const std::vector<std::string> files = line.parse().positionals;
-        if (files.empty() || files.size() > 2) {
-            std::fputs("vosterim: --explore takes a data file and at most one to compare it "
-                       "with\n",
-                       stderr);
-            return 2;
-        }
-        mainWindow.openExplore(files[0], files.size() == 2 ? files[1] : std::string());
-        return app.exec();
-    }
     // The files of the command line load before the window is shown: a batch file in the
     // working folder, which runs when the window first becomes active, does what it always does.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {

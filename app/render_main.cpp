@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/Threads.h"
 #include "data/BatchFile.h"
 #include "data/DataFiles.h"
 #include "data/OpenFile.h"
@@ -19,6 +20,7 @@
 #include "ui/ExploreFigure.h"
 #include "ui/FrameSink.h"
 #include "ui/ImageControl.h"
+#include "ui/PictureFile.h"
 #include "ui/SignalCatcher.h"
 
 #include <qcustomplot.h>
@@ -33,7 +35,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <QApplication>
 #include <QBuffer>
@@ -117,16 +118,10 @@ void writePng(const QImage& image, const std::string& path)
     if (runWindow)
         if (const std::string why = runWindow->whyNotWrite(path); !why.empty())
             throw AppError(why);
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
     // Quality 80 asks for fast compression: the images are written in about half the time (the
     // files come out about as large, up to a quarter larger for small animation panels), which
     // matters when batch folders are rendered by the hundred.
-    if (!image.save(&png, "PNG", 80))
-        throw AppError(fileMessage("Unable to write to file", path));
-    WholeFile file(path);
-    file.write(png.data());
-    file.commit();
+    WritePng(image, path, 80);
 }
 
 std::string fileIn(const std::string& folder, const QString& name)
@@ -218,12 +213,8 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
                  const FigureOptions& o)
 {
     // Never over a file the run reads: the data files and the legend beside them.
-    std::vector<std::string> inputs;
-    for (const std::string& input : files) {
-        inputs.push_back(input);
-        inputs.push_back(LegendFileName(input));
-    }
-    if (const std::string why = WhyNotWriteOverInput(out, inputs, "this run", "the figure is");
+    if (const std::string why =
+            WhyNotWriteOverInput(out, FilesRead(files, true), "this run", "the figure is");
         !why.empty())
         throw AppError(why);
     const ExploredRun run = ScanRun(files[0]);
@@ -449,10 +440,11 @@ int main(int argc, char* argv[])
             if (given.value(netcdf)->empty())
                 throw AppError("--netcdf: the file to write has an empty name");
             const std::string out = std::filesystem::absolute(*given.value(netcdf)).string();
-            std::error_code ec;
-            if (std::filesystem::equivalent(given.positionals[0], out, ec) && !ec)
-                throw AppError(fileMessage("Unable to write to file", out) +
-                               ": it is the data file read; it is not written over");
+            // Never over the data file read, or the legend beside it.
+            if (const std::string why = WhyNotWriteOverInput(
+                    out, FilesRead(given.positionals, true), "this run", "the netCDF file is");
+                !why.empty())
+                throw AppError(why);
             const bool terminal = isatty(STDERR_FILENO) != 0;
             // One scan: rows that end early are said, as for a figure, and the writing
             // takes what the scan found.
@@ -662,11 +654,15 @@ int main(int argc, char* argv[])
             // The files are written side by side, the largest on a thread of its own, and
             // listed in this order, also when one fails or the run is interrupted.
             std::vector<char> done(images.size(), 0);
-            auto first = std::async(std::launch::async, [&] {
-                writePng(images.front());
-                done.front() = 1;
+            std::exception_ptr failed, firstFailed;
+            SecondCore first([&] {
+                try {
+                    writePng(images.front());
+                    done.front() = 1;
+                } catch (...) {
+                    firstFailed = std::current_exception();
+                }
             });
-            std::exception_ptr failed;
             for (std::size_t i = 1; i < images.size(); ++i) {
                 try {
                     writePng(images[i]);
@@ -675,11 +671,8 @@ int main(int argc, char* argv[])
                     failed = failed ? failed : std::current_exception();
                 }
             }
-            try {
-                first.get();
-            } catch (...) {
-                failed = failed ? failed : std::current_exception();
-            }
+            first.join();
+            failed = failed ? failed : firstFailed;
             for (std::size_t i = 0; i < images.size(); ++i)
                 if (done[i])
                     written.push_back(images[i].second);

@@ -7,27 +7,12 @@
 
 #include <algorithm>
 
-std::string LegendFileName(const std::string& dataFile1)
-{
-    // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
-    // Never past the last "/": the legend lies in the data file's folder.
-    const auto slash = dataFile1.rfind('/');
-    const std::size_t floor = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t keep = dataFile1.size();
-    for (int dropped = 0; dropped < 3 && keep > floor; ++dropped) {
-        --keep;
-        while (keep > floor && (static_cast<unsigned char>(dataFile1[keep]) >> 6) == 2)
-            --keep;
-    }
-    return dataFile1.substr(0, keep) + "leg";
-}
-
 void ReadLegendFile(Session& s)
 {
-    ReadLegendFileAt(s, LegendFileName(s.run(1).path));
+    ReadLegendFileAt(s.legend, LegendFileName(s.run(1).path));
 }
 
-void ReadLegendFileAt(Session& s, const std::string& path)
+void ReadLegendFileAt(ClassLegend& legend, const std::string& path)
 {
     TextFile file(path);
     const int count = file.readInteger();
@@ -36,11 +21,11 @@ void ReadLegendFileAt(Session& s, const std::string& path)
                        ", line 1: the legend announces " + std::to_string(count) +
                        " classes; a legend holds 1 to " + std::to_string(MAXLEGEND) + " classes");
     file.skipLine();
-    s.legendCount = count;
+    legend.count = count;
     // Each field is stored as soon as it is read: a file that fails half-way leaves the classes
     // read before the error in place.
     for (int i = 1; i <= count; ++i) {
-        LegendClass& rec = s.legend[static_cast<std::size_t>(i)];
+        LegendClass& rec = legend.at(i);
         file.readInteger(); // the class number: classes count by their order in the file
         rec.low = file.readNumber();
         rec.high = file.readNumber();
@@ -50,29 +35,12 @@ void ReadLegendFileAt(Session& s, const std::string& path)
     }
 }
 
-int ClassOfValue(const Session& s, double v)
-{
-    const auto& legend = s.legend;
-    const int n = std::clamp(s.legendCount, 1, MAXLEGEND);
-    int c = 1;
-    // Class 1 is not tested here; of several matching classes the last one wins.
-    for (int i = 2; i <= n; ++i)
-        if (v <= legend[static_cast<std::size_t>(i)].high &&
-            legend[static_cast<std::size_t>(i)].low < v)
-            c = i;
-    if (v <= legend[1].low)
-        c = 1;
-    if (v > legend[static_cast<std::size_t>(n)].high)
-        c = n;
-    return c;
-}
-
-TColor ColorOfValue(const Session& s, double v, double MinV, double MaxV)
+Colour ColourOfValue(const Session& s, double v, double MinV, double MaxV)
 {
     if (v == MISSING)
         return CLMISSING;
     if (!s.grayscale)
-        return ColourOf(s.legend[static_cast<std::size_t>(ClassOfValue(s, v))].colour);
+        return s.legend.colourOf(v);
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
     if (v >= MaxV)
         v = MaxV;
@@ -86,5 +54,5 @@ TColor ColorOfValue(const Session& s, double v, double MinV, double MaxV)
     if (std::isnan(f)) // only for infinite bounds
         f = 0.0;
     const int g = std::clamp(Round((1.0 - f) * 255.0), 0, 255);
-    return g * 65793;
+    return Grey(g);
 }

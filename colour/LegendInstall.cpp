@@ -2,8 +2,8 @@
 
 #include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/ClassLegend.h"
 #include "data/OpenFile.h"
-#include "data/Session.h"
 #include "data/WholeFile.h"
 
 #include <cerrno>
@@ -23,7 +23,7 @@ void InstallLegendFile(const std::string& source, const std::string& target,
     if (fs::equivalent(source, target, ec) && !ec) {
         // One file under two names: copying it onto itself would empty it. It is still read,
         // so that an error in it is told now.
-        Session scratch;
+        ClassLegend scratch;
         ReadLegendFileAt(scratch, source);
         return;
     }
@@ -46,7 +46,7 @@ void InstallLegendFile(const std::string& source, const std::string& target,
     // A legend with an error is reported against itself, the file the user wrote, and the
     // legend in place stays as it was.
     {
-        Session scratch;
+        ClassLegend scratch;
         ReadLegendFileAt(scratch, source);
     }
 

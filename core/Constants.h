@@ -3,7 +3,7 @@
 #include <cstdint>
 
 /// A colour in the encoding 00BBGGRR: red in the low byte.
-using TColor = std::int32_t;
+using Colour = std::int32_t;
 
 inline constexpr int MAXLEGEND = 14;          ///< most legend classes
 inline constexpr int XOFFSETL = 30;           ///< left margin of a graph's plot area, px
@@ -13,17 +13,22 @@ inline constexpr int YOFFSETB = 30;           ///< bottom margin, px
 inline constexpr int XTIC = 5;                ///< tick length on the time axis, px
 inline constexpr int YTIC = 5;                ///< tick length on the depth axis, px
 inline constexpr int MISSING = -999;          ///< value of a missing cell in a data file
-inline constexpr TColor CLMISSING = 16776960; ///< cyan, FFFF00 in 00BBGGRR
+inline constexpr Colour CLMISSING = 16776960; ///< cyan, FFFF00 in 00BBGGRR
 
 /// The colour a legend's number stands for: its low 24 bits, 00BBGGRR. Higher bits (a colour
 /// written as -1) mean nothing, and so can never collide with a value a canvas keeps for itself.
-inline constexpr TColor ColourOf(std::int64_t value)
+inline constexpr Colour ColourOf(std::int64_t value)
 {
-    return static_cast<TColor>(value & 0xFFFFFF);
+    return static_cast<Colour>(value & 0xFFFFFF);
 }
 
-inline constexpr TColor clBlack = 0;
-inline constexpr TColor clWhite = 16777215;
+/// The grey of `level`, 0 (black) to 255 (white).
+inline constexpr Colour Grey(int level)
+{
+    return level * 0x010101;
+}
+inline constexpr Colour clBlack = 0;
+inline constexpr Colour clWhite = 16777215;
 
 /// Number of data sets (graphs) the program handles at once.
 inline constexpr int MAXGRAPHS = 5;

@@ -1,5 +1,7 @@
 #include "core/NumberText.h"
 
+#include "core/AppError.h"
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -80,4 +82,102 @@ std::string TickText(double tick, double step, double largest)
     const int digits =
         static_cast<int>(std::floor(std::log10(largest)) - std::floor(std::log10(step))) + 1;
     return GeneralText(tick, std::clamp(digits, 1, 15));
+}
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// `text` without the blanks and tabs at either end.
+std::string_view trimmed(std::string_view text)
+{
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+/// Whether `t` is a sign? digits [. digits] [e sign? digits], with at least one digit in the
+/// mantissa, the whole text.
+bool isDecimalNumber(std::string_view t)
+{
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && isDigit(t[i]))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        std::size_t exponent = 0;
+        while (i < t.size() && isDigit(t[i]))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+} // namespace
+
+std::optional<double> TypedNumber(std::string_view text)
+{
+    const std::string_view t = trimmed(text);
+    if (!isDecimalNumber(t))
+        return std::nullopt;
+    // from_chars reads a point whatever the locale; it refuses a leading "+".
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (*b == '+')
+        ++b;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(b, e, v, std::chars_format::general);
+    if (ptr != e)
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        v = CLocaleStrtod(t); // an underflow reads as a tiny number; an overflow as infinity
+    else if (ec != std::errc())
+        return std::nullopt;
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> TypedInteger(std::string_view text)
+{
+    std::string_view t = trimmed(text);
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (t.empty() || !isDigit(t.front()))
+            return std::nullopt; // one sign only
+    }
+    if (t.empty() || !(isDigit(t.front()) || (t.front() == '-' && t.size() > 1 && isDigit(t[1]))))
+        return std::nullopt;
+    std::int64_t v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (ec != std::errc() || ptr != t.data() + t.size())
+        return std::nullopt;
+    return v;
+}
+
+std::string NotANumberText(std::string_view text, const char* kind)
+{
+    if (trimmed(text).empty())
+        return "it is empty";
+    const std::string shown = "\"" + VisibleText(text, 40) + "\" is not " + kind;
+    if (text.find(',') != std::string_view::npos)
+        return shown + ": write a decimal point, not a comma";
+    return shown;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,3 +30,17 @@ double CLocaleStrtod(std::string_view text);
 /// the significant digits that tell two ticks apart. A tick within a millionth of a step of 0
 /// reads "0".
 std::string TickText(double tick, double step, double largest);
+
+/// A number typed by a user, in a window's field or in a command-line option: the one rule for
+/// all of them. Blanks and tabs at either end are left out; then one sign at most, digits with
+/// a decimal point (never a comma, whatever the locale), and an exponent: "-0.5", "+2.5e3",
+/// ".5". Nothing else, no "inf" or "nan", and no number beyond the range of a double; a number
+/// too small for one reads as the nearest it can hold. None when the text is not such a number.
+std::optional<double> TypedNumber(std::string_view text);
+
+/// A whole number typed by a user, by the same rule without a point or an exponent.
+std::optional<std::int64_t> TypedInteger(std::string_view text);
+
+/// Why `text` is not `kind` ("a number", "an integer"), for a message that names the field
+/// before it: `"0,5" is not a number: write a decimal point, not a comma`, or "it is empty".
+std::string NotANumberText(std::string_view text, const char* kind = "a number");

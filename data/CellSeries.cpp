@@ -6,12 +6,12 @@
 #include "data/DataFiles.h"
 #include "data/TextFile.h"
 
+#include "core/Threads.h"
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -345,8 +345,7 @@ CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cance
     const std::int64_t bytes = std::max<std::int64_t>(req.stamp.size - first.offset, 1);
     const RowIndex::Entry* join = nullptr;
     if (!plan.toEnd && split.fromBytes >= 0 && req.stamp.size - first.offset >= split.fromBytes &&
-        std::thread::hardware_concurrency() > 1 &&
-        req.index.standsFor(req.path, req.stamp, series.cols))
+        SecondCore::available() && req.index.standsFor(req.path, req.stamp, series.cols))
         join = middleRow(req.index, first.offset + (req.stamp.size - first.offset) / 2, rows);
 
     // The second half's progress, read by the first, which alone calls `progress`.
@@ -367,7 +366,7 @@ CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cance
         // second began, without a read error.
         std::atomic<bool> stop{false};
         std::optional<Outcome> second; // empty: the second half could not be read
-        std::thread worker([&, at = TextFile::Position{join->offset, join->line}] {
+        SecondCore worker([&, at = TextFile::Position{join->offset, join->line}] {
             try {
                 TextFile half(req.path);
                 if (!(half.stamp() == req.stamp))
@@ -388,11 +387,11 @@ CellSeries ReadCellSeries(const CellRequest& req, const std::atomic<bool>& cance
         });
         // Joined on every path, also when `progress` throws.
         struct Joiner {
-            std::thread& worker;
+            SecondCore& worker;
             std::atomic<bool>& stop;
             ~Joiner()
             {
-                if (worker.joinable()) {
+                if (worker.started()) {
                     stop = true;
                     worker.join();
                 }

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
+#include "core/Threads.h"
 #include "data/RowScan.h"
 #include "data/Session.h"
 #include "data/TextFile.h"
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 bool HasHeader(const std::string& firstLine)
@@ -93,29 +93,9 @@ std::string UnitsOf(const std::string& headerText)
 
 namespace {
 
-/// Notes in `report` where a read error ended the rows of a file.
-void noteEnd(ScannedFile& report, const AppError& error)
+/// Whether `token` is a number written with a decimal comma ("10,00").
+bool decimalComma(const std::string& token)
 {
-    report.endedAtLine = error.line() > 0 ? error.line() : -1;
-    report.endedBecause = error.detail().empty() ? error.what() : error.detail();
-}
-
-} // namespace
-
-namespace {
-std::string where(const ScannedFile& f)
-{
-    return f.endedAtLine > 0 ? "at line " + std::to_string(f.endedAtLine) : std::string("early");
-}
-
-/// Whether `because` says that a number written with a decimal comma ("10,00") is no number.
-bool decimalComma(const std::string& because)
-{
-    const auto open = because.find('"');
-    const auto close = open == std::string::npos ? open : because.find('"', open + 1);
-    if (close == std::string::npos || because.find("is not a number", close) == std::string::npos)
-        return false;
-    const std::string token = because.substr(open + 1, close - open - 1);
     const auto comma = token.find(',');
     const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
     return comma != std::string::npos && comma > 0 && comma + 1 < token.size() &&
@@ -123,14 +103,28 @@ bool decimalComma(const std::string& because)
            token.find_first_not_of("0123456789,.-+eE") == std::string::npos;
 }
 
+/// Notes in `report` where a read error ended the rows of a file.
+void noteEnd(ScannedFile& report, const AppError& error)
+{
+    report.endedAtLine = error.line() > 0 ? error.line() : -1;
+    report.endedBecause = error.detail().empty() ? error.what() : error.detail();
+    report.endedAtDecimalComma =
+        error.kind() == ErrorKind::notANumber && decimalComma(error.token());
+}
+
+std::string where(const ScannedFile& f)
+{
+    return f.endedAtLine > 0 ? "at line " + std::to_string(f.endedAtLine) : std::string("early");
+}
+
 /// Where and why the rows of a file ended, with what to do about a decimal comma.
 std::string endedText(const ScannedFile& f)
 {
     return where(f) + ": " + f.endedBecause +
-           (decimalComma(f.endedBecause)
-                ? " (numbers need a decimal point, not a comma: 10.00, not 10,00)"
-                : "");
+           (f.endedAtDecimalComma ? " (numbers need a decimal point, not a comma: 10.00, not 10,00)"
+                                  : "");
 }
+
 } // namespace
 
 std::string FileSummary(const ScannedFile& f)
@@ -196,16 +190,11 @@ HeaderScan scanWithHeader(TextFile& file)
     return scan;
 }
 
-/// Scans started ahead of time, by path, and the thread that runs them.
+/// Scans started ahead of time, by path, and the runner of their job.
 struct Prefetched {
     std::mutex lock;
-    std::thread worker;
     std::vector<std::pair<std::string, HeaderScan>> done;
-    ~Prefetched()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
+    JobRunner runner; ///< last: its job ends before what it fills goes
 };
 
 Prefetched& prefetched()
@@ -219,8 +208,7 @@ Prefetched& prefetched()
 std::optional<HeaderScan> takePrefetched(const std::string& path, const FileStamp& stamp)
 {
     Prefetched& p = prefetched();
-    if (p.worker.joinable())
-        p.worker.join();
+    p.runner.wait();
     const std::lock_guard guard(p.lock);
     for (auto it = p.done.begin(); it != p.done.end(); ++it) {
         if (it->first != path)
@@ -301,9 +289,8 @@ void ForgetScans()
 void PrefetchScan(const std::vector<std::string>& paths)
 {
     Prefetched& p = prefetched();
-    if (p.worker.joinable())
-        p.worker.join();
-    p.worker = std::thread([paths, &p] {
+    p.runner.wait();
+    p.runner.submit([paths, &p](const std::atomic<bool>&) {
         for (const std::string& path : paths) {
             try {
                 TextFile file(path);

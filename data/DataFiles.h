@@ -81,6 +81,7 @@ struct ScannedFile {
     /// the rows did not end early) and what was wrong there.
     long long endedAtLine = 0;
     std::string endedBecause;
+    bool endedAtDecimalComma = false; ///< at a number written with a decimal comma ("10,00")
 };
 
 /// What a scanned file holds, in a few lines for the user: years and layers, column thickness,

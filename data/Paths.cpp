@@ -75,3 +75,24 @@ std::string WhyNotWriteOverInput(const std::string& target, const std::vector<st
                    " reads; " + what + " not saved over it";
     return {};
 }
+
+std::string LegendFileName(const std::string& dataFile1)
+{
+    // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
+    // Never past the last "/": the legend lies in the data file's folder.
+    const auto slash = dataFile1.rfind('/');
+    const std::size_t floor = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t keep = dataFile1.size();
+    for (int dropped = 0; dropped < 3 && keep > floor; ++dropped) {
+        --keep;
+        while (keep > floor && (static_cast<unsigned char>(dataFile1[keep]) >> 6) == 2)
+            --keep;
+    }
+    return dataFile1.substr(0, keep) + "leg";
+}
+
+std::string WithSuffix(const std::string& path, const std::string& suffix)
+{
+    const std::filesystem::path file(path);
+    return (file.parent_path() / file.stem()).string() + "." + suffix;
+}

@@ -9,6 +9,10 @@
 /// The path with everything up to and including its last separator removed.
 std::string BareFileName(const std::string& path);
 
+/// The path with its suffix (from the last "." of the file's name on) replaced by `suffix`
+/// ("nc" for "runs/site1.asg" gives "runs/site1.nc"): the name a save dialog offers.
+std::string WithSuffix(const std::string& path, const std::string& suffix);
+
 /// "Climate.txt" in the folder of `dataFile`; a path without a folder part lies in
 /// `workingFolder`.
 std::string ClimateFileOf(const std::string& dataFile, const std::string& workingFolder);
@@ -28,3 +32,7 @@ std::string WorkingFolder();
 /// saved ("the image is", "the figure is").
 std::string WhyNotWriteOverInput(const std::string& target, const std::vector<std::string>& inputs,
                                  const std::string& reader, const std::string& what);
+
+/// The legend file of a run: data file 1's path with its last three characters replaced by
+/// "leg" (site1.asg gives site1.leg).
+std::string LegendFileName(const std::string& dataFile1);

@@ -2,13 +2,14 @@
 
 #include "core/AppError.h"
 #include "core/Constants.h"
+#include "core/Threads.h"
 #include "data/TextFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <thread>
+
 #include <unistd.h>
 #include <vector>
 
@@ -117,23 +118,22 @@ void ScanRows(TextFile& file, long long rows, long long cols, RowScanResult& res
     // A second thread takes the rows from the first line after the middle, when the rows are
     // long enough to share.
     SecondHalf half;
-    std::thread worker;
+    SecondCore worker;
     std::int64_t join = -1;
     const TextFile::Position first = file.tell();
     const std::int64_t size = index.stamp.size;
-    if (size - first.offset >= split.fromBytes && split.fromBytes >= 0 &&
-        std::thread::hardware_concurrency() > 1) {
+    if (size - first.offset >= split.fromBytes && split.fromBytes >= 0 && SecondCore::available()) {
         join = lineStartAfter(file, first.offset + (size - first.offset) / 2, size);
         if (join > first.offset) {
             const double lo = result.low;
             const double hi = result.high;
             const long long every = std::max<long long>(split.checkpointRows, 1);
-            worker = std::thread([&half, path = file.path(), stamp = index.stamp, join, cols, every,
-                                  lo, hi] { half.run(path, stamp, join, cols, every, lo, hi); });
+            worker.start([&half, path = file.path(), stamp = index.stamp, join, cols, every, lo,
+                          hi] { half.run(path, stamp, join, cols, every, lo, hi); });
         }
     }
     auto stopWorker = [&] {
-        if (worker.joinable()) {
+        if (worker.started()) {
             half.stop = true;
             worker.join();
         }
@@ -144,7 +144,7 @@ void ScanRows(TextFile& file, long long rows, long long cols, RowScanResult& res
     try {
         for (long long row = 1; row <= rows; ++row) {
             TextFile::Position at = file.tell();
-            if (worker.joinable() && at.offset >= join) {
+            if (worker.started() && at.offset >= join) {
                 if (at.offset > join) {
                     stopWorker(); // rows spanning lines: no row starts there
                 } else {

@@ -1,5 +1,7 @@
 #include "data/Session.h"
 
+#include "data/Paths.h"
+
 #include <stdexcept>
 
 RunSettings& Session::run(int number)
@@ -19,4 +21,29 @@ const RunSettings& Session::run(int number) const
     if (static_cast<std::size_t>(number) > runs.size())
         return none;
     return runs[static_cast<std::size_t>(number - 1)];
+}
+
+std::vector<std::string> FilesRead(const std::vector<std::string>& dataFiles, bool legends)
+{
+    std::vector<std::string> files;
+    for (const std::string& path : dataFiles)
+        if (!path.empty()) {
+            files.push_back(path);
+            if (legends)
+                files.push_back(LegendFileName(path));
+        }
+    return files;
+}
+
+std::vector<std::string> Session::filesRead(bool legends) const
+{
+    std::vector<std::string> paths;
+    for (const RunSettings& r : runs)
+        paths.push_back(r.path);
+    std::vector<std::string> files = FilesRead(paths, legends);
+    if (legends)
+        files.push_back(legendFile);
+    files.push_back(climateFile);
+    files.push_back(batchFile);
+    return files;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ClassLegend.h"
 #include "core/Constants.h"
-#include "core/LegendClass.h"
 #include "core/RowIndex.h"
 
 #include <array>
@@ -37,7 +37,13 @@ struct Session {
     const RunSettings& run(int number) const;
 
     std::string climateFile; ///< Climate.txt in the folder of run 1
-    std::string legendFile;  ///< the legend file named in the batch file
+    std::string legendFile;  ///< the legend file named in the batch file, or chosen
+    std::string batchFile;   ///< the batch file of the working folder, read when it lies there
+
+    /// Every file this session reads: the runs' data files, the climate file and the batch
+    /// file; with `legends` also the legend beside each run and the legend file named. Nothing
+    /// the program writes may replace one of them (see WhyNotWriteOverInput).
+    std::vector<std::string> filesRead(bool legends) const;
 
     int depthWindowEnd = 0;   ///< last layer of the depth window
     int depthWindowStart = 0; ///< layers above the depth window (0: it starts at the top)
@@ -47,9 +53,7 @@ struct Session {
 
     double layerThickness = 0; ///< layer thickness, mm, of the last run loaded with a header
 
-    /// Legend classes 1..legendCount; entry 0 is unused so that indices match the legend file.
-    std::array<LegendClass, MAXLEGEND + 1> legend{};
-    int legendCount = 0;
+    ClassLegend legend; ///< the class legend, when one was read
 
     bool grayscale = false; ///< true: continuous grayscale; false: class legend
     bool batchMode = false; ///< a batch file was found at the last activation
@@ -63,3 +67,7 @@ struct Session {
     int scanLayers = 0;
     int scanRows = 0;
 };
+
+/// The data files `dataFiles` and, with `legends`, the legend beside each: what a session of
+/// these runs reads (empty names left out).
+std::vector<std::string> FilesRead(const std::vector<std::string>& dataFiles, bool legends);

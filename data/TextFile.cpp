@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -265,11 +266,12 @@ bool TextFile::nextToken(std::string_view& token, bool& tooLong)
     return true;
 }
 
-void TextFile::fail(const std::string& what, long long atLine) const
+void TextFile::fail(const std::string& what, long long atLine, ErrorKind kind,
+                    std::string_view token) const
 {
     throw AppError(fileMessage("Invalid input", path_) + ", line " + std::to_string(atLine) + ": " +
                        what,
-                   atLine, what);
+                   atLine, what, kind, token);
 }
 
 template <typename T> T TextFile::readToken(const char* kind)
@@ -296,7 +298,8 @@ template <typename T> T TextFile::readToken(const char* kind)
     case Parse::NotANumber:
         break;
     }
-    fail(quoted(token) + " is not " + kind, line_);
+    fail(quoted(token) + " is not " + kind, line_,
+         std::is_same_v<T, double> ? ErrorKind::notANumber : ErrorKind::notAnInteger, token);
 }
 
 double TextFile::readNumberSlow()

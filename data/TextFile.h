@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppError.h"
 #include "core/RowIndex.h"
 
 #include <charconv>
@@ -166,7 +167,8 @@ private:
     bool skipWhiteSpace();
     bool nextToken(std::string_view& token, bool& tooLong);
     void consumeLineBreak();
-    [[noreturn]] void fail(const std::string& what, long long atLine) const;
+    [[noreturn]] void fail(const std::string& what, long long atLine,
+                           ErrorKind kind = ErrorKind::other, std::string_view token = {}) const;
     /// Reads a token and converts it as a T; `kind` names it in messages ("a number").
     template <typename T> T readToken(const char* kind);
 

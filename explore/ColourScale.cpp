@@ -1,8 +1,8 @@
 #include "explore/ColourScale.h"
 
 #include "colour/Legend.h"
+#include "core/ClassLegend.h"
 #include "core/Round.h"
-#include "data/Session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +24,9 @@ constexpr Named kNames[] = {
     {ColourMap::Diverging, "blue-white-red"},
 };
 
-TColor rgb(int r, int g, int b)
+Colour rgb(int r, int g, int b)
 {
-    return static_cast<TColor>(r | (g << 8) | (b << 16));
+    return static_cast<Colour>(r | (g << 8) | (b << 16));
 }
 
 } // namespace
@@ -72,16 +72,15 @@ double ColourScale::position(double value) const
     return static_cast<double>((static_cast<long double>(value) - low) / span);
 }
 
-TColor ColourScale::colourOf(double value, const Session* state) const
+Colour ColourScale::colourOf(double value, const ClassLegend* legend) const
 {
     if (value == MISSING || std::isnan(value))
         return missing;
     if (map == ColourMap::Legend) {
         // The legend's own classes: exact colours, whatever the range.
-        if (!state)
+        if (!legend)
             return missing;
-        return ColourOf(
-            state->legend[static_cast<std::size_t>(ClassOfValue(*state, value))].colour);
+        return legend->colourOf(value);
     }
     const double at = position(value);
     if (std::isnan(at))
@@ -91,8 +90,7 @@ TColor ColourScale::colourOf(double value, const Session* state) const
         t = 1 - t;
     const int i = std::clamp(Round(t * 255), 0, 255);
     if (map == ColourMap::Grayscale) {
-        const int grey = 255 - i; // white at the low end, as the main window draws
-        return rgb(grey, grey, grey);
+        return Grey(255 - i); // white at the low end, as the main window draws
     }
     const auto& entry = ColourMapTable(map)[i];
     return rgb(entry[0], entry[1], entry[2]);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct Session;
+struct ClassLegend;
 
 /// The colour maps a view can take. Grayscale is the main window's (white at the low end,
 /// black at the high end); Legend the class legend loaded (exact colours); the others are
@@ -32,12 +32,12 @@ struct ColourScale {
     bool reversed = false;
     bool logarithmic = false;
     double low = 0, high = 1;     ///< the ends of the scale (low < high)
-    TColor missing = CLMISSING;   ///< a missing value (-999)
-    TColor underRange = 0x808080; ///< on a log scale, a value at or below 0 (grey)
+    Colour missing = CLMISSING;   ///< a missing value (-999)
+    Colour underRange = 0x808080; ///< on a log scale, a value at or below 0 (grey)
 
     /// The colour of `value` (00BBGGRR); values outside the range take the colour of the
-    /// nearer end. `state` gives the legend for the Legend map.
-    TColor colourOf(double value, const Session* state = nullptr) const;
+    /// nearer end. `legend` gives the classes for the Legend map.
+    Colour colourOf(double value, const ClassLegend* legend = nullptr) const;
     /// Where `value` lies on the scale, 0 (low end) to 1 (high end), before any reversal; NaN
     /// for a value the scale cannot place (missing, at or below 0 on a log scale).
     double position(double value) const;

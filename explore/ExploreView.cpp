@@ -3,7 +3,9 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/NumberText.h"
+#include "core/Threads.h"
 #include "data/LevelOfDetail.h"
+#include "data/Paths.h"
 #include "data/RowStream.h"
 #include "data/Session.h"
 #include "data/TextFile.h"
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 ExploredRun ScanRun(const std::string& path)
 {
@@ -206,6 +207,7 @@ struct Shared {
 /// What readPart found besides the values.
 struct PartOutcome {
     std::string message; ///< why not everything was read, or empty
+    bool fileChanged = false;
     Decimals decimals;
 };
 
@@ -325,12 +327,14 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
         outcome.decimals = rows1.decimals();
         if (rows2)
             outcome.decimals.add(rows2->decimals());
-        if (rows1.changed())
-            outcome.message = fileMessage("File changed on disk", s.run.path) +
+        const std::string* changed = rows1.changed()             ? &s.run.path
+                                     : rows2 && rows2->changed() ? &s.other->path
+                                                                 : nullptr;
+        if (changed) {
+            outcome.message = fileMessage("File changed on disk", *changed) +
                               ": the view may show it only in part; it is read again";
-        else if (rows2 && rows2->changed())
-            outcome.message = fileMessage("File changed on disk", s.other->path) +
-                              ": the view may show it only in part; it is read again";
+            outcome.fileChanged = true;
+        }
     } catch (const AppError& e) {
         outcome.message = e.what();
     }
@@ -372,25 +376,21 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
     // Two halves of the cells on two threads when there is much to read.
     const int split = out.width >= 64 && s.rowsToRead >= 64 ? out.width / 2 : out.width;
     PartOutcome second;
-    std::thread helper;
+    SecondCore helper;
     if (split < out.width)
-        helper = std::thread([&] { second = readPart(s, split, out.width, {}); });
+        helper.start([&] { second = readPart(s, split, out.width, {}); });
     PartOutcome first = readPart(s, 0, split, progress);
-    if (helper.joinable())
-        helper.join();
+    helper.join();
     out.cancelled = cancel.load();
-    out.message = !first.message.empty() ? first.message : second.message;
+    const PartOutcome& told = !first.message.empty() ? first : second;
+    out.message = told.message;
+    out.fileChanged = told.fileChanged;
     first.decimals.add(second.decimals);
     out.decimals = first.decimals.value();
     return out;
 }
 
 namespace {
-std::string bareName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 } // namespace
 
 std::string ViewUnits(const ExploredRun& run, const ExploredRun* other)
@@ -407,15 +407,16 @@ std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other)
     if (!other || other->scanned.units == run.scanned.units)
         return {};
     const auto named = [](const std::string& u) { return u.empty() ? std::string("none") : u; };
-    return VisibleText("The units differ (" + bareName(run.path) + ": " + named(run.scanned.units) +
-                       ", " + bareName(other->path) + ": " + named(other->scanned.units) +
+    return VisibleText("The units differ (" + BareFileName(run.path) + ": " +
+                       named(run.scanned.units) + ", " + BareFileName(other->path) + ": " +
+                       named(other->scanned.units) +
                        "): the difference is of the numbers, not of one quantity");
 }
 
 std::string ViewTitle(const ExploredRun& run, const ExploredRun* other)
 {
     const std::string units = ViewUnits(run, other);
-    return VisibleText(bareName(run.path) + (other ? " - " + bareName(other->path) : "") +
+    return VisibleText(BareFileName(run.path) + (other ? " - " + BareFileName(other->path) : "") +
                        (units.empty() ? "" : " (" + units + ")"));
 }
 

@@ -87,6 +87,7 @@ struct ViewValues {
     int decimals = -1;
     std::string message; ///< empty when everything was read; otherwise why not, naming the file
     bool cancelled = false;
+    bool fileChanged = false; ///< a file changed on disk since it was scanned: scan it again
     double at(const std::vector<double>& grid, int x, int y) const
     {
         return grid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

@@ -1,6 +1,7 @@
 #include "explore/FigureOptions.h"
 
 #include "core/AppError.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,28 +15,15 @@ namespace {
     throw AppError(std::string(option) + ": \"" + VisibleText(text, 60) + "\" " + why);
 }
 
-/// A number written with a decimal point (a sign, digits, an exponent), the whole text.
+/// A number as every typed number is read; and a whole number.
 std::optional<double> numberOf(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return TypedNumber(text);
 }
 
 std::optional<std::int64_t> integerOf(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return TypedInteger(text);
 }
 
 /// The two values either side of the first of `separators` in `text`, each read by `read`;

@@ -1,5 +1,7 @@
 #include "export/NetcdfExport.h"
 
+#include "data/Paths.h"
+
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/NumberText.h"
@@ -22,7 +24,7 @@
 
 std::string NetcdfVariableName(const std::string& dataFile)
 {
-    std::string name = dataFile.substr(dataFile.rfind('/') + 1);
+    std::string name = BareFileName(dataFile);
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
         name.erase(dot);
     for (char& c : name)
@@ -186,11 +188,10 @@ bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atom
     else if (!units.empty())
         text(nc.id, valueVar, "comment", "units as the file states them: " + units, out);
     // The quantity's name; the units stay in `units`.
-    text(nc.id, valueVar, "long_name",
-         !longName.empty() ? longName : dataFile.substr(dataFile.rfind('/') + 1), out);
+    text(nc.id, valueVar, "long_name", !longName.empty() ? longName : BareFileName(dataFile), out);
     text(nc.id, valueVar, "coordinates", "time depth", out);
 
-    const std::string bare = dataFile.substr(dataFile.rfind('/') + 1);
+    const std::string bare = BareFileName(dataFile);
     text(nc.id, NC_GLOBAL, "Conventions", "CF-1.8", out);
     text(nc.id, NC_GLOBAL, "title", bare, out);
     text(nc.id, NC_GLOBAL, "source_file", bare, out);

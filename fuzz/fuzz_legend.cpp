@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool grey : {false, true}) {
         s.grayscale = grey;
         for (const double v : {-999.0, -1e300, 0.0, 0.5, 10.0, 1e300})
-            ColorOfValue(s, v, s.legend[1].low, s.legend[1].high);
+            ColourOfValue(s, v, s.legend.at(1).low, s.legend.at(1).high);
     }
     return 0;
 }

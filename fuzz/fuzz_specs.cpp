@@ -2,6 +2,7 @@
 //
 // Input: one control byte (the column thickness and the graph), then parts cut at FF FE: lower
 // bound, upper bound, depth, start year, end year.
+#include "core/NumberText.h"
 #include "data/Session.h"
 #include "FuzzPieces.h"
 #include "specs/SpecsApply.h"
@@ -22,11 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.oldestYear = 2500;
     const int graph = 1 + data[0] % 5;
 
-    double v = 0;
-    if (TextToNumber(parts[0], v) && !std::isfinite(v))
+    if (const std::optional<double> v = TypedNumber(parts[0]); v && !std::isfinite(*v))
         std::abort(); // a number taken must be finite
-    std::int32_t i = 0;
-    TextToInteger(parts[3], i);
+    TypedInteger(parts[3]);
 
     if (ApplyRange(s, graph, parts[0], parts[1]) && !(s.run(graph).low < s.run(graph).high))
         std::abort(); // an applied range is never empty

@@ -1,19 +1,19 @@
 #include "graphs/Canvas.h"
 
-void Canvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
+void Canvas::putPixels(const std::vector<Colour>& pixels, int w, int h)
 {
     for (int y = 0; y < h; ++y) {
-        const TColor* row =
+        const Colour* row =
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         int x = 0;
         while (x < w) {
-            const TColor c = row[x];
+            const Colour c = row[x];
             int end = x + 1;
             while (end < w && row[end] == c)
                 ++end;
             if (c != kKeepPixel) {
-                setPenColor(c);
-                setBrushColor(c);
+                setPenColour(c);
+                setBrushColour(c);
                 rectangle(x, y, end, y + 1);
             }
             x = end;
@@ -23,8 +23,8 @@ void Canvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
 
 void DrawPlotOutline(Canvas& c, int right, int bottom)
 {
-    c.setPenColor(clBlack);
-    c.setBrushColor(clWhite);
+    c.setPenColour(clBlack);
+    c.setBrushColour(clWhite);
     c.moveTo(XOFFSETL, YOFFSETT);
     c.lineTo(right, YOFFSETT);
     c.lineTo(right, bottom);

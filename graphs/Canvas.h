@@ -14,8 +14,8 @@ public:
 
     virtual ~Canvas() = default;
 
-    virtual void setPenColor(TColor color) = 0;
-    virtual void setBrushColor(TColor color) = 0;
+    virtual void setPenColour(Colour colour) = 0;
+    virtual void setBrushColour(Colour colour) = 0;
     virtual void setBrushStyle(BrushStyle style) = 0;
     virtual void setBold(bool bold) = 0;
     virtual void moveTo(int x, int y) = 0;
@@ -31,12 +31,12 @@ public:
     virtual int height() const = 0;
 
     /// Marks a pixel of putPixels that keeps what the canvas holds.
-    static constexpr TColor kKeepPixel = -1;
+    static constexpr Colour kKeepPixel = -1;
     /// Sets each pixel (x, y) of the canvas, for x < w and y < h, to pixels[y * w + x] unless
     /// that is kKeepPixel: the result of filled rectangles drawn with pen and brush of one
     /// colour, computed elsewhere. Leaves pen and brush as the last colour set. The default
     /// draws runs of one colour as rectangles; a canvas over an image may write them directly.
-    virtual void putPixels(const std::vector<TColor>& pixels, int w, int h);
+    virtual void putPixels(const std::vector<Colour>& pixels, int w, int h);
 };
 
 /// What rectangle(x1, y1, x2, y2) paints, as boxes of one colour for a canvas that fills

@@ -38,23 +38,23 @@ std::string fitted(Canvas& c, const std::string& text, int width)
     return {};
 }
 
-void box(Canvas& c, int x, int y, TColor colour)
+void box(Canvas& c, int x, int y, Colour colour)
 {
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColor(clBlack);
-    c.setBrushColor(colour);
+    c.setPenColour(clBlack);
+    c.setBrushColour(colour);
     c.rectangle(x, y + 2, x + kBox, y + 2 + kBox);
 }
 
 void ramp(Canvas& c, int x, int y)
 {
     for (int i = 0; i < kRamp; ++i) {
-        const TColor grey = (255 - i * 255 / (kRamp - 1)) * 65793;
-        c.setPenColor(grey);
-        c.setBrushColor(grey);
+        const Colour grey = Grey(255 - i * 255 / (kRamp - 1));
+        c.setPenColour(grey);
+        c.setBrushColour(grey);
         c.rectangle(x + i, y + 2, x + i + 1, y + 2 + kBox);
     }
-    c.setPenColor(clBlack);
+    c.setPenColour(clBlack);
     c.setBrushStyle(Canvas::BrushStyle::Clear);
     c.rectangle(x - 1, y + 1, x + kRamp + 1, y + 3 + kBox);
     c.setBrushStyle(Canvas::BrushStyle::Solid);
@@ -63,8 +63,8 @@ void ramp(Canvas& c, int x, int y)
 void text(Canvas& c, int x, int y, const std::string& t)
 {
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColor(clBlack);
-    c.setBrushColor(clWhite);
+    c.setPenColour(clBlack);
+    c.setBrushColour(clWhite);
     c.textOut(x, y, t);
 }
 
@@ -74,8 +74,8 @@ ColourKey MakeColourKey(const Session& s, const std::vector<int>& graphs)
 {
     ColourKey key;
     if (!s.grayscale) {
-        for (int k = 1; k <= std::min(s.legendCount, MAXLEGEND); ++k) {
-            const LegendClass& rec = s.legend[static_cast<std::size_t>(k)];
+        for (int k = 1; k <= std::min(s.legend.count, MAXLEGEND); ++k) {
+            const LegendClass& rec = s.legend.at(k);
             std::string name = TrimmedText(rec.text);
             if (name.empty())
                 name = "class " + std::to_string(k);
@@ -99,13 +99,13 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
     const int W = c.width();
     const int H = c.height();
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColor(clWhite);
-    c.setBrushColor(clWhite);
+    c.setPenColour(clWhite);
+    c.setBrushColour(clWhite);
     c.rectangle(0, 0, W, H);
 
     // The items, each a box or a ramp with its texts, flowing over up to two lines.
     struct Item {
-        TColor colour;
+        Colour colour;
         bool isRamp;
         std::string before, after, tip;
         bool boxed = true; ///< a colour box before the text (not for a plain text)

@@ -13,7 +13,7 @@ struct Session;
 /// drawing used it; and always the colour of a missing value.
 struct ColourKey {
     struct Swatch {
-        TColor colour;
+        Colour colour;
         std::string text;
         std::string tip; ///< more than the text: a class's bounds
         bool operator==(const Swatch&) const = default;
@@ -23,7 +23,7 @@ struct ColourKey {
         double low, high;  ///< white at low, black at high
         bool operator==(const Ramp&) const = default;
     };
-    std::vector<Swatch> classes; ///< class legend: classes 1..legendCount
+    std::vector<Swatch> classes; ///< class legend: classes 1..legend.count
     std::vector<Ramp> ramps;     ///< grayscale: one per shown graph
     Swatch missing{CLMISSING, "missing", "-999: no value"};
     bool operator==(const ColourKey&) const = default;

@@ -32,9 +32,8 @@ std::string ReadoutText(const Session& s, long long yearBP, long long col, doubl
     if (const std::string u = TrimmedText(units); !u.empty())
         text += " " + u;
     if (!s.grayscale) {
-        const int k = ClassOfValue(s, value);
-        if (const std::string name = TrimmedText(s.legend[static_cast<std::size_t>(k)].text);
-            !name.empty())
+        const int k = s.legend.classOf(value);
+        if (const std::string name = TrimmedText(s.legend.at(k).text); !name.empty())
             text += ", class " + std::to_string(k) + ": " + name;
         else
             text += ", class " + std::to_string(k);

@@ -179,7 +179,7 @@ public:
                 break;
             const double v =
                 ownerSlot_[k] < 0 ? MISSING : slots[static_cast<std::size_t>(ownerSlot_[k])];
-            colours_[k] = ColorOfValue(s_, v, minV_, maxV_);
+            colours_[k] = ColourOfValue(s_, v, minV_, maxV_);
         }
         for (int y = 0; y < H_; ++y) {
             const int k = owner_[static_cast<std::size_t>(y)];
@@ -188,7 +188,7 @@ public:
             // not drawn keep what lies beneath.
             if (k < 0 || ownerCells_[static_cast<std::size_t>(k)] >= drawn)
                 continue;
-            const TColor c = colours_[static_cast<std::size_t>(k)];
+            const Colour c = colours_[static_cast<std::size_t>(k)];
             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(W_);
             std::fill(pixels_.data() + at + xa, pixels_.data() + at + xb, c);
             // What the readout tells of these pixels: the cell drawn there.
@@ -297,8 +297,8 @@ private:
     std::vector<int> owner_;      ///< per pixel row: index into ownerCells_, or -1
     std::vector<i64> ownerCells_; ///< cells that own a pixel in a full row, ascending
     std::vector<std::ptrdiff_t> ownerSlot_;
-    std::vector<TColor> colours_;
-    std::vector<TColor> pixels_;
+    std::vector<Colour> colours_;
+    std::vector<Colour> pixels_;
     std::vector<CellMap::Cell> cellsDrawn_;
 };
 
@@ -644,8 +644,8 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
 
     if (layout.hasHeader && first.missingBackground) {
         Canvas& canvas = *canvases[0];
-        canvas.setPenColor(CLMISSING);
-        canvas.setBrushColor(CLMISSING);
+        canvas.setPenColour(CLMISSING);
+        canvas.setBrushColour(CLMISSING);
         canvas.rectangle(30, 20, canvas.width() - 15, canvas.height() - 30);
     }
     std::vector<BlockRaster*> together = {&rasters[0]};

@@ -11,91 +11,25 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-/// The text after the leading blanks and tabs.
-std::string_view trimmedStart(const std::string& text)
-{
-    const auto start = text.find_first_not_of(" \t");
-    return start == std::string::npos ? std::string_view() : std::string_view(text).substr(start);
-}
-
-/// Checks the shape sign? digits [. digits] [e sign? digits], with at least one digit in the
-/// mantissa, covering the whole text.
-bool isDecimalNumber(std::string_view t)
-{
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < t.size() && isDigit(t[i]))
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && isDigit(t[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        std::size_t exponent = 0;
-        while (i < t.size() && isDigit(t[i]))
-            ++i, ++exponent;
-        if (exponent == 0)
-            return false;
-    }
-    return i == t.size();
-}
-
-} // namespace
-
+/// A typed number into `value`; false when the text is none.
 bool TextToNumber(const std::string& text, double& value)
 {
-    const std::string_view t = trimmedStart(text);
-    if (!isDecimalNumber(t))
-        return false;
-    // from_chars reads a point whatever the locale; it refuses a leading "+".
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (*b == '+')
-        ++b;
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(b, e, v, std::chars_format::general);
-    if (ptr != e)
-        return false;
-    if (ec == std::errc::result_out_of_range)
-        v = CLocaleStrtod(t); // an underflow reads as a tiny number; an overflow as infinity
-    else if (ec != std::errc())
-        return false;
-    if (!std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+    const std::optional<double> v = TypedNumber(text);
+    if (v)
+        value = *v;
+    return v.has_value();
 }
 
 bool TextToInteger(const std::string& text, std::int32_t& value)
 {
-    std::string_view t = trimmedStart(text);
-    if (!t.empty() && t.front() == '+') {
-        t.remove_prefix(1);
-        if (t.empty() || !isDigit(t.front()))
-            return false; // one sign only
-    }
-    if (t.empty() || !(isDigit(t.front()) || (t.front() == '-' && t.size() > 1 && isDigit(t[1]))))
+    const std::optional<std::int64_t> v = TypedInteger(text);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX)
         return false;
-    std::int32_t v = 0;
-    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
-    if (ec != std::errc() || ptr != t.data() + t.size())
-        return false;
-    value = v;
+    value = static_cast<std::int32_t>(*v);
     return true;
 }
+
+} // namespace
 
 SpecsTexts FillSpecsTexts(const Session& s, int itemIndex)
 {
@@ -130,15 +64,6 @@ bool refused(std::string* why, const std::string& field, const std::string& wron
     return false;
 }
 
-/// What is wrong with `text`, which is no number ("0,5": a decimal comma).
-std::string notANumber(const std::string& text, const char* kind = "a number")
-{
-    const std::string shown = "\"" + VisibleText(text, 40) + "\" is not " + kind;
-    if (text.find(',') != std::string::npos)
-        return shown + ": write a decimal point, not a comma";
-    return text.empty() ? std::string("it is empty") : shown;
-}
-
 } // namespace
 
 bool ApplyRange(Session& s, int graph, const std::string& low, const std::string& high,
@@ -147,9 +72,9 @@ bool ApplyRange(Session& s, int graph, const std::string& low, const std::string
     double lo = 0, hi = 0;
     const std::string group = " (data set " + std::to_string(graph) + ")";
     if (!TextToNumber(low, lo))
-        return refused(why, "Minimum" + group, notANumber(low));
+        return refused(why, "Minimum" + group, NotANumberText(low));
     if (!TextToNumber(high, hi))
-        return refused(why, "Maximum" + group, notANumber(high));
+        return refused(why, "Maximum" + group, NotANumberText(high));
     if (!(lo < hi))
         return refused(why, "Minimum and maximum" + group,
                        "the minimum " + GeneralText(lo, 6) + (lo == hi ? " equals" : " is above") +
@@ -164,7 +89,7 @@ bool ApplyDepth(Session& s, const std::string& depth, std::string* why)
     const std::string field = "Maximum depth";
     double mm = 0;
     if (!TextToNumber(depth, mm))
-        return refused(why, field, notANumber(depth));
+        return refused(why, field, NotANumberText(depth));
     if (!(mm > 0))
         return refused(why, field, "the depth must be more than 0 mm");
     // Without a column thickness, or for a depth under half a column, there would be no
@@ -185,9 +110,9 @@ bool ApplyYears(Session& s, const std::string& start, const std::string& end, st
 {
     std::int32_t older = 0, younger = 0;
     if (!TextToInteger(start, older))
-        return refused(why, "Start year BP", notANumber(start, "a whole number"));
+        return refused(why, "Start year BP", NotANumberText(start, "a whole number"));
     if (!TextToInteger(end, younger))
-        return refused(why, "End year BP", notANumber(end, "a whole number"));
+        return refused(why, "End year BP", NotANumberText(end, "a whole number"));
     if (!(older > younger))
         return refused(why, "Start and end year BP",
                        "the start year " + std::to_string(older) +

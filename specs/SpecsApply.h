@@ -9,12 +9,7 @@ struct Session;
 // The logic of the special effects window, free of any toolkit: the texts it shows and what
 // its "Apply" buttons do to the shared settings.
 
-/// Converts a text as typed: leading blanks and tabs skipped, then an optional sign, digits
-/// with an optional point and fraction, an optional exponent; the whole rest must belong to
-/// the number (an empty text, a decimal comma or a trailing blank fail).
-bool TextToNumber(const std::string& text, double& value);
-/// The same for a 32-bit integer: an optional sign and decimal digits ("+-5" fails).
-bool TextToInteger(const std::string& text, std::int32_t& value);
+// Numbers in the fields are read as every typed number is (TypedNumber, TypedInteger).
 
 /// What the window shows when it becomes active.
 struct SpecsTexts {

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/QtColour.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -82,14 +84,11 @@ bool QtDialogs::errorBox(QWidget* parent, const QString& text)
 
 std::optional<unsigned> QtDialogs::colour(QWidget* parent, const QString& title, unsigned initial)
 {
-    const QColor chosen = QColorDialog::getColor(QColor(static_cast<int>(initial & 0xFF),
-                                                        static_cast<int>((initial >> 8) & 0xFF),
-                                                        static_cast<int>((initial >> 16) & 0xFF)),
-                                                 parent, title);
+    const QColor chosen =
+        QColorDialog::getColor(QColourOf(static_cast<Colour>(initial)), parent, title);
     if (!chosen.isValid())
         return std::nullopt;
-    return static_cast<unsigned>(chosen.red()) | static_cast<unsigned>(chosen.green()) << 8 |
-           static_cast<unsigned>(chosen.blue()) << 16;
+    return static_cast<unsigned>(ColourOfQColor(chosen));
 }
 
 bool QtDialogs::figureSize(QWidget* parent, int& width, int& height, int& dpi)

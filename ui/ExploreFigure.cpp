@@ -3,16 +3,14 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/NumberText.h"
-#include "data/WholeFile.h"
 #include "explore/Difference.h"
+#include "ui/PictureFile.h"
+#include "ui/QtColour.h"
 
 #include <qcustomplot.h>
 
-#include <QBuffer>
 #include <QFontMetrics>
-#include <QPdfWriter>
 #include <QScopeGuard>
-#include <QSvgGenerator>
 
 #include <cmath>
 #include <functional>
@@ -67,10 +65,8 @@ protected:
                         pixels[i] = qRgb(255, 255, 255);
                         continue;
                     }
-                    const TColor colour = c.scale.colourOf(c.shown(x, y), &c.legend);
-                    pixels[i] = qRgb(static_cast<int>(colour & 0xFF),
-                                     static_cast<int>((colour >> 8) & 0xFF),
-                                     static_cast<int>((colour >> 16) & 0xFF));
+                    const Colour colour = c.scale.colourOf(c.shown(x, y), &c.legend);
+                    pixels[i] = RgbOf(colour);
                 }
             }
         } else {
@@ -116,14 +112,8 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
-QColor qColour(TColor c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
 /// A colour's name for a label: the usual ones by name, others as #rrggbb.
-QString colourName(TColor c)
+QString colourName(Colour c)
 {
     if (c == CLMISSING)
         return QStringLiteral("cyan");
@@ -133,7 +123,7 @@ QString colourName(TColor c)
         return QStringLiteral("black");
     if (c == 0xFFFFFF)
         return QStringLiteral("white");
-    return qColour(c).name();
+    return QColourOf(c).name();
 }
 
 } // namespace
@@ -255,17 +245,15 @@ void ExploreFigure::updateBar()
     if (legend) {
         // Each class a band of its own colour, its bounds written beside it.
         auto classes = QSharedPointer<QCPAxisTickerText>(new QCPAxisTickerText);
-        const int n = content_.legend.legendCount;
+        const int n = content_.legend.count;
         low = 0;
         high = std::max(n, 1);
-        const auto& classOf = [&](int k) -> const LegendClass& {
-            return content_.legend.legend[static_cast<std::size_t>(k)];
-        };
+        const auto& classOf = [&](int k) -> const LegendClass& { return content_.legend.at(k); };
         for (int k = 1; k <= n && k <= MAXLEGEND; ++k) {
             const LegendClass& c = classOf(k);
             const double a = (k - 1.0) / high, b = k / high;
-            stops[a + 1e-6] = qColour(ColourOf(c.colour));
-            stops[b - 1e-6] = qColour(ColourOf(c.colour));
+            stops[a + 1e-6] = QColourOf(ColourOf(c.colour));
+            stops[b - 1e-6] = QColourOf(ColourOf(c.colour));
             // The name in the middle of its band, the bounds at its edges: where a class ends
             // and the next begins one number, or both when they differ. Many classes would
             // crowd twice as many labels: then each band says its name and bounds at once.
@@ -292,7 +280,7 @@ void ExploreFigure::updateBar()
             // The bar's colours from the scale itself, at evenly spaced values.
             const double v = s.logarithmic && s.low > 0 ? s.low * std::pow(s.high / s.low, t)
                                                         : s.low + (s.high - s.low) * t;
-            stops[t] = qColour(s.colourOf(v));
+            stops[t] = QColourOf(s.colourOf(v));
         }
         if (s.logarithmic)
             ticker = QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog);
@@ -345,29 +333,6 @@ QSize ExploreFigure::cellsAreaAt(int width, int height, int dpi) const
             std::max(1, static_cast<int>(std::lround(area.height() * scale)))};
 }
 
-namespace {
-/// A buffer that takes no more bytes once `stopped` holds: an image or a document being
-/// written into it then fails at once.
-class StoppableBuffer : public QBuffer {
-public:
-    explicit StoppableBuffer(const std::function<bool()>& stopped)
-        : stopped_(stopped)
-    {
-    }
-
-protected:
-    qint64 writeData(const char* data, qint64 length) override
-    {
-        if (stopped_ && stopped_())
-            return -1;
-        return QBuffer::writeData(data, length);
-    }
-
-private:
-    const std::function<bool()>& stopped_;
-};
-} // namespace
-
 bool ExploreFigure::write(const std::string& path, FigureOptions::Format format, int width,
                           int height, int dpi, const std::function<bool()>& stopped) const
 {
@@ -377,9 +342,6 @@ bool ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     // of 1/96 inch.
     const double scale = dpi / 96.0;
     const auto [w, h] = layoutSize(width, height, scale);
-    StoppableBuffer file(stopped);
-    file.open(QIODevice::WriteOnly);
-    bool written = false;
     if (static_cast<long long>(width) * height > FigureOptions::kMostPixels)
         throw AppError(fileMessage("Unable to write to file", path) + ": " + std::to_string(width) +
                        " x " + std::to_string(height) + " pixels are more than 40 million");
@@ -387,69 +349,43 @@ bool ExploreFigure::write(const std::string& path, FigureOptions::Format format,
         throw AppError(fileMessage("Unable to write to file", path) + ": " + why);
     const QSize before = plot_->size();
     fitTexts(w, h);
-    const auto restore = qScopeGuard([&] { fitTexts(before.width(), before.height()); });
-    switch (format) {
-    case FigureOptions::Format::Png: {
+    const auto restore = qScopeGuard([&] {
+        if (plot_->size() != before)
+            plot_->resize(before);
+        fitTexts(before.width(), before.height());
+    });
+    if (format == FigureOptions::Format::Png) {
         // Exactly the pixels asked for: drawn scaled, the part of a pixel past them cut.
         QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-        if (image.isNull() || stop())
-            break; // no memory for it: not written
-        image.fill(Qt::white);
-        QCPPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-        plot_->toPainter(&painter, w, h);
-        painter.end();
-        image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-        image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-        written = image.save(&file, "PNG");
-        break;
+        if (!image.isNull() && !stop()) {
+            image.fill(Qt::white);
+            QCPPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            plot_->toPainter(&painter, w, h);
+            painter.end();
+            image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+            image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        } else {
+            image = QImage(); // no memory for it, or stopped: not written
+        }
+        return WritePng(image, path, -1, stopped);
     }
-    case FigureOptions::Format::Pdf: {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Vosterim"));
-        writer.setTitle(text(content_.title));
-        writer.setResolution(96);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
-        QCPPainter painter;
-        if (painter.begin(&writer)) {
+    // Vectors at 96 dpi, a pixel of the screen; the cells go in as they are, compressed
+    // without loss.
+    const bool pdf = format == FigureOptions::Format::Pdf;
+    return WriteVectorPicture(
+        path, format, QSize(w, h), 96, text(content_.title),
+        [&](QPaintDevice& device) {
+            QCPPainter painter;
+            if (!painter.begin(&device))
+                return false;
             painter.setMode(QCPPainter::pmVectorized);
             painter.setMode(QCPPainter::pmNoCaching);
-            // The cells go in as they are: compressed without loss.
-            painter.setRenderHint(QPainter::LosslessImageRendering);
+            if (pdf)
+                painter.setRenderHint(QPainter::LosslessImageRendering);
             plot_->toPainter(&painter, w, h);
-            written = painter.end();
-        }
-        break;
-    }
-    case FigureOptions::Format::Svg: {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&file);
-        generator.setSize(QSize(w, h));
-        generator.setViewBox(QRect(0, 0, w, h));
-        generator.setResolution(96);
-        generator.setTitle(text(content_.title));
-        QCPPainter painter;
-        if (painter.begin(&generator)) {
-            painter.setMode(QCPPainter::pmVectorized);
-            painter.setMode(QCPPainter::pmNoCaching);
-            plot_->toPainter(&painter, w, h);
-            written = painter.end();
-        }
-        break;
-    }
-    }
-    if (plot_->size() != before)
-        plot_->resize(before);
-    if (stop())
-        return false;
-    if (!written)
-        throw AppError(fileMessage("Unable to write to file", path));
-    WholeFile target(path);
-    target.write(file.data());
-    if (stop())
-        return false; // the temporary file goes with `target`
-    target.commit();
-    return true;
+            return painter.end();
+        },
+        stopped);
 }

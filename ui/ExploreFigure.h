@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Session.h"
+#include "core/ClassLegend.h"
 #include "explore/ColourScale.h"
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
@@ -21,7 +21,7 @@ struct FigureContent {
     ViewValues values;
     bool difference = false; ///< the cells show first - second
     ColourScale scale;
-    Session legend;            ///< the class legend, for the legend map
+    ClassLegend legend;        ///< the class legend, for the legend map
     ViewWindow window;         ///< the axes' ranges
     bool youngestLeft = false; ///< the years run from the youngest at the left
     std::string title;

@@ -1,6 +1,7 @@
 #include "ui/FrameSink.h"
 
 #include "core/AppError.h"
+#include "core/Threads.h"
 #include "data/WholeFile.h"
 
 #include <gif_lib.h>
@@ -176,7 +177,8 @@ public:
         : path_(path)
         , file_(path)
     {
-        const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+        const unsigned cores =
+            std::max(2u, std::min(4u, std::thread::hardware_concurrency())); // a few at most
         try {
             for (unsigned i = 0; i < cores; ++i)
                 workers_.emplace_back([this] { compressFrames(); });
@@ -336,9 +338,8 @@ private:
             jobs_.clear();
         }
         changed_.notify_all();
-        for (std::thread& worker : workers_)
-            if (worker.joinable())
-                worker.join();
+        for (SecondCore& worker : workers_)
+            worker.join();
     }
 
     /// The box of pixels that differ from the previous frame (a pixel when none does, so
@@ -394,7 +395,7 @@ private:
     WholeFile file_;
     int width_ = 0, height_ = 0;
     QImage previous_; ///< the picture the frames so far leave
-    std::vector<std::thread> workers_;
+    std::vector<SecondCore> workers_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;                   ///< frames to compress

@@ -15,10 +15,10 @@ QtCanvas::QtCanvas(QImage& image)
 {
 }
 
-void QtCanvas::fill(int left, int top, int w, int h, const QColor& color)
+void QtCanvas::fill(int left, int top, int w, int h, const QColor& colour)
 {
     if (ratio_ == 1) {
-        painter().fillRect(QRect(left, top, w, h), color);
+        painter().fillRect(QRect(left, top, w, h), colour);
         return;
     }
     // In device pixels, from the device pixel where each logical edge falls: neighbouring
@@ -34,19 +34,12 @@ void QtCanvas::fill(int left, int top, int w, int h, const QColor& color)
     painter().fillRect(QRectF(atX(left) / ratio_, atY(top) / ratio_,
                               (atX(left + w) - atX(left)) / ratio_,
                               (atY(top + h) - atY(top)) / ratio_),
-                       color);
+                       colour);
 }
 
 QtCanvas::~QtCanvas()
 {
     flush();
-}
-
-QColor QtCanvas::toQColor(TColor color)
-{
-    const auto c = static_cast<std::uint32_t>(color);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 QFont QtCanvas::defaultFont()
@@ -85,10 +78,10 @@ void QtCanvas::lineTo(int x, int y)
     if (x == penPos_.x() || y == penPos_.y()) {
         // Frames and ticks: both end points and everything between, as whole logical pixels.
         fill(std::min(x, penPos_.x()), std::min(y, penPos_.y()), std::abs(x - penPos_.x()) + 1,
-             std::abs(y - penPos_.y()) + 1, penColor_);
+             std::abs(y - penPos_.y()) + 1, penColour_);
     } else {
         QPainter& p = painter();
-        p.setPen(QPen(penColor_, ratio_ == 1 ? 0 : 1));
+        p.setPen(QPen(penColour_, ratio_ == 1 ? 0 : 1));
         p.drawLine(penPos_, QPoint(x, y));
     }
     penPos_ = QPoint(x, y);
@@ -96,9 +89,9 @@ void QtCanvas::lineTo(int x, int y)
 
 void QtCanvas::rectangle(int x1, int y1, int x2, int y2)
 {
-    RectangleAsBoxes(x1, y1, x2, y2, brushStyle_ == BrushStyle::Solid, penColor_ == brushColor_,
+    RectangleAsBoxes(x1, y1, x2, y2, brushStyle_ == BrushStyle::Solid, penColour_ == brushColour_,
                      [this](int x, int y, int w, int h, bool pen) {
-                         fill(x, y, w, h, pen ? penColor_ : brushColor_);
+                         fill(x, y, w, h, pen ? penColour_ : brushColour_);
                      });
 }
 
@@ -108,7 +101,7 @@ void QtCanvas::textOut(int x, int y, const std::string& text)
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics fm(font_);
     if (brushStyle_ == BrushStyle::Solid)
-        fill(x, y, fm.horizontalAdvance(s), fm.height(), brushColor_);
+        fill(x, y, fm.horizontalAdvance(s), fm.height(), brushColour_);
     p.setPen(QPen(Qt::black, 0));
     p.drawText(QPoint(x, y + fm.ascent()), s);
     // The pen position moves to the end of the text, as a text cursor would.
@@ -121,32 +114,27 @@ int QtCanvas::textWidth(const std::string& text)
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
+void QtCanvas::putPixels(const std::vector<Colour>& pixels, int w, int h)
 {
     flush();
     const int width = std::min(w, width_);
     const int height = std::min(h, height_);
-    TColor last = kKeepPixel;
-    const auto rgbOf = [](TColor c) {
-        const auto u = static_cast<std::uint32_t>(c);
-        return qRgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
-                    static_cast<int>((u >> 16) & 0xFF));
-    };
+    Colour last = kKeepPixel;
     if (ratio_ == 1) {
         // One device pixel per logical pixel: the static graphs' hot path.
         for (int y = 0; y < height; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-            const TColor* row =
+            const Colour* row =
                 pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
             for (int x = 0; x < width; ++x)
                 if (row[x] != kKeepPixel) {
-                    line[x] = rgbOf(row[x]);
+                    line[x] = RgbOf(row[x]);
                     last = row[x];
                 }
         }
         if (last != kKeepPixel) {
-            setPenColor(last);
-            setBrushColor(last);
+            setPenColour(last);
+            setBrushColour(last);
         }
         return;
     }
@@ -159,16 +147,16 @@ void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
     for (int x = 0; x <= width; ++x)
         columns[static_cast<std::size_t>(x)] = from(x, width_, image_.width());
     for (int y = 0; y < height; ++y) {
-        const TColor* row =
+        const Colour* row =
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         const int lastLine = from(y + 1, height_, image_.height());
         for (int dy = from(y, height_, image_.height()); dy < lastLine; ++dy) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(dy));
             for (int x = 0; x < width; ++x) {
-                const TColor c = row[x];
+                const Colour c = row[x];
                 if (c == kKeepPixel)
                     continue;
-                const QRgb rgb = rgbOf(c);
+                const QRgb rgb = RgbOf(c);
                 for (int dx = columns[static_cast<std::size_t>(x)];
                      dx < columns[static_cast<std::size_t>(x) + 1]; ++dx)
                     line[dx] = rgb;
@@ -177,7 +165,7 @@ void QtCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
         }
     }
     if (last != kKeepPixel) {
-        setPenColor(last);
-        setBrushColor(last);
+        setPenColour(last);
+        setBrushColour(last);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/Canvas.h"
+#include "ui/QtColour.h"
 
 #include <optional>
 #include <QColor>
@@ -18,8 +19,8 @@ public:
     explicit QtCanvas(QImage& image);
     ~QtCanvas() override;
 
-    void setPenColor(TColor color) override { penColor_ = toQColor(color); }
-    void setBrushColor(TColor color) override { brushColor_ = toQColor(color); }
+    void setPenColour(Colour colour) override { penColour_ = QColourOf(colour); }
+    void setBrushColour(Colour colour) override { brushColour_ = QColourOf(colour); }
     void setBrushStyle(BrushStyle style) override { brushStyle_ = style; }
     void setBold(bool bold) override;
     void moveTo(int x, int y) override { penPos_ = QPoint(x, y); }
@@ -29,12 +30,11 @@ public:
     int textWidth(const std::string& text) override;
     int width() const override { return width_; }
     int height() const override { return height_; }
-    void putPixels(const std::vector<TColor>& pixels, int w, int h) override;
+    void putPixels(const std::vector<Colour>& pixels, int w, int h) override;
 
     /// Ends the open painter, if any: the image then holds everything drawn.
     void flush();
 
-    static QColor toQColor(TColor color);
     /// The font every canvas and the main window use: the default sans-serif, 11 px high.
     static QFont defaultFont();
 
@@ -42,15 +42,15 @@ private:
     QPainter& painter();
 
     /// Fills the logical rectangle exactly: whole device pixels, no antialiasing at any ratio.
-    void fill(int left, int top, int w, int h, const QColor& color);
+    void fill(int left, int top, int w, int h, const QColor& colour);
 
     QImage& image_;
     int width_;  ///< logical
     int height_; ///< logical
     qreal ratio_;
     std::optional<QPainter> painter_;
-    QColor penColor_{Qt::black};
-    QColor brushColor_{Qt::white};
+    QColor penColour_{Qt::black};
+    QColor brushColour_{Qt::white};
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QFont font_;
     QPoint penPos_{0, 0};

@@ -19,22 +19,22 @@ VectorCanvas::VectorCanvas(QPainter& painter, int width, int height, QPoint orig
     font_.setFamily(QStringLiteral("sans-serif"));
 }
 
-void VectorCanvas::setPenColor(TColor color)
+void VectorCanvas::setPenColour(Colour colour)
 {
-    penColor_ = QtCanvas::toQColor(color);
+    penColour_ = QColourOf(colour);
 }
 
-void VectorCanvas::setBrushColor(TColor color)
+void VectorCanvas::setBrushColour(Colour colour)
 {
-    brushColor_ = QtCanvas::toQColor(color);
+    brushColour_ = QColourOf(colour);
 }
 
-void VectorCanvas::fill(int left, int top, int w, int h, const QColor& color)
+void VectorCanvas::fill(int left, int top, int w, int h, const QColor& colour)
 {
     // Clipped to the canvas, as an image's edges clip what is drawn on it.
     const QRect box = QRect(left, top, w, h).intersected(QRect(0, 0, width_, height_));
     if (!box.isEmpty())
-        painter_.fillRect(box.translated(origin_), color);
+        painter_.fillRect(box.translated(origin_), colour);
 }
 
 void VectorCanvas::lineTo(int x, int y)
@@ -42,9 +42,9 @@ void VectorCanvas::lineTo(int x, int y)
     if (x == penPos_.x() || y == penPos_.y()) {
         // Frames and ticks: both end points and everything between, as on the screen.
         fill(std::min(x, penPos_.x()), std::min(y, penPos_.y()), std::abs(x - penPos_.x()) + 1,
-             std::abs(y - penPos_.y()) + 1, penColor_);
+             std::abs(y - penPos_.y()) + 1, penColour_);
     } else {
-        painter_.setPen(QPen(penColor_, 1));
+        painter_.setPen(QPen(penColour_, 1));
         painter_.drawLine(penPos_ + origin_, QPoint(x, y) + origin_);
     }
     penPos_ = QPoint(x, y);
@@ -52,9 +52,9 @@ void VectorCanvas::lineTo(int x, int y)
 
 void VectorCanvas::rectangle(int x1, int y1, int x2, int y2)
 {
-    RectangleAsBoxes(x1, y1, x2, y2, brushStyle_ == BrushStyle::Solid, penColor_ == brushColor_,
+    RectangleAsBoxes(x1, y1, x2, y2, brushStyle_ == BrushStyle::Solid, penColour_ == brushColour_,
                      [this](int x, int y, int w, int h, bool pen) {
-                         fill(x, y, w, h, pen ? penColor_ : brushColor_);
+                         fill(x, y, w, h, pen ? penColour_ : brushColour_);
                      });
 }
 
@@ -63,7 +63,7 @@ void VectorCanvas::textOut(int x, int y, const std::string& text)
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics fm(font_);
     if (brushStyle_ == BrushStyle::Solid)
-        fill(x, y, fm.horizontalAdvance(s), fm.height(), brushColor_);
+        fill(x, y, fm.horizontalAdvance(s), fm.height(), brushColour_);
     painter_.save();
     painter_.setClipRect(QRect(origin_, QSize(width_, height_)));
     painter_.setFont(font_);
@@ -79,7 +79,7 @@ int VectorCanvas::textWidth(const std::string& text)
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void VectorCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
+void VectorCanvas::putPixels(const std::vector<Colour>& pixels, int w, int h)
 {
     const int width = std::min(w, width_);
     const int height = std::min(h, height_);
@@ -87,17 +87,17 @@ void VectorCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
         return;
     // Pixels kept are transparent: what was drawn beneath them shows.
     QImage image(width, height, QImage::Format_ARGB32);
-    TColor last = kKeepPixel;
+    Colour last = kKeepPixel;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const TColor* row =
+        const Colour* row =
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < width; ++x) {
             if (row[x] == kKeepPixel) {
                 line[x] = qRgba(0, 0, 0, 0);
                 continue;
             }
-            line[x] = QtCanvas::toQColor(row[x]).rgb();
+            line[x] = QColourOf(row[x]).rgb();
             last = row[x];
         }
     }
@@ -109,7 +109,7 @@ void VectorCanvas::putPixels(const std::vector<TColor>& pixels, int w, int h)
     painter_.drawImage(QRect(origin_, QSize(width, height)), image);
     painter_.restore();
     if (last != kKeepPixel) {
-        setPenColor(last);
-        setBrushColor(last);
+        setPenColour(last);
+        setBrushColour(last);
     }
 }

@@ -15,8 +15,8 @@ class VectorCanvas final : public Canvas {
 public:
     VectorCanvas(QPainter& painter, int width, int height, QPoint origin);
 
-    void setPenColor(TColor color) override;
-    void setBrushColor(TColor color) override;
+    void setPenColour(Colour colour) override;
+    void setBrushColour(Colour colour) override;
     void setBrushStyle(BrushStyle style) override { brushStyle_ = style; }
     void setBold(bool bold) override { font_.setBold(bold); }
     void moveTo(int x, int y) override { penPos_ = QPoint(x, y); }
@@ -26,16 +26,16 @@ public:
     int textWidth(const std::string& text) override;
     int width() const override { return width_; }
     int height() const override { return height_; }
-    void putPixels(const std::vector<TColor>& pixels, int w, int h) override;
+    void putPixels(const std::vector<Colour>& pixels, int w, int h) override;
 
 private:
-    void fill(int left, int top, int w, int h, const QColor& color);
+    void fill(int left, int top, int w, int h, const QColor& colour);
 
     QPainter& painter_;
     int width_, height_;
     QPoint origin_;
-    QColor penColor_{Qt::black};
-    QColor brushColor_{Qt::white};
+    QColor penColour_{Qt::black};
+    QColor brushColour_{Qt::white};
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QFont font_;
     QPoint penPos_;

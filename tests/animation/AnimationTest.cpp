@@ -30,7 +30,7 @@ std::string rowValue(int row, int)
     return std::to_string(key(row));
 }
 
-const TColor kGrey = 65793;
+const Colour kGrey = 65793;
 
 class Animation : public testing::Test {
 protected:
@@ -61,7 +61,7 @@ protected:
     /// drawn there, -1 for a colour that is no grey.
     int shown(int g, int col)
     {
-        const TColor c = view.rec(g).pixel(100, bandCentre(col));
+        const Colour c = view.rec(g).pixel(100, bandCentre(col));
         if (c % kGrey != 0)
             return -1;
         return 255 - c / kGrey;
@@ -441,12 +441,12 @@ public:
                 const double Y1 = col == s.depthWindowStart + 1 ? 20.0 : Y2;
                 Y2 = Y1 + setup_.VDist;
                 for (int g = 1; g <= setup_.graphs; ++g) {
-                    const TColor colour =
-                        ColorOfValue(s, value(g, col, std::min(row, setup_.nr[std::size_t(g)])),
-                                     s.run(g).low, s.run(g).high);
+                    const Colour colour =
+                        ColourOfValue(s, value(g, col, std::min(row, setup_.nr[std::size_t(g)])),
+                                      s.run(g).low, s.run(g).high);
                     Canvas& c = view.panel(g);
-                    c.setPenColor(colour);
-                    c.setBrushColor(colour);
+                    c.setPenColour(colour);
+                    c.setBrushColour(colour);
                     c.rectangle(Round(30.0), Round(Y1), Round(30.0 + setup_.HDist), Round(Y2));
                 }
             }
@@ -491,9 +491,9 @@ private:
 };
 
 /// The pixels of the panels in use.
-std::vector<TColor> panelPixels(const RecordingView& view, int graphs)
+std::vector<Colour> panelPixels(const RecordingView& view, int graphs)
 {
-    std::vector<TColor> pixels;
+    std::vector<Colour> pixels;
     for (int g = 1; g <= graphs; ++g)
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 200; ++x)
@@ -610,7 +610,7 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
         load(c.files);
         const Session start = s;
         s.yearStep = c.yearStep;
-        std::vector<std::vector<TColor>> streamed;
+        std::vector<std::vector<Colour>> streamed;
         pump.atFrame = [&](int frame) {
             streamed.push_back(panelPixels(view, graphs));
             c.change(s, frame);
@@ -621,7 +621,7 @@ TEST_F(Animation, StreamedFramesEqualThoseOfWholeGrids)
         s.yearStep = c.yearStep;
         RecordingView gridView;
         const AnimationSetup gridSetup = PrepareAnimation(s, graphs, gridView);
-        std::vector<std::vector<TColor>> whole;
+        std::vector<std::vector<Colour>> whole;
         GridPlayback(s, gridSetup).play(s, gridView, [&](int frame) {
             whole.push_back(panelPixels(gridView, graphs));
             c.change(s, frame);
@@ -667,7 +667,7 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
     // Paused at the first frame; each step is looked at when the next one is asked for; then
     // the playback goes on to the end.
     struct Seen {
-        std::vector<TColor> pixels;
+        std::vector<Colour> pixels;
         int progress;
     };
     std::vector<Seen> seen;
@@ -687,14 +687,14 @@ TEST_F(Animation, SteppingShowsWhatPlayingToThatRowShows)
     };
     play();
     ASSERT_EQ(seen.size(), std::size(steps));
-    const std::vector<TColor> end = panelPixels(view, graphs);
+    const std::vector<Colour> end = panelPixels(view, graphs);
 
     // What playing one row a frame shows at each row, from whole grids.
     s = start;
     s.yearStep = 1;
     RecordingView gridView;
     const AnimationSetup gridSetup = PrepareAnimation(s, graphs, gridView);
-    std::map<long long, std::vector<TColor>> played;
+    std::map<long long, std::vector<Colour>> played;
     GridPlayback(s, gridSetup).play(s, gridView, [&](int frame) {
         played[frame] = panelPixels(gridView, graphs);
     });
@@ -715,7 +715,7 @@ TEST_F(Animation, LoopingStartsAgainFromTheFirstYear)
     // and the same frames again, until stopped.
     load({dataFileText(5, 45, 25, rowValue)});
     view.loop = true;
-    std::vector<std::vector<TColor>> frames;
+    std::vector<std::vector<Colour>> frames;
     pump.atFrame = [&](int frame) {
         frames.push_back(panelPixels(view, graphs));
         if (frame == 10)

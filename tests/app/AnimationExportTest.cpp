@@ -224,8 +224,8 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
         for (int y = 0; y < key.height(); ++y)
             for (int x = 0; x < key.width(); ++x)
                 colours.insert(key.pixel(x, y) | 0xFF000000u);
-        for (int k = 1; k <= window->state().legendCount; ++k) {
-            const TColor c = window->state().legend[std::size_t(k)].colour;
+        for (int k = 1; k <= window->state().legend.count; ++k) {
+            const Colour c = window->state().legend.at(k).colour;
             EXPECT_TRUE(colours.count(qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255)))
                 << "class " << k;
         }

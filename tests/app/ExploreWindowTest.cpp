@@ -1,9 +1,12 @@
 #include "app/ExploreWindow.h"
+#include "app/FakeDialogs.h"
 #include "app/WindowFixture.h"
+#include "core/NumberText.h"
 #include "data/DataFiles.h"
 #include "DataFileText.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
+#include "ui/QtColour.h"
 #include "ui/RadioGroup.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTimer>
@@ -90,11 +94,6 @@ protected:
     {
         return w->plot->toPixmap().toImage().pixel(at.toPoint());
     }
-    static QRgb qColour(TColor c)
-    {
-        return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-    }
-
     TempFolder folder;
     std::string path, other;
 };
@@ -127,7 +126,7 @@ TEST_F(Explore, ShowsEachCellInTheColourOfItsValue)
     ASSERT_EQ(plan.rowOfCell.size(), 20u);
     EXPECT_EQ(plan.rowOfCell.front(), 261);
     // Row 270 (year 31 BP), column 3 (40..60 mm).
-    EXPECT_EQ(colourAt(w, pixelAt(w, 30.5, 50)), qColour(scale.colourOf(value(270, 3))));
+    EXPECT_EQ(colourAt(w, pixelAt(w, 30.5, 50)), RgbOf(scale.colourOf(value(270, 3))));
     EXPECT_EQ(w->readoutAt(pixelAt(w, 30.5, 50)).toStdString(),
               "Year 31 BP, depth 40 to 60 mm: 270.03 mg");
 
@@ -135,7 +134,7 @@ TEST_F(Explore, ShowsEachCellInTheColourOfItsValue)
     w->setView(330, 290, 0, 160);
     settle(w);
     EXPECT_EQ(colourAt(w, pixelAt(w, 320, 50)), qRgb(255, 255, 255));
-    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 50)), qColour(scale.colourOf(value(5, 3))));
+    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 50)), RgbOf(scale.colourOf(value(5, 3))));
     w->setView(40, 20, 20, 100);
     settle(w);
 
@@ -156,6 +155,34 @@ TEST_F(Explore, ShowsEachCellInTheColourOfItsValue)
     ASSERT_NE(window->cellPlot(), nullptr);
     EXPECT_EQ(window->cellPlot()->cell().request.row, 270);
     EXPECT_EQ(window->cellPlot()->cell().request.column, 3);
+}
+
+// `vosterim --explore` makes no main window: the explore window stands alone, the history of a
+// clicked cell opens beside it, and it still writes over none of the files it reads.
+TEST_F(Explore, AloneWithoutAMainWindow)
+{
+    window.reset(); // the fixture's main window
+    FakeDialogs alone;
+    QPointer<ExploreWindow> w = OpenExploreAlone(alone, {path});
+    w->resize(1000, 700);
+    settle(w);
+    for (QWidget* widget : QApplication::allWidgets())
+        EXPECT_EQ(qobject_cast<MainWindow*>(widget), nullptr);
+    EXPECT_TRUE(w->isVisible());
+
+    const QPointF at = pixelAt(w, 30.5, 50);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, w->plot->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w->plot, &event);
+    }
+    const auto histories = w->findChildren<CellPlotWindow*>();
+    ASSERT_EQ(histories.size(), 1);
+    EXPECT_EQ(histories[0]->cell().request.path, path);
+
+    EXPECT_FALSE(w->saveFigure(path, 640, 480, 100).empty()); // never over the file it shows
+    delete w;
 }
 
 // The controls change the colours, not the cells: a map reversed, a log scale, a typed range, a
@@ -204,13 +231,13 @@ TEST_F(Explore, ColoursFollowTheControls)
         EXPECT_DOUBLE_EQ(s.low, c.low);
         EXPECT_DOUBLE_EQ(s.high, c.high);
         // Row 295 (year 6 BP), column 5.
-        EXPECT_EQ(colourOf(5.5, 90), qColour(s.colourOf(value(295, 5))));
+        EXPECT_EQ(colourOf(5.5, 90), RgbOf(s.colourOf(value(295, 5))));
     }
     // The missing value (row 7, column 3) in the colour chosen.
     w->resetView();
     w->setView(300, 290, 0, 160);
     settle(w);
-    EXPECT_EQ(colourOf(293.5, 50), qColour(CLMISSING));
+    EXPECT_EQ(colourOf(293.5, 50), RgbOf(CLMISSING));
     dialogs->colours.push_back(0x0000FF);
     emit w->bttnMissing->clicked();
     EXPECT_EQ(colourOf(293.5, 50), qRgb(255, 0, 0));
@@ -231,9 +258,9 @@ TEST_F(Explore, TheDifferenceOfTwoRuns)
     const QPointF at = pixelAt(w, 295.5, 50);
     EXPECT_EQ(w->readoutAt(at).toStdString(), "Year 296 BP, depth 40 to 60 mm: soil(a).asg "
                                               "5.03, other.asg 5.02, difference 0.01 mg");
-    EXPECT_EQ(colourAt(w, at), qColour(w->figure().content().scale.colourOf(5.03 - 5.02)));
+    EXPECT_EQ(colourAt(w, at), RgbOf(w->figure().content().scale.colourOf(5.03 - 5.02)));
     // Below the second file's last column (120 mm): missing.
-    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 150)), qColour(CLMISSING));
+    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 150)), RgbOf(CLMISSING));
 }
 
 // Explore windows with their time axes linked share their years as they zoom.
@@ -362,6 +389,14 @@ TEST_F(Explore, WhatTheWindowSaysIsWhole)
     EXPECT_TRUE(w->lblStatus->text().contains("has no value above 0"));
     EXPECT_DOUBLE_EQ(w->figure().content().scale.low, value(1, 1)); // the last range stays
     w->chkLog->setChecked(false);
+    // A field that holds no number is named, a decimal comma told; the range shown stays.
+    w->edtLow->setText(QStringLiteral("0,5"));
+    emit w->edtLow->editingFinished();
+    EXPECT_EQ(w->lblStatus->text().toStdString(),
+              "The low end of the colour range: \"0,5\" is not a number: write a decimal point, "
+              "not a comma");
+    EXPECT_EQ(w->edtLow->text().toStdString(),
+              GeneralText(w->figure().content().scale.low, 10)); // the low end in use
 
     // Save dialogs offer the data file's name with the new suffix, in its folder.
     const std::string stem = (folder.path() / "soil(a)").string();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -461,7 +462,17 @@ TEST(Render, NetcdfOfADataFile)
     const RenderRun over = render(
         {QStringLiteral("--netcdf"), QString::fromStdString(data), QString::fromStdString(data)});
     EXPECT_EQ(over.exitCode, 1);
-    EXPECT_NE(over.errors.find("it is the data file read"), std::string::npos) << over.errors;
+    EXPECT_NE(over.errors.find("it is a file this run reads; the netCDF file is not saved over it"),
+              std::string::npos)
+        << over.errors;
+    // Nor over the legend beside it, which the same guard as every other output knows.
+    const std::string legend = folder.write("run.leg", "1\n1 0 10 255 sand\n");
+    const RenderRun overLegend = render(
+        {QStringLiteral("--netcdf"), QString::fromStdString(legend), QString::fromStdString(data)});
+    EXPECT_EQ(overLegend.exitCode, 1);
+    EXPECT_NE(overLegend.errors.find("not saved over it"), std::string::npos) << overLegend.errors;
+    std::ifstream kept(legend);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "1\n1 0 10 255 sand\n");
     const RenderRun two = render({QStringLiteral("--netcdf"), QString::fromStdString(out),
                                   QString::fromStdString(data), QString::fromStdString(data)});
     EXPECT_EQ(two.exitCode, 1);

@@ -105,7 +105,7 @@ TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
 {
     load(2, {fixture("worked_example.asg")});
     window->state().grayscale = false;
-    window->Image1->canvas().setPenColor(0);
+    window->Image1->canvas().setPenColour(0);
     window->Image1->canvas().rectangle(0, 0, 100, 100);
     window->showGraphsClicked();
     ASSERT_EQ(dialogs->errors.size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(StaticGraphsWindow, MissingLegendEndsTheDrawingAfterClearing)
 
 namespace {
 
-TColor colourAt(const QImage& image, int x, int y)
+Colour colourAt(const QImage& image, int x, int y)
 {
     const QRgb p = image.pixel(x, y);
     return qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16);
@@ -147,7 +147,7 @@ TEST_F(StaticGraphsWindow, ReadoutAgreesWithTheColourDrawn)
         for (int y = 21; y < 420; y += 23) {
             const CellMap::Cell* cell = window->imgBIG->cells.at(x, y);
             ASSERT_NE(cell, nullptr) << x << ", " << y;
-            EXPECT_EQ(ColorOfValue(s, cell->value, s.run(1).low, s.run(1).high),
+            EXPECT_EQ(ColourOfValue(s, cell->value, s.run(1).low, s.run(1).high),
                       colourAt(image, x, y))
                 << x << ", " << y;
             // The last row whose cells start at or left of x.
@@ -231,7 +231,7 @@ TEST(AnimationReadout, TellsTheRowShownLast)
         const int col = int((300 - 20) / 8.75) + 1;
         const double value = valueInFile(s.run(1).path, col, row);
         EXPECT_EQ(texts.back(), ReadoutText(s, 2501 - row, col, 25, value, s.run(1).units));
-        EXPECT_EQ(ColorOfValue(s, value, s.run(1).low, s.run(1).high), colourAt(panel, 100, 300));
+        EXPECT_EQ(ColourOfValue(s, value, s.run(1).low, s.run(1).high), colourAt(panel, 100, 300));
     };
     window.showAnimation();
     ASSERT_EQ(texts.size(), 25u);
@@ -259,7 +259,7 @@ TEST(AnimationReadout, TellsTheBandDrawnLastWhereBandsOverlap)
     const std::string text = window.readout(window.imgANIM, QPoint(100, 100));
     EXPECT_NE(text.find("(column 2): 100"), std::string::npos) << text;
     EXPECT_EQ(colourAt(window.imgANIM->image(), 100, 100),
-              ColorOfValue(s, 100, s.run(1).low, s.run(1).high));
+              ColourOfValue(s, 100, s.run(1).low, s.run(1).high));
 }
 
 TEST(ColourKeyInTheWindow, FollowsWhatIsDrawn)

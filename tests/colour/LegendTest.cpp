@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr TColor grey(int g)
+constexpr Colour grey(int g)
 {
-    return g * 65793;
+    return Grey(g);
 }
 
 Session withClasses(std::initializer_list<LegendClass> classes)
@@ -18,18 +18,18 @@ Session withClasses(std::initializer_list<LegendClass> classes)
     s.grayscale = false;
     int i = 0;
     for (const LegendClass& c : classes)
-        s.legend[static_cast<std::size_t>(++i)] = c;
-    s.legendCount = i;
+        s.legend.at(++i) = c;
+    s.legend.count = i;
     return s;
 }
 
-TEST(ColorOfValue, Grayscale)
+TEST(ColourOfValue, Grayscale)
 {
     Session s;
     s.grayscale = true;
     const struct {
         double v, min, max;
-        TColor expected;
+        Colour expected;
     } cases[] = {
         {10, 0, 10, clBlack},
         {25, 0, 10, clBlack},
@@ -46,18 +46,18 @@ TEST(ColorOfValue, Grayscale)
         {-5.0025, -4.9975, -5.0025, clWhite},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ColorOfValue(s, c.v, c.min, c.max), c.expected)
+        EXPECT_EQ(ColourOfValue(s, c.v, c.min, c.max), c.expected)
             << c.v << " in " << c.min << ".." << c.max;
 }
 
-TEST(ColorOfValue, ClassLegend)
+TEST(ColourOfValue, ClassLegend)
 {
     const LegendClass a{0, 10, 111, ""}, b{10, 20, 222, ""}, c{20, 30, 333, ""};
     const struct {
         const char* name;
         Session s;
         double v;
-        TColor expected;
+        Colour expected;
     } cases[] = {
         {"upper bound belongs to the class", withClasses({a, b, c}), 10, 111},
         {"just above", withClasses({a, b, c}), 10.000001, 222},
@@ -78,7 +78,7 @@ TEST(ColorOfValue, ClassLegend)
          withClasses({{0, 10, 111, ""}, {10, 100, 222, ""}, {0, 5, 333, ""}}), 50, 333},
     };
     for (const auto& t : cases)
-        EXPECT_EQ(ColorOfValue(t.s, t.v, 0, 1), t.expected) << t.name;
+        EXPECT_EQ(ColourOfValue(t.s, t.v, 0, 1), t.expected) << t.name;
 }
 
 TEST(LegendFileName, BesideDataFileOne)
@@ -93,7 +93,7 @@ TEST(LegendFileName, BesideDataFileOne)
 }
 
 // A colour is its low 24 bits: -1 is white, and high bits are dropped.
-TEST(ColorOfValue, ColourIsItsLow24Bits)
+TEST(ColourOfValue, ColourIsItsLow24Bits)
 {
     TempFolder folder;
     Session s;
@@ -101,11 +101,11 @@ TEST(ColorOfValue, ColourIsItsLow24Bits)
     folder.write("run.leg", "3\n1 0 1 -1 white\n2 1 2 16777471 red\n3 2 3 -16777216 black\n");
     ReadLegendFile(s);
     s.grayscale = false;
-    EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
-    EXPECT_EQ(ColorOfValue(s, 1.5, 0, 3), 255);
-    EXPECT_EQ(ColorOfValue(s, 2.5, 0, 3), clBlack);
-    s.legend[1].colour = -1; // set by other code than the reader
-    EXPECT_EQ(ColorOfValue(s, 0.5, 0, 3), clWhite);
+    EXPECT_EQ(ColourOfValue(s, 0.5, 0, 3), clWhite);
+    EXPECT_EQ(ColourOfValue(s, 1.5, 0, 3), 255);
+    EXPECT_EQ(ColourOfValue(s, 2.5, 0, 3), clBlack);
+    s.legend.at(1).colour = -1; // set by other code than the reader
+    EXPECT_EQ(ColourOfValue(s, 0.5, 0, 3), clWhite);
 }
 
 class LegendFile : public testing::Test {
@@ -115,7 +115,7 @@ protected:
         Session s;
         s.run(1).path = folder.write("run.asg", "");
         folder.write("run.leg", content);
-        s.legend[5] = {1, 2, 3, "old"};
+        s.legend.at(5) = {1, 2, 3, "old"};
         ReadLegendFile(s);
         return s;
     }
@@ -125,15 +125,15 @@ protected:
 TEST_F(LegendFile, ThreeClassExample)
 {
     const Session s = read("3\n1 0 10.5 16777215  sand\n 2 10.5 20 8421504\n3 20 100 0  clay\n");
-    EXPECT_EQ(s.legendCount, 3);
-    EXPECT_EQ(s.legend[1].low, 0);
-    EXPECT_EQ(s.legend[1].high, 10.5);
-    EXPECT_EQ(s.legend[1].colour, clWhite);
-    EXPECT_EQ(s.legend[1].text, "  sand");
-    EXPECT_EQ(s.legend[2].colour, grey(128));
-    EXPECT_EQ(s.legend[2].text, "");
-    EXPECT_EQ(s.legend[3].text, "  clay");
-    EXPECT_EQ(s.legend[5].text, "old"); // entries above legendCount keep what they held
+    EXPECT_EQ(s.legend.count, 3);
+    EXPECT_EQ(s.legend.at(1).low, 0);
+    EXPECT_EQ(s.legend.at(1).high, 10.5);
+    EXPECT_EQ(s.legend.at(1).colour, clWhite);
+    EXPECT_EQ(s.legend.at(1).text, "  sand");
+    EXPECT_EQ(s.legend.at(2).colour, grey(128));
+    EXPECT_EQ(s.legend.at(2).text, "");
+    EXPECT_EQ(s.legend.at(3).text, "  clay");
+    EXPECT_EQ(s.legend.at(5).text, "old"); // entries above legendCount keep what they held
 }
 
 TEST_F(LegendFile, FourteenClassesAreTheMost)
@@ -143,17 +143,17 @@ TEST_F(LegendFile, FourteenClassesAreTheMost)
         text += std::to_string(k) + " " + std::to_string(k - 1) + " " + std::to_string(k) + " " +
                 std::to_string(k * 1000) + " class " + std::to_string(k) + "\n";
     const Session s = read(text);
-    EXPECT_EQ(s.legendCount, 14);
-    EXPECT_EQ(s.legend[14].colour, 14000);
-    EXPECT_EQ(s.legend[14].text, " class 14");
+    EXPECT_EQ(s.legend.count, 14);
+    EXPECT_EQ(s.legend.at(14).colour, 14000);
+    EXPECT_EQ(s.legend.at(14).text, " class 14");
 }
 
 TEST_F(LegendFile, TrailingLinesAndLineEndsAreIgnored)
 {
     const Session s = read("2 classes\r\n1 0 1 5 a\r\n2 1 2 6 b\r\nnot a class\r\n\r\n");
-    EXPECT_EQ(s.legendCount, 2);
-    EXPECT_EQ(s.legend[2].colour, 6);
-    EXPECT_EQ(s.legend[2].text, " b");
+    EXPECT_EQ(s.legend.count, 2);
+    EXPECT_EQ(s.legend.at(2).colour, 6);
+    EXPECT_EQ(s.legend.at(2).text, " b");
 }
 
 TEST_F(LegendFile, Errors)
@@ -173,8 +173,8 @@ TEST_F(LegendFile, Errors)
     };
     for (const auto& c : cases) {
         Session s;
-        s.legendCount = 7;
-        s.legend[1] = {1, 2, 3, "old"};
+        s.legend.count = 7;
+        s.legend.at(1) = {1, 2, 3, "old"};
         s.run(1).path = folder.write("bad.asg", "");
         const std::string path = folder.write("bad.leg", c.content);
         try {
@@ -185,9 +185,9 @@ TEST_F(LegendFile, Errors)
             EXPECT_EQ(msg.rfind("Invalid input \"" + path + "\"", 0), 0u) << c.name << ": " << msg;
             EXPECT_NE(msg.find(c.message), std::string::npos) << c.name << ": " << msg;
         }
-        EXPECT_EQ(s.legendCount, c.noLegendAfter < 0 ? 7 : c.noLegendAfter) << c.name;
+        EXPECT_EQ(s.legend.count, c.noLegendAfter < 0 ? 7 : c.noLegendAfter) << c.name;
         if (c.noLegendAfter < 0) {
-            EXPECT_EQ(s.legend[1].text, "old") << c.name;
+            EXPECT_EQ(s.legend.at(1).text, "old") << c.name;
         }
     }
 }
@@ -195,7 +195,7 @@ TEST_F(LegendFile, Errors)
 TEST_F(LegendFile, MissingFileLeavesTheLegendAlone)
 {
     Session s;
-    s.legendCount = 2;
+    s.legend.count = 2;
     s.run(1).path = (folder.path() / "none.asg").string();
     try {
         ReadLegendFile(s);
@@ -204,7 +204,7 @@ TEST_F(LegendFile, MissingFileLeavesTheLegendAlone)
         EXPECT_EQ(std::string(e.what()),
                   "File not found \"" + (folder.path() / "none.leg").string() + "\"");
     }
-    EXPECT_EQ(s.legendCount, 2);
+    EXPECT_EQ(s.legend.count, 2);
 }
 
 } // namespace

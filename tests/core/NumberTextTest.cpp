@@ -67,4 +67,63 @@ TEST(NumberText, DecimalPointUnderACommaLocale)
     EXPECT_EQ(CLocaleStrtod("1.5e-400"), 0.0);
 }
 
+// One rule for every number a user types, in a field or an option.
+TEST(TypedNumber, WhatAFieldTakes)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"5", true, 5},         {"  \t-0.5", true, -0.5},
+        {"+2.5e3", true, 2500}, {"     0.50000", true, 0.5},
+        {"1E-2", true, 0.01},   {".5", true, 0.5},
+        {"", false, 0},         {"   ", false, 0},
+        {"0,5", false, 0},      {"5 \t", true, 5},
+        {"5x", false, 0},       {"1e", false, 0},
+        {"inf", false, 0},      {"nan", false, 0},
+        {"0x1A", false, 0},     {"1e400", false, 0},
+        {"-", false, 0},        {"--5", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> v = TypedNumber(c.text);
+        EXPECT_EQ(v.has_value(), c.ok) << '"' << c.text << '"';
+        if (c.ok && v) {
+            EXPECT_DOUBLE_EQ(*v, c.value) << '"' << c.text << '"';
+        }
+    }
+    const struct {
+        const char* text;
+        bool ok;
+        long long value;
+    } ints[] = {
+        {"  10000", true, 10000},
+        {"-50", true, -50},
+        {"+7", true, 7},
+        {"2147483647", true, 2147483647},
+        {"9223372036854775808", false, 0},
+        {"5.0", false, 0},
+        {"", false, 0},
+        {"12 ", true, 12},
+        {"$1A", false, 0},
+        {"+-5", false, 0},
+        {"-+5", false, 0},
+        {"++5", false, 0},
+    };
+    for (const auto& c : ints) {
+        const std::optional<std::int64_t> v = TypedInteger(c.text);
+        EXPECT_EQ(v.has_value(), c.ok) << '"' << c.text << '"';
+        if (c.ok && v) {
+            EXPECT_EQ(*v, c.value) << '"' << c.text << '"';
+        }
+    }
+}
+
+TEST(TypedNumber, WhyNot)
+{
+    EXPECT_EQ(NotANumberText("0,5"), "\"0,5\" is not a number: write a decimal point, not a comma");
+    EXPECT_EQ(NotANumberText("abc", "an integer"), "\"abc\" is not an integer");
+    EXPECT_EQ(NotANumberText(" \t"), "it is empty");
+}
+
 } // namespace

@@ -24,6 +24,23 @@ TEST(Paths, BareFileNameAndClimateFile)
     EXPECT_EQ(ClimateFileOf("a.asg", "/work/"), "/work/Climate.txt");
 }
 
+// The name a save dialog offers: the data file's, its suffix replaced, in its folder.
+TEST(Paths, WithSuffix)
+{
+    const struct {
+        const char* path;
+        const char* offered;
+    } cases[] = {
+        {"/data/runs/site1.asg", "/data/runs/site1.nc"},
+        {"site1.asg", "site1.nc"},
+        {"/data/runs.v2/site1", "/data/runs.v2/site1.nc"}, // a dot of the folder is no suffix
+        {"/data/run.a.asg", "/data/run.a.nc"},
+        {"/data/.hidden", "/data/.hidden.nc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithSuffix(c.path, "nc"), c.offered) << c.path;
+}
+
 TEST(Paths, ShortenedPath)
 {
     const std::string p80(80, 'x');

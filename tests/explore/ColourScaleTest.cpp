@@ -1,6 +1,6 @@
 #include "explore/ColourScale.h"
 
-#include "data/Session.h"
+#include "core/ClassLegend.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,18 @@
 
 namespace {
 
-TColor rgb(int r, int g, int b)
+Colour rgb(int r, int g, int b)
 {
     return r | (g << 8) | (b << 16);
 }
 
 /// The entries of a colour map file of the source tree, as written there.
-std::vector<TColor> entriesOf(const std::string& file)
+std::vector<Colour> entriesOf(const std::string& file)
 {
     std::ifstream in(std::string(COLOURMAPS) + "/" + file);
     std::string line;
     std::getline(in, line); // the header
-    std::vector<TColor> entries;
+    std::vector<Colour> entries;
     while (std::getline(in, line)) {
         int r = 0, g = 0, b = 0;
         char comma = 0;
@@ -42,7 +42,7 @@ TEST(ColourScale, TableMapsAreTheirFiles)
     const struct {
         ColourMap map;
         const char* file;
-        TColor low, high; ///< as the files' origin gives them
+        Colour low, high; ///< as the files' origin gives them
     } cases[] = {
         {ColourMap::Viridis, "viridis.csv", rgb(68, 1, 84), rgb(253, 231, 37)},
         {ColourMap::Cividis, "cividis.csv", 0, 0},
@@ -52,7 +52,7 @@ TEST(ColourScale, TableMapsAreTheirFiles)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::vector<TColor> entries = entriesOf(c.file);
+        const std::vector<Colour> entries = entriesOf(c.file);
         ASSERT_EQ(entries.size(), 256u);
         const auto& table = ColourMapTable(c.map);
         for (std::size_t i = 0; i < 256; ++i)
@@ -112,18 +112,17 @@ TEST(ColourScale, GrayscaleMissingAndLogScale)
 // The legend map takes the class colours exactly, whatever the range.
 TEST(ColourScale, TheLegendMapTakesTheClassColours)
 {
-    Session s;
-    s.grayscale = false;
-    s.legendCount = 2;
-    s.legend[1] = {0, 5, 0x0000FF, "low"};
-    s.legend[2] = {5, 10, 0x00FF00, "high"};
+    ClassLegend legend;
+    legend.count = 2;
+    legend.at(1) = {0, 5, 0x0000FF, "low"};
+    legend.at(2) = {5, 10, 0x00FF00, "high"};
     ColourScale scale;
     scale.map = ColourMap::Legend;
     scale.low = 100; // no matter
     scale.high = 200;
-    EXPECT_EQ(scale.colourOf(3, &s), 0x0000FF);
-    EXPECT_EQ(scale.colourOf(7, &s), 0x00FF00);
-    EXPECT_EQ(scale.colourOf(MISSING, &s), CLMISSING);
+    EXPECT_EQ(scale.colourOf(3, &legend), 0x0000FF);
+    EXPECT_EQ(scale.colourOf(7, &legend), 0x00FF00);
+    EXPECT_EQ(scale.colourOf(MISSING, &legend), CLMISSING);
 }
 
 TEST(ColourScale, NamesAndPercentiles)

@@ -274,6 +274,7 @@ TEST(ExploreView, AChangedFileIsToldAndACancelStops)
     const ViewValues changed = ReadView(plan, run, nullptr, false, go);
     EXPECT_NE(changed.message.find("File changed on disk \"" + path + "\""), std::string::npos)
         << changed.message;
+    EXPECT_TRUE(changed.fileChanged); // the window scans it again on this, not on the words
     EXPECT_TRUE(ReadView(plan, run, nullptr, true, stop).cancelled);
 }
 

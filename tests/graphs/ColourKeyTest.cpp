@@ -10,10 +10,10 @@ Session classLegend()
 {
     Session s;
     s.grayscale = false;
-    s.legendCount = 3;
-    s.legend[1] = {0, 5, 0x0000FF, "  very low  "};
-    s.legend[2] = {5, 10.5, -1, ""}; // no text; a colour of -1 is its low 24 bits: white
-    s.legend[3] = {10.5, 99, 0x00FF00, std::string(120, 'x')}; // wider than the whole key
+    s.legend.count = 3;
+    s.legend.at(1) = {0, 5, 0x0000FF, "  very low  "};
+    s.legend.at(2) = {5, 10.5, -1, ""}; // no text; a colour of -1 is its low 24 bits: white
+    s.legend.at(3) = {10.5, 99, 0x00FF00, std::string(120, 'x')}; // wider than the whole key
     return s;
 }
 

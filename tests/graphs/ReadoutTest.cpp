@@ -9,9 +9,9 @@ TEST(Readout, TellsYearDepthValueAndClass)
     grey.grayscale = true;
     Session classes;
     classes.grayscale = false;
-    classes.legendCount = 2;
-    classes.legend[1] = {0, 10, 255, "  sand"};
-    classes.legend[2] = {10, 20, 0, ""};
+    classes.legend.count = 2;
+    classes.legend.at(1) = {0, 10, 255, "  sand"};
+    classes.legend.at(2) = {10, 20, 0, ""};
     const struct {
         const Session* s;
         long long year;

@@ -17,18 +17,18 @@ public:
     };
     struct Line {
         int x1, y1, x2, y2;
-        TColor color;
+        Colour colour;
     };
 
-    RecordingCanvas(int w, int h, TColor background = clWhite)
+    RecordingCanvas(int w, int h, Colour background = clWhite)
         : w_(w)
         , h_(h)
         , pixels_(static_cast<std::size_t>(w * h), background)
     {
     }
 
-    void setPenColor(TColor c) override { pen_ = c; }
-    void setBrushColor(TColor c) override { brush_ = c; }
+    void setPenColour(Colour c) override { pen_ = c; }
+    void setBrushColour(Colour c) override { brush_ = c; }
     void setBrushStyle(BrushStyle s) override { style_ = s; }
     void setBold(bool b) override { bold = b; }
     void moveTo(int x, int y) override
@@ -57,7 +57,7 @@ public:
         const int top = std::min(y1, y2), bottom = std::max(y1, y2);
         // Only the part on the canvas is visited: a rectangle may reach far beyond it.
         for (int y = std::max(top, 0); y < std::min(bottom, h_); ++y) {
-            TColor* row =
+            Colour* row =
                 pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
             const bool edgeRow = y == top || y == bottom - 1;
             for (int x = std::max(left, 0); x < std::min(right, w_); ++x) {
@@ -79,11 +79,11 @@ public:
         return charWidth * static_cast<int>(text.size());
     }
     int charWidth = 6; ///< px per character of a text
-    void putPixels(const std::vector<TColor>& pixels, int w, int h) override
+    void putPixels(const std::vector<Colour>& pixels, int w, int h) override
     {
         for (int y = 0; y < std::min(h, h_); ++y)
             for (int x = 0; x < std::min(w, w_); ++x) {
-                const TColor c = pixels[static_cast<std::size_t>(y * w + x)];
+                const Colour c = pixels[static_cast<std::size_t>(y * w + x)];
                 if (c != kKeepPixel)
                     set(x, y, c);
             }
@@ -93,7 +93,7 @@ public:
 
     /// Back to the start: every pixel `background`, nothing recorded, pen, brush and position
     /// as a new canvas has them.
-    void clear(TColor background = clWhite)
+    void clear(Colour background = clWhite)
     {
         std::fill(pixels_.begin(), pixels_.end(), background);
         pen_ = clBlack;
@@ -106,9 +106,9 @@ public:
         bold = false;
     }
 
-    TColor pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * w_ + x)]; }
-    TColor pen() const { return pen_; }
-    TColor brush() const { return brush_; }
+    Colour pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * w_ + x)]; }
+    Colour pen() const { return pen_; }
+    Colour brush() const { return brush_; }
     /// The texts written at (x, y).
     std::vector<std::string> textsAt(int x, int y) const
     {
@@ -133,15 +133,15 @@ public:
     bool bold = false;
 
 private:
-    void set(int x, int y, TColor c)
+    void set(int x, int y, Colour c)
     {
         if (x >= 0 && y >= 0 && x < w_ && y < h_)
             pixels_[static_cast<std::size_t>(y * w_ + x)] = c;
     }
 
     int w_, h_;
-    std::vector<TColor> pixels_;
-    TColor pen_ = clBlack, brush_ = clWhite;
+    std::vector<Colour> pixels_;
+    Colour pen_ = clBlack, brush_ = clWhite;
     BrushStyle style_ = BrushStyle::Solid;
     int px_ = 0, py_ = 0;
 };

@@ -40,9 +40,9 @@ void referenceCells(const Session& s, int block, Canvas& c)
                           30.0;
         const double Y1 = Col == s.depthWindowStart + 1 ? firstY1 : Y2;
         Y2 = Y1 + VDist;
-        const TColor colour = ColorOfValue(s, v, MinV, MaxV);
-        c.setPenColor(colour);
-        c.setBrushColor(colour);
+        const Colour colour = ColourOfValue(s, v, MinV, MaxV);
+        c.setPenColour(colour);
+        c.setBrushColour(colour);
         c.rectangle(Round(X1), Round(Y1), Round(X1 + HDist), Round(Y2));
     };
     TextFile f(path);
@@ -63,8 +63,8 @@ void referenceCells(const Session& s, int block, Canvas& c)
                                    : 20.0;
         try {
             if (block1) {
-                c.setPenColor(CLMISSING);
-                c.setBrushColor(CLMISSING);
+                c.setPenColour(CLMISSING);
+                c.setBrushColour(CLMISSING);
                 c.rectangle(30, 20, W - 15, H - 30);
             }
             for (int Row = 1; Row <= NoRows; ++Row) {
@@ -203,7 +203,7 @@ TEST_P(MatchesReference, PixelForPixel)
                 if (!cell || lined[std::size_t(y * d.width() + x)])
                     continue;
                 ++noted;
-                if (ColorOfValue(s, cell->value, minV, maxV) != d.pixel(x, y) &&
+                if (ColourOfValue(s, cell->value, minV, maxV) != d.pixel(x, y) &&
                     disagreements++ < 3)
                     ADD_FAILURE() << c.name << ", block " << block << ": the cell noted at (" << x
                                   << ", " << y << ") is not the one drawn";
@@ -333,7 +333,7 @@ TEST_F(StaticGraphs, CellColoursAtCellCentres)
     const auto grey = [](double v) { return Round((1 - (v - 1.5) / 2.3) * 255) * 65793; };
     const struct {
         int x, y;
-        TColor expected;
+        Colour expected;
     } cells[] = {
         {150, 86, clWhite},    {150, 220, grey(2.5)}, {150, 353, grey(3.5)},
         {388, 220, CLMISSING}, {866, 353, clBlack},   {866, 86, grey(1.8)},

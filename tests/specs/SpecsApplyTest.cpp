@@ -7,51 +7,6 @@
 
 namespace {
 
-TEST(TextToNumber, RuntimeRules)
-{
-    const struct {
-        const char* text;
-        bool ok;
-        double value;
-    } cases[] = {
-        {"5", true, 5},         {"  \t-0.5", true, -0.5},
-        {"+2.5e3", true, 2500}, {"     0.50000", true, 0.5},
-        {"1E-2", true, 0.01},   {".5", true, 0.5},
-        {"", false, 0},         {"   ", false, 0},
-        {"0,5", false, 0},      {"5 ", false, 0},
-        {"5x", false, 0},       {"1e", false, 0},
-        {"inf", false, 0},      {"nan", false, 0},
-        {"0x1A", false, 0},     {"1e400", false, 0},
-        {"-", false, 0},        {"--5", false, 0},
-    };
-    for (const auto& c : cases) {
-        double v = -1;
-        EXPECT_EQ(TextToNumber(c.text, v), c.ok) << '"' << c.text << '"';
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
-        }
-    }
-    const struct {
-        const char* text;
-        bool ok;
-        int value;
-    } ints[] = {
-        {"  10000", true, 10000}, {"-50", true, -50},
-        {"+7", true, 7},          {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"5.0", false, 0},
-        {"", false, 0},           {"12 ", false, 0},
-        {"$1A", false, 0},        {"+-5", false, 0},
-        {"-+5", false, 0},        {"++5", false, 0},
-    };
-    for (const auto& c : ints) {
-        std::int32_t v = -1;
-        EXPECT_EQ(TextToInteger(c.text, v), c.ok) << '"' << c.text << '"';
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << '"' << c.text << '"';
-        }
-    }
-}
-
 // Under a German locale the fields still show and read a decimal point.
 TEST(SpecsTexts, DecimalPointUnderACommaLocale)
 {
@@ -130,7 +85,7 @@ TEST(ApplyRange, AcceptsOnlyALowerBelowAnUpperNumber)
         {"reversed", 1, "6", "5", false, 0, 0},
         {"empty", 1, "", "5", false, 0, 0},
         {"decimal comma", 1, "0,5", "5", false, 0, 0},
-        {"trailing blank", 1, "1", "5 ", false, 0, 0},
+        {"blanks at either end", 1, " 1", "5 \t", true, 1, 5},
         {"the refilled texts as they stand, at 5 decimals", 1, "     0.50000", "    12.34568", true,
          0.5, 12.34568},
         {"a graph not chosen takes typed numbers", 4, "-1", "1", true, -1, 1},

@@ -4,9 +4,9 @@
 
 namespace {
 
-QRgb rgb(TColor c)
+QRgb rgb(Colour c)
 {
-    return QtCanvas::toQColor(c).rgb();
+    return RgbOf(c);
 }
 
 class QtCanvasTest : public testing::Test {
@@ -35,8 +35,8 @@ TEST_F(QtCanvasTest, ColoursAreBlueGreenRed)
 
 TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly)
 {
-    canvas.setPenColor(0x0000FF);
-    canvas.setBrushColor(0x00FF00);
+    canvas.setPenColour(0x0000FF);
+    canvas.setBrushColour(0x00FF00);
     canvas.rectangle(10, 5, 20, 15);
     EXPECT_EQ(at(10, 5), qRgb(255, 0, 0)); // outline in the pen colour
     EXPECT_EQ(at(19, 14), qRgb(255, 0, 0));
@@ -49,7 +49,7 @@ TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly)
 
 TEST_F(QtCanvasTest, LinesPaintBothEnds)
 {
-    canvas.setPenColor(clBlack);
+    canvas.setPenColour(clBlack);
     canvas.moveTo(10, 20);
     canvas.lineTo(30, 20);
     EXPECT_EQ(at(10, 20), qRgb(0, 0, 0));
@@ -59,12 +59,12 @@ TEST_F(QtCanvasTest, LinesPaintBothEnds)
 
 TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels)
 {
-    std::vector<TColor> pixels(60 * 40, Canvas::kKeepPixel);
+    std::vector<Colour> pixels(60 * 40, Canvas::kKeepPixel);
     for (int y = 3; y < 9; ++y)
         for (int x = 4; x < 7; ++x)
             pixels[std::size_t(y * 60 + x)] = CLMISSING;
-    canvas.setPenColor(clBlack);
-    canvas.setBrushColor(clBlack);
+    canvas.setPenColour(clBlack);
+    canvas.setBrushColour(clBlack);
     canvas.rectangle(0, 0, 60, 2);
     canvas.putPixels(pixels, 60, 40);
     EXPECT_EQ(at(4, 3), qRgb(0, 255, 255));
@@ -76,11 +76,11 @@ TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels)
     viaRectangles.fill(Qt::white);
     {
         QtCanvas other(viaRectangles);
-        other.setPenColor(clBlack);
-        other.setBrushColor(clBlack);
+        other.setPenColour(clBlack);
+        other.setBrushColour(clBlack);
         other.rectangle(0, 0, 60, 2);
-        other.setPenColor(CLMISSING);
-        other.setBrushColor(CLMISSING);
+        other.setPenColour(CLMISSING);
+        other.setBrushColour(CLMISSING);
         other.rectangle(4, 3, 7, 9);
     }
     canvas.flush();
@@ -89,7 +89,7 @@ TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels)
 
 TEST_F(QtCanvasTest, TextOnTheBrushColour)
 {
-    canvas.setBrushColor(0x00FF00);
+    canvas.setBrushColour(0x00FF00);
     canvas.textOut(2, 2, "Wy");
     const int w = canvas.textWidth("Wy");
     EXPECT_GT(w, 0);
@@ -105,17 +105,17 @@ TEST(QtCanvasRatio, EachLogicalPixelIsABlockAtRatioTwo)
         QtCanvas c(image);
         EXPECT_EQ(c.width(), 60);
         EXPECT_EQ(c.height(), 40);
-        c.setPenColor(0x0000FF);
-        c.setBrushColor(0x00FF00);
+        c.setPenColour(0x0000FF);
+        c.setBrushColour(0x00FF00);
         c.rectangle(10, 5, 20, 15);
-        c.setPenColor(0x123456);
-        c.setBrushColor(0x123456);
+        c.setPenColour(0x123456);
+        c.setBrushColour(0x123456);
         c.rectangle(25, 5, 26, 30);
-        c.setPenColor(clBlack);
+        c.setPenColour(clBlack);
         c.moveTo(2, 35);
         c.lineTo(55, 35);
         c.lineTo(55, 2);
-        std::vector<TColor> pixels(60 * 40, Canvas::kKeepPixel);
+        std::vector<Colour> pixels(60 * 40, Canvas::kKeepPixel);
         for (int x = 30; x < 50; ++x)
             pixels[std::size_t(20 * 60 + x)] = x % 2 ? CLMISSING : 0xFF00FF;
         c.putPixels(pixels, 60, 40);
@@ -146,15 +146,15 @@ TEST(QtCanvasRatio, FractionalRatioReachesTheEdges)
     QtCanvas c(image);
     EXPECT_EQ(c.width(), 10);
     EXPECT_EQ(c.height(), 9);
-    c.setPenColor(0x0000FF);
-    c.setBrushColor(0x0000FF);
+    c.setPenColour(0x0000FF);
+    c.setBrushColour(0x0000FF);
     c.rectangle(0, 0, 10, 9);
     c.flush();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             EXPECT_EQ(image.pixel(x, y), qRgb(255, 0, 0)) << x << ", " << y;
     image.fill(Qt::white);
-    std::vector<TColor> pixels(90, 0x00FF00);
+    std::vector<Colour> pixels(90, 0x00FF00);
     c.putPixels(pixels, 10, 9);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -168,7 +168,7 @@ TEST(QtCanvasRatio, TextKeepsItsLogicalPlace)
     two.setDevicePixelRatio(2);
     two.fill(Qt::white);
     QtCanvas c(two);
-    c.setBrushColor(0x00FF00);
+    c.setBrushColour(0x00FF00);
     c.textOut(10, 5, "Depth");
     const int w = c.textWidth("Depth");
     c.flush();
