@@ -9,7 +9,8 @@
 //   0  flags: 1 mean, 2 a second file, 4 the second file is file 1 itself, 8 the oldest year
 //      half a year later, 16 cancelled before it starts
 //   1, 2, 3  file 1: columns (0 to 12), rows announced (0 to 255), thickness (a table of 16)
-//   4, 5  the view's width (1 to 40 px) and height (1 to 20 px)
+//   4, 5  the view's width (1 to 128 px: from 64 on it is read in two halves on two threads)
+//         and height (1 to 20 px)
 //   6, 7  the oldest year (rows + a signed byte) and the youngest (a signed byte times 2)
 //   8, 9  the top (a signed byte, in quarters of a layer) and the window's height (quarters)
 //   10, 11, 12  file 2: columns, rows, thickness, as 1 to 3
@@ -200,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     ViewWindow w;
-    w.width = data[4] % 40 + 1;
+    w.width = data[4] % 128 + 1;
     w.height = data[5] % 20 + 1;
     w.oldYear = static_cast<double>(file1.rows) + static_cast<std::int8_t>(data[6]) +
                 (data[0] & 8 ? 0.5 : 0);

@@ -96,6 +96,11 @@ def view_seeds(s):
     s[("view", "odd_values")] = bytes([0, 4, 6, 10, 2, 3, 2, 0, 0, 16, 0, 0, 0]) + \
         b"1e300 -0 1e-300 -999\n.5 5. +3 -999.0\n1 2\n3 4 5 6\n\x1a7 8 9 10\n"
     s[("view", "more_rows_announced")] = bytes([1, 3, 200, 0, 9, 2, 0, 0, 0, 12, 0, 0, 0]) + worked
+    # From 64 pixels and 64 rows on, the two halves of the view are read on two threads.
+    corg100, clay80 = rows_of(read(EX, "corg40.asg"), 100, 5), rows_of(read(EX, "clay30.asg"), 80, 4)
+    s[("view", "two_halves")] = bytes([0, 5, 100, 3, 99, 9, 0, 0, 0, 20, 0, 0, 0]) + corg100
+    s[("view", "two_halves_difference_mean")] = bytes([3, 5, 200, 3, 99, 9, 0, 0, 0, 20, 4, 80,
+                                                       0]) + corg100 + SEP + clay80
 
 
 def figureoptions_seeds(s):
