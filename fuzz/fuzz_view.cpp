@@ -164,7 +164,10 @@ void checkPlan(const ViewPlan& plan, std::int64_t totalRows, std::int64_t cols, 
         const auto col = static_cast<double>(c);
         check(col * thickness > w.topMm - slack && (col - 1) * thickness < w.bottomMm + slack,
               "a cell's column outside the window");
-        check(c > above, "columns not going down");
+        // A layer may fill more than a pixel where the window cuts it (one and a half layers
+        // on two pixels): it shows in each of them. A row never does, as the years of a window
+        // are whole or half years.
+        check(c >= above, "columns not going down");
         above = c;
     }
 }
