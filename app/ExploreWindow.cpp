@@ -660,28 +660,6 @@ void ExploreWindow::chooseMissingColour()
     }
 }
 
-void ExploreWindow::applyOptions(const FigureOptions& o)
-{
-    const QSignalBlocker a(cmbMap), b(chkReversed), c(chkLog), d(cmbRange), e(cmbPixel);
-    cmbMap->setCurrentIndex(cmbMap->findData(static_cast<int>(o.map)));
-    chkReversed->setChecked(o.reversed);
-    chkLog->setChecked(o.logarithmic);
-    cmbPixel->setCurrentIndex(o.mean ? 1 : 0);
-    if (o.range) {
-        cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::Typed));
-        edtLow->setText(number(o.range->first));
-        edtHigh->setText(number(o.range->second));
-    }
-    if (o.years || o.depth) {
-        const QCPRange years = plot->xAxis->range(), depths = plot->yAxis->range();
-        setView(o.years ? static_cast<double>(o.years->first) : years.upper,
-                o.years ? static_cast<double>(o.years->second) : years.lower,
-                o.depth ? o.depth->first : depths.lower, o.depth ? o.depth->second : depths.upper);
-    } else {
-        requestRead();
-    }
-}
-
 std::string ExploreWindow::saveFigure(const std::string& path, int width, int height, int dpi)
 {
     if (const std::string why = whyNotWrite(path, "figure is"); !why.empty())

@@ -46,8 +46,6 @@ public:
     void resetView();
     /// Shows the years `oldYear`..`youngYear` BP and depths `topMm`..`bottomMm`.
     void setView(double oldYear, double youngYear, double topMm, double bottomMm);
-    /// Applies a figure's options (map, reversed, log, range, years, depth, mean).
-    void applyOptions(const FigureOptions& options);
     /// Writes the figure to `path`; an error text, or empty when written.
     std::string saveFigure(const std::string& path, int width, int height, int dpi);
     /// Writes the values in view (or every year and layer of the file) to `path` as CSV; an

@@ -179,9 +179,13 @@ HeaderScan scanWithHeader(TextFile& file)
     scan.header = ReadHeader(file, true);
     scan.layers = static_cast<int>(scan.header.layers);
     scan.rows = static_cast<int>(scan.header.rows);
-    // A header announcing no row or no column (0 or fewer): no data row is read.
-    if (scan.rows <= 0 || scan.layers <= 0)
+    // A header announcing no row or no column (0 or fewer): no data row is read, and the
+    // index, which notes no row, still says which file it was made of.
+    if (scan.rows <= 0 || scan.layers <= 0) {
+        scan.index.path = file.path();
+        scan.index.stamp = scan.stamp;
         return scan;
+    }
     try {
         ScanRows(file, scan.rows, scan.layers, scan.read, scan.index);
     } catch (const AppError& error) {

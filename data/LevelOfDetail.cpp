@@ -41,18 +41,3 @@ std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last
             rows.push_back(row);
     return rows;
 }
-
-std::vector<std::int64_t> RowsOfView(std::int64_t first, std::int64_t last, int pixels)
-{
-    if (first > last || pixels <= 0)
-        return {};
-    const std::int64_t count = last - first + 1;
-    const double width = static_cast<double>(pixels) / static_cast<double>(count);
-    return LastRowPerColumn(
-        first, last, pixels,
-        [&](std::int64_t row) {
-            // The product in integers, then divided as reals, as the static graphs place cells.
-            return static_cast<double>((row - first) * pixels) / static_cast<double>(count);
-        },
-        width);
-}

@@ -20,8 +20,3 @@ std::vector<std::int64_t> LastRowPerColumn(std::int64_t first, std::int64_t last
 std::vector<std::int64_t> RowPerPixel(std::int64_t first, std::int64_t last, int pixels,
                                       const std::function<double(std::int64_t)>& start,
                                       double width, bool closeGaps = false);
-
-/// The rows a view `pixels` wide over the rows `first`..`last` (all of them, side by side from
-/// pixel 0) shows: every row when they are no more than the pixels, otherwise the last row of
-/// each pixel column.
-std::vector<std::int64_t> RowsOfView(std::int64_t first, std::int64_t last, int pixels);

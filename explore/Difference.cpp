@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickness2,
@@ -21,9 +22,9 @@ std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickne
 double DifferenceOf(double first, double second)
 {
     if (first == MISSING || second == MISSING || std::isnan(first) || std::isnan(second))
-        return MISSING;
+        return std::numeric_limits<double>::quiet_NaN();
     const double difference = first - second;
-    return std::isfinite(difference) ? difference : MISSING;
+    return std::isfinite(difference) ? difference : std::numeric_limits<double>::quiet_NaN();
 }
 
 namespace {
@@ -43,7 +44,7 @@ int decimalsOf(double v)
 std::string DifferenceText(double first, double second)
 {
     const double d = DifferenceOf(first, second);
-    if (d == MISSING)
+    if (std::isnan(d))
         return {};
     const int a = decimalsOf(first), b = decimalsOf(second);
     if (a < 0 || b < 0) {

@@ -13,8 +13,9 @@
 std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickness2,
                           std::int64_t columns2);
 
-/// The difference shown for a pair of values: missing (-999) when either is missing or a
-/// number cannot be taken (NaN).
+/// The difference shown for a pair of values; NaN (no difference) when either is missing
+/// (-999, NaN) or the difference is no finite number. A difference of -999 is one like any
+/// other.
 double DifferenceOf(double first, double second);
 
 /// The text of `first` - `second` with as many decimals as the two values have in their

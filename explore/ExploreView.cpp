@@ -241,7 +241,9 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
         for (const std::int64_t r : plan.rowOfCell)
             lastShown = std::max(lastShown, r);
         const std::size_t h = static_cast<std::size_t>(height);
-        std::vector<double> sum1(h), sum2(h), sumD(h);
+        // Sums in extended precision: the mean of values near the largest double does not
+        // overflow on the way (four values of 1e308 have the mean 1e308, not infinity).
+        std::vector<long double> sum1(h), sum2(h), sumD(h);
         std::vector<std::int64_t> n1(h), n2(h);
         std::int64_t sinceProgress = 0;
         for (int x = x0; x < x1; ++x) {
@@ -254,9 +256,9 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
                 if (row == lastShown)
                     row = plan.lastRow;
             }
-            std::fill(sum1.begin(), sum1.end(), 0.0);
-            std::fill(sum2.begin(), sum2.end(), 0.0);
-            std::fill(sumD.begin(), sumD.end(), 0.0);
+            std::fill(sum1.begin(), sum1.end(), 0.0L);
+            std::fill(sum2.begin(), sum2.end(), 0.0L);
+            std::fill(sumD.begin(), sumD.end(), 0.0L);
             std::fill(n1.begin(), n1.end(), 0);
             std::fill(n2.begin(), n2.end(), 0);
             for (std::int64_t r = row == 0 ? 1 : from; row != 0 && r <= row; ++r) {
@@ -275,21 +277,21 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
                             continue;
                         sum1[y] += a;
                         sum2[y] += b;
-                        sumD[y] += a - b;
+                        sumD[y] += static_cast<long double>(a) - b;
                         ++n1[y];
                     }
                 } else {
-                    const auto add = [&](const std::vector<double>& v,
-                                         const std::vector<int>& place, std::vector<double>& sum,
-                                         std::vector<std::int64_t>& n) {
-                        for (std::size_t y = 0; y < h; ++y) {
-                            const int at = place[y];
-                            if (at >= 0 && v[static_cast<std::size_t>(at)] != MISSING) {
-                                sum[y] += v[static_cast<std::size_t>(at)];
-                                ++n[y];
+                    const auto add =
+                        [&](const std::vector<double>& v, const std::vector<int>& place,
+                            std::vector<long double>& sum, std::vector<std::int64_t>& n) {
+                            for (std::size_t y = 0; y < h; ++y) {
+                                const int at = place[y];
+                                if (at >= 0 && v[static_cast<std::size_t>(at)] != MISSING) {
+                                    sum[y] += v[static_cast<std::size_t>(at)];
+                                    ++n[y];
+                                }
                             }
-                        }
-                    };
+                        };
                     add(v1, s.place1, sum1, n1);
                     if (rows2)
                         add(rows2->values(r), s.place2, sum2, n2);
@@ -309,18 +311,22 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
             for (std::size_t k = 0; k < h; ++k) {
                 const std::size_t at = k * width + static_cast<std::size_t>(x);
                 // One value, or the mean of those behind the cell.
-                s.out.first[at] = n1[k] > 0 ? sum1[k] / static_cast<double>(n1[k]) : kNaN;
+                s.out.first[at] =
+                    n1[k] > 0 ? static_cast<double>(sum1[k] / static_cast<long double>(n1[k]))
+                              : kNaN;
                 if (!rows2)
                     continue;
-                s.out.second[at] = n2[k] > 0 ? sum2[k] / static_cast<double>(n2[k]) : kNaN;
+                s.out.second[at] =
+                    n2[k] > 0 ? static_cast<double>(sum2[k] / static_cast<long double>(n2[k]))
+                              : kNaN;
                 double d = kNaN;
                 if (pairedMean) {
                     if (n1[k] > 0)
-                        d = sumD[k] / static_cast<double>(n1[k]);
+                        d = static_cast<double>(sumD[k] / static_cast<long double>(n1[k]));
                 } else {
                     d = DifferenceOf(s.out.first[at], s.out.second[at]);
                 }
-                s.out.difference[at] = d == MISSING || !std::isfinite(d) ? kNaN : d;
+                s.out.difference[at] = std::isfinite(d) ? d : kNaN;
             }
         }
         s.rowsDone += sinceProgress;

@@ -36,6 +36,9 @@ std::string NetcdfVariableName(const std::string& dataFile)
     for (const char* taken : {"time", "depth", "depth_bnds", "bnds"})
         if (name == taken)
             name += "_values";
+    // No longer than netCDF takes (a file name of 255 bytes made longer by "v_").
+    if (name.size() > NC_MAX_NAME)
+        name.resize(NC_MAX_NAME);
     return name;
 }
 

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) into
 # build-fuzz/ and runs each one for the given number of seconds (default 600).
 #   scripts/fuzz.sh [seconds] [target ...]
-#   targets: every fuzz/fuzz_<target>.cpp (textfile scan rows legend ...)
+#   targets: every fuzz/fuzz_<target>.cpp (textfile scan rows legend ... view netcdf)
 # Each target starts from a corpus seeded with fuzz/seeds/<target>/ (written in the form the
 # target reads by scripts/make_fuzz_seeds.py), and first replays the inputs in
 # fuzz/regressions/<target>/, if there is one (inputs that once found a fault). The reader's buffer is 64 bytes

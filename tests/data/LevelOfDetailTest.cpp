@@ -34,6 +34,19 @@ std::vector<std::int64_t> drawnAll(std::int64_t first, std::int64_t last, int pi
 // not divide the pixels evenly.
 TEST(LevelOfDetail, TheRowsOfAViewAreThoseLeftVisible)
 {
+    // The rows side by side from pixel 0, placed as the static graphs place cells: the product
+    // in integers, then divided as reals.
+    const auto rowsOfView = [](std::int64_t first, std::int64_t last, int pixels) {
+        if (first > last || pixels <= 0)
+            return std::vector<std::int64_t>{};
+        const std::int64_t count = last - first + 1;
+        return LastRowPerColumn(
+            first, last, pixels,
+            [&](std::int64_t row) {
+                return static_cast<double>((row - first) * pixels) / static_cast<double>(count);
+            },
+            static_cast<double>(pixels) / static_cast<double>(count));
+    };
     const struct {
         const char* what;
         std::int64_t first, last;
@@ -48,15 +61,15 @@ TEST(LevelOfDetail, TheRowsOfAViewAreThoseLeftVisible)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::int64_t> rows = RowsOfView(c.first, c.last, c.pixels);
+        const std::vector<std::int64_t> rows = rowsOfView(c.first, c.last, c.pixels);
         EXPECT_LE(rows.size(), static_cast<std::size_t>(c.pixels));
         if (c.last - c.first + 1 <= c.pixels) {
             EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.last - c.first + 1)); // every row
         }
         EXPECT_EQ(rows, drawnAll(c.first, c.last, c.pixels));
     }
-    EXPECT_TRUE(RowsOfView(5, 4, 100).empty());
-    EXPECT_TRUE(RowsOfView(1, 10, 0).empty());
+    EXPECT_TRUE(rowsOfView(5, 4, 100).empty());
+    EXPECT_TRUE(rowsOfView(1, 10, 0).empty());
 }
 
 } // namespace

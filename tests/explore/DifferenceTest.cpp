@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -38,17 +40,24 @@ TEST(Difference, OfTwoRunsCellByCell)
     // Run 1: 3 rows of 4 columns of 25 mm; run 2: 2 rows of 2 columns of 50 mm.
     const std::vector<std::vector<double>> run1 = {{1, 2, 3, 4}, {5, M, 7, 8}, {9, 10, 11, 12}};
     const std::vector<std::vector<double>> run2 = {{10, 20}, {30, M}};
+    // N: no difference (NaN).
+    const double N = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::vector<double>> expected = {
-        {-9, -8, -17, -16}, {-25, M, M, M}, {M, M, M, M}};
+        {-9, -8, -17, -16}, {-25, N, N, N}, {N, N, N, N}};
+    const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
     for (std::size_t r = 0; r < run1.size(); ++r)
         for (std::size_t c = 0; c < run1[r].size(); ++c) {
             const std::int64_t paired = PairedColumn(static_cast<std::int64_t>(c + 1), 25, 50, 2);
             const double second =
                 r < run2.size() && paired > 0 ? run2[r][static_cast<std::size_t>(paired - 1)] : M;
-            EXPECT_EQ(DifferenceOf(run1[r][c], second), expected[r][c]) << r << ", " << c;
+            EXPECT_TRUE(same(DifferenceOf(run1[r][c], second), expected[r][c]))
+                << r << ", " << c << ": " << DifferenceOf(run1[r][c], second);
         }
-    EXPECT_EQ(DifferenceOf(std::nan(""), 1), M);
-    EXPECT_EQ(DifferenceOf(1e308, -1e308), M); // no finite difference
+    EXPECT_TRUE(std::isnan(DifferenceOf(std::nan(""), 1)));
+    EXPECT_TRUE(std::isnan(DifferenceOf(1e308, -1e308))); // no finite difference
+    // A difference of -999 is a difference, not a missing value.
+    EXPECT_EQ(DifferenceOf(1, 1000), -999);
+    EXPECT_EQ(DifferenceText(1, 1000), "-999");
 }
 
 TEST(Difference, TextWithTheDecimalsOfItsValues)

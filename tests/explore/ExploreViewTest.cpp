@@ -203,6 +203,29 @@ TEST(ExploreView, MeansAndDifferences)
 // The mean of a difference is the mean of the differences of the years where both files have a
 // value, not one file's mean less the other's over their own years; a CSV line of means writes
 // them with the files' decimals and says the years it averages, the last included.
+// Values at the edges of what a double holds: a difference of -999 is one like any other, and
+// the mean of values near the largest double is that value, not infinity.
+TEST(ExploreView, DifferencesAndMeansAtTheEdges)
+{
+    TempFolder folder;
+    const std::atomic<bool> cancel{false};
+    const auto one = [](int, int) { return std::string("1"); };
+    const auto thousand = [](int, int) { return std::string("1000"); };
+    const ExploredRun a = ScanRun(folder.write("a.asg", dataFileText(2, 100, 10, one)));
+    const ExploredRun b = ScanRun(folder.write("b.asg", dataFileText(2, 100, 10, thousand)));
+    for (const bool mean : {false, true}) {
+        const ViewPlan plan = PlanView(100, 2, 10, {100, 0, 0, 20, mean ? 7 : 100, 2});
+        const ViewValues d = ReadView(plan, a, &b, mean, cancel);
+        EXPECT_EQ(d.at(d.difference, 0, 0), -999) << (mean ? "mean" : "one year a cell");
+    }
+    const auto huge = [](int, int) { return std::string("1e308"); };
+    const ExploredRun big = ScanRun(folder.write("big.asg", dataFileText(2, 100, 10, huge)));
+    const ViewPlan plan = PlanView(100, 2, 10, {100, 0, 0, 20, 7, 2});
+    ASSERT_TRUE(plan.thinnedRows);
+    const ViewValues m = ReadView(plan, big, nullptr, true, cancel);
+    EXPECT_EQ(m.at(m.first, 0, 0), 1e308);
+}
+
 TEST(ExploreView, TheMeanOfADifferenceAndItsTable)
 {
     TempFolder folder;
