@@ -341,12 +341,12 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
                        QStringLiteral("..."));
     const unsigned generation = ++generation_;
     post([this, path, other, generation](const std::atomic<bool>&) {
-        std::shared_ptr<const ExploredRun> first, second;
+        std::shared_ptr<const ScannedRun> first, second;
         std::string error;
         try {
-            first = std::make_shared<const ExploredRun>(ScanRun(path));
+            first = std::make_shared<const ScannedRun>(ScanRun(path));
             if (!other.empty())
-                second = std::make_shared<const ExploredRun>(ScanRun(other));
+                second = std::make_shared<const ScannedRun>(ScanRun(other));
             for (const auto& run : {first, second})
                 if (run)
                     if (const std::string why = WhyNoDepthAxis(*run); !why.empty())
@@ -858,7 +858,7 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
             std::atomic<bool> cancel{false};
             // Its own hold on the run: a rescan while the dialog lets events through replaces
             // run_.
-            const std::shared_ptr<const ExploredRun> run = run_;
+            const std::shared_ptr<const ScannedRun> run = run_;
             const bool done = WholeFileTable(
                 *run, [&](const std::string& piece) { target.write(piece); }, cancel,
                 [&](double fraction) {

@@ -59,7 +59,7 @@ public:
     /// A scan or a read is running or about to.
     bool reading() const { return reading_ || readPending_; }
     const ExploreFigure& figure() const { return *figure_; }
-    const ExploredRun* run() const { return run_.get(); }
+    const ScannedRun* run() const { return run_.get(); }
 
     QComboBox* cmbMap;
     QCheckBox* chkReversed;
@@ -135,7 +135,7 @@ private:
     std::function<std::string(const std::string&)> refusal_;
     std::function<void(const PlotCell&)> openCell_;
     std::unique_ptr<ExploreFigure> figure_;
-    std::shared_ptr<const ExploredRun> run_, other_;
+    std::shared_ptr<const ScannedRun> run_, other_;
     ClassLegend legend_;
     bool hasLegend_ = false;
     Colour missing_ = CLMISSING;

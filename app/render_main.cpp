@@ -217,14 +217,13 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
             WhyNotWriteOverInput(out, FilesRead(files, true), "this run", "the figure is");
         !why.empty())
         throw AppError(why);
-    const ExploredRun run = ScanRun(files[0]);
-    std::optional<ExploredRun> other;
+    const ScannedRun run = ScanRun(files[0]);
+    std::optional<ScannedRun> other;
     if (files.size() == 2)
         other = ScanRun(files[1]);
     stopIfInterrupted();
     // A figure of nothing is an error, not an empty picture; rows that end early are said.
-    for (const ExploredRun* r :
-         {&run, other ? &*other : static_cast<const ExploredRun*>(nullptr)}) {
+    for (const ScannedRun* r : {&run, other ? &*other : static_cast<const ScannedRun*>(nullptr)}) {
         if (!r)
             continue;
         if (const std::string why = WhyNoFigure(*r); !why.empty())
@@ -448,7 +447,7 @@ int main(int argc, char* argv[])
             const bool terminal = isatty(STDERR_FILENO) != 0;
             // One scan: rows that end early are said, as for a figure, and the writing
             // takes what the scan found.
-            const ExploredRun run = ScanRun(given.positionals[0]);
+            const ScannedRun run = ScanRun(given.positionals[0]);
             if (const std::string notice = RowsEndedNotice(run.path, run.scanned); !notice.empty())
                 std::fprintf(stderr, "vosterim-render: %s; later years are fill values\n",
                              notice.c_str());

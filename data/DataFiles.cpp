@@ -312,6 +312,96 @@ void PrefetchScan(const std::vector<std::string>& paths)
 
 std::function<void(const std::string& path, int attempt)> ScanReadHook;
 
+ScannedRun ScanDataFile(const std::string& path)
+{
+    ScannedRun run;
+    run.path = path;
+    ScannedFile& report = run.scanned;
+    report.scanned = true;
+    // A file that changes while it is read (a model still writing it, a file cut short)
+    // would be reported by what the reading threads saw before and after the change: it
+    // is read again once, and told as changed if it changes again.
+    std::optional<HeaderScan> scan;
+    FirstLine first;
+    RowScanResult headerless{kRangeSentinel, -kRangeSentinel};
+    std::optional<AppError> headerlessEnded;
+    for (int attempt = 1;; ++attempt) {
+        TextFile file(path);
+        const FileStamp opened = file.stamp();
+        if (std::optional<FileScan> kept = recall(path, opened)) {
+            first = kept->first;
+            scan = std::move(kept->scan);
+            headerless = kept->headerless;
+            headerlessEnded = std::move(kept->headerlessEnded);
+            run.stamp = kept->stamp;
+            break;
+        }
+        // A scan made ahead of time stands for this one when it read the same, unchanged
+        // file.
+        scan = takePrefetched(path, opened);
+        first = scan ? FirstLine{true, true, 0} : ReadFirstLine(file);
+        headerless = RowScanResult{kRangeSentinel, -kRangeSentinel};
+        headerlessEnded.reset();
+        if (first.hasHeader) {
+            if (!scan)
+                scan = scanWithHeader(file);
+        } else if (first.hasValue) {
+            // A headerless file adds no counts, but its values give its colour range, so
+            // that it draws in grayscale: its rows up to the end of the file, as many values
+            // per row as its first line holds.
+            file.rewind();
+            RowIndex unused; // its rows are drawn by reading the file whole
+            try {
+                ScanRows(file, -1, first.fields, headerless, unused);
+            } catch (const AppError& error) {
+                headerlessEnded = error;
+            }
+        }
+        if (ScanReadHook)
+            ScanReadHook(path, attempt);
+        run.stamp = scan ? scan->stamp : opened;
+        if (file.stamp() == run.stamp) {
+            remember({path, run.stamp, first, scan, headerless, headerlessEnded});
+            break;
+        }
+        if (attempt == 2)
+            throw AppError(fileMessage("File changed while being read", path) +
+                           ": it is still being written or was replaced; load it again "
+                           "once it is complete");
+    }
+    if (first.hasHeader) {
+        report.hasHeader = true;
+        report.cols = scan->layers;
+        report.rows = scan->rows;
+        report.thickness = scan->header.thickness;
+        report.units = scan->header.units;
+        report.low = scan->read.low;
+        report.high = scan->read.high;
+        run.index = scan->index;
+        run.thickness = report.thickness;
+        if (scan->ended) {
+            noteEnd(report, *scan->ended);
+            run.endedBy = scan->ended;
+        }
+    } else if (first.hasValue) {
+        report.cols = first.fields;
+        if (headerlessEnded) {
+            noteEnd(report, *headerlessEnded);
+            run.endedBy = headerlessEnded;
+        }
+        report.low = headerless.low;
+        report.high = headerless.high;
+        report.rows = headerless.rows;
+    } else {
+        report.low = kRangeSentinel;
+        report.high = -kRangeSentinel;
+    }
+    report.anyValue = report.low <= report.high;
+    run.low = report.low;
+    run.high = report.high;
+    return run;
+}
+
 std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRows)
 {
     std::array<ScannedFile, 6> reports{};
@@ -328,87 +418,20 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
 
     const int n = std::clamp(noGraphs, 0, MAXGRAPHS);
     for (int k = 1; k <= n; ++k) {
-        ScannedFile& report = reports[static_cast<std::size_t>(k)];
-        report.scanned = true;
-        // A file that changes while it is read (a model still writing it, a file cut short)
-        // would be reported by what the reading threads saw before and after the change: it
-        // is read again once, and told as changed if it changes again.
-        std::optional<HeaderScan> scan;
-        FirstLine first;
-        RowScanResult headerless{s.run(k).low, s.run(k).high};
-        std::optional<AppError> headerlessEnded;
-        for (int attempt = 1;; ++attempt) {
-            TextFile file(s.run(k).path);
-            const FileStamp opened = file.stamp();
-            if (std::optional<FileScan> kept = recall(s.run(k).path, opened)) {
-                first = kept->first;
-                scan = std::move(kept->scan);
-                headerless = kept->headerless;
-                headerlessEnded = std::move(kept->headerlessEnded);
-                break;
-            }
-            // A scan made ahead of time stands for this one when it read the same, unchanged
-            // file.
-            scan = takePrefetched(s.run(k).path, opened);
-            first = scan ? FirstLine{true, true, 0} : ReadFirstLine(file);
-            headerless = RowScanResult{s.run(k).low, s.run(k).high};
-            headerlessEnded.reset();
-            if (first.hasHeader) {
-                if (!scan)
-                    scan = scanWithHeader(file);
-            } else if (first.hasValue) {
-                // A headerless file adds no counts, but its values give its colour range, so
-                // that it draws in grayscale: its rows up to the end of the file, as many values
-                // per row as its first line holds.
-                file.rewind();
-                RowIndex unused; // its rows are drawn by reading the file whole
-                try {
-                    ScanRows(file, -1, first.fields, headerless, unused);
-                } catch (const AppError& error) {
-                    headerlessEnded = error;
-                }
-            }
-            if (ScanReadHook)
-                ScanReadHook(s.run(k).path, attempt);
-            if (file.stamp() == (scan ? scan->stamp : opened)) {
-                remember({s.run(k).path, scan ? scan->stamp : opened, first, scan, headerless,
-                          headerlessEnded});
-                break;
-            }
-            if (attempt == 2)
-                throw AppError(fileMessage("File changed while being read", s.run(k).path) +
-                               ": it is still being written or was replaced; load it again "
-                               "once it is complete");
+        ScannedRun run = ScanDataFile(s.run(k).path);
+        const ScannedFile& scanned = run.scanned;
+        if (scanned.hasHeader) {
+            s.scanLayers = static_cast<int>(scanned.cols);
+            s.run(k).units = scanned.units;
+            s.scanRows = static_cast<int>(scanned.rows);
+            s.layerThickness = scanned.thickness;
+            s.run(k).rowStarts = std::move(run.index);
         }
-        if (first.hasHeader) {
-            s.scanLayers = scan->layers;
-            s.run(k).units = scan->header.units;
-            s.scanRows = scan->rows;
-            s.layerThickness = scan->header.thickness;
-            report.hasHeader = true;
-            report.cols = s.scanLayers;
-            report.rows = s.scanRows;
-            report.thickness = s.layerThickness;
-            report.units = s.run(k).units;
-            s.run(k).low = scan->read.low;
-            s.run(k).high = scan->read.high;
-            s.run(k).rowStarts = scan->index;
-            if (scan->ended) {
-                if (!GuardRows)
-                    throw *scan->ended;
-                noteEnd(report, *scan->ended);
-            }
-        } else if (first.hasValue) {
-            report.cols = first.fields;
-            if (headerlessEnded)
-                noteEnd(report, *headerlessEnded);
-            s.run(k).low = headerless.low;
-            s.run(k).high = headerless.high;
-            report.rows = headerless.rows;
-        }
-        report.anyValue = s.run(k).low <= s.run(k).high;
-        report.low = s.run(k).low;
-        report.high = s.run(k).high;
+        s.run(k).low = scanned.low;
+        s.run(k).high = scanned.high;
+        reports[static_cast<std::size_t>(k)] = scanned;
+        if (scanned.hasHeader && run.endedBy && !GuardRows)
+            throw *run.endedBy;
         s.totalRows = std::max(s.totalRows, s.scanRows);
         s.oldestYear = s.totalRows;
         s.depthWindowEnd = std::max(s.depthWindowEnd, s.scanLayers);

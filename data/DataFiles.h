@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ScannedRun.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -67,23 +69,6 @@ std::string NoValuesInFirstLine(const std::string& path);
 /// expect ("12 (g/kg)" gives "g").
 std::string UnitsOf(const std::string& headerText);
 
-/// What the loading scan found in one data file, for the user to see.
-struct ScannedFile {
-    bool scanned = false;     ///< the scan reached this file
-    bool hasHeader = false;   ///< the layout with a header
-    long long cols = 0;       ///< columns: the header's count, or the fields of a headerless file
-    long long rows = 0;       ///< rows: the header's count, or the rows read of a headerless file
-    double thickness = 0;     ///< column thickness in mm (with a header)
-    std::string units;        ///< the units of the data set (with a header)
-    bool anyValue = false;    ///< a value other than -999 was read
-    double low = 0, high = 0; ///< smallest and largest value read, before any widening
-    /// Where a read error ended the file's rows early without stopping the scan: its line (0:
-    /// the rows did not end early) and what was wrong there.
-    long long endedAtLine = 0;
-    std::string endedBecause;
-    bool endedAtDecimalComma = false; ///< at a number written with a decimal comma ("10,00")
-};
-
 /// What a scanned file holds, in a few lines for the user: years and layers, column thickness,
 /// units, value range, and where a read error ended its rows early.
 std::string FileSummary(const ScannedFile& file);
@@ -91,6 +76,13 @@ std::string FileSummary(const ScannedFile& file);
 /// "name: rows end at line 812: "1,5" is not a number" when the file's rows ended early;
 /// empty otherwise.
 std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
+
+/// One data file scanned as the loading scan scans it: its layout, its values' range (before
+/// any widening), its row index and where its rows end early and why (a read error in its rows
+/// ends them, kept in `endedBy`). Takes what the scan kept or started ahead of time of the same,
+/// unchanged file. Open and header errors propagate as AppError; a file that changes while it
+/// is read, twice, is said to have changed.
+ScannedRun ScanDataFile(const std::string& path);
 
 /// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the
 /// time and depth windows, totalRows, layerThickness, the units and the colour range of each data

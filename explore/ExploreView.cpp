@@ -16,29 +16,6 @@
 #include <cmath>
 #include <limits>
 
-ExploredRun ScanRun(const std::string& path)
-{
-    Session s;
-    s.run(1).path = path;
-    const std::array<ScannedFile, 6> reports = ScanDataFiles(s, 1, true);
-    ExploredRun run;
-    run.path = path;
-    run.scanned = reports[1];
-    run.scanned.units = TrimmedText(run.scanned.units); // "( g/kg)" reads as "(g/kg)"
-    if (run.scanned.hasHeader) {
-        run.index = s.run(1).rowStarts;
-        run.stamp = run.index.stamp;
-        run.thickness = run.scanned.thickness;
-    } else {
-        run.stamp = TextFile(path).stamp();
-    }
-    if (run.scanned.anyValue) {
-        run.low = run.scanned.low;
-        run.high = run.scanned.high;
-    }
-    return run;
-}
-
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -94,21 +71,6 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
 
 } // namespace
 
-std::unique_ptr<RowStream> OpenScannedRows(const ExploredRun& run, bool& changed)
-{
-    auto file = std::make_unique<TextFile>(run.path);
-    if (run.scanned.hasHeader)
-        ReadHeader(*file, false); // as the scan read it
-
-    changed = !(file->stamp() == run.stamp);
-    auto rows = std::make_unique<RowStream>(std::move(file), run.scanned.cols, run.scanned.rows,
-                                            &run.index);
-    // Read whole from the file as it was scanned, or dropped: its stamp is looked at once, at
-    // the end, not at every row.
-    rows->watchEveryRow(false);
-    return rows;
-}
-
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
                   const ViewWindow& window)
 {
@@ -143,7 +105,7 @@ namespace {
 /// The rows of one file, read in ascending order at the columns a view needs.
 class RunRows {
 public:
-    RunRows(const ExploredRun& run, std::vector<long long> columns)
+    RunRows(const ScannedRun& run, std::vector<long long> columns)
         : run_(run)
         , columns_(std::move(columns))
     {
@@ -164,7 +126,7 @@ public:
     bool changed() const { return changed_ || stream_->changedOnDisk(); }
 
 private:
-    const ExploredRun& run_;
+    const ScannedRun& run_;
     std::vector<long long> columns_;
     std::unique_ptr<RowStream> stream_;
     std::vector<double> none_;
@@ -193,8 +155,8 @@ std::vector<long long> distinctColumns(const std::vector<std::int64_t>& wanted,
 
 struct Shared {
     const ViewPlan& plan;
-    const ExploredRun& run;
-    const ExploredRun* other;
+    const ScannedRun& run;
+    const ScannedRun* other;
     bool mean;
     const std::atomic<bool>& cancel;
     std::vector<long long> columns1, columns2;
@@ -349,9 +311,8 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
 
 } // namespace
 
-ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const ExploredRun* other,
-                    bool mean, const std::atomic<bool>& cancel,
-                    const std::function<void(double)>& progress)
+ViewValues ReadView(const ViewPlan& plan, const ScannedRun& run, const ScannedRun* other, bool mean,
+                    const std::atomic<bool>& cancel, const std::function<void(double)>& progress)
 {
     ViewValues out;
     if (plan.empty())
@@ -399,7 +360,7 @@ ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const Explored
 namespace {
 } // namespace
 
-std::string ViewUnits(const ExploredRun& run, const ExploredRun* other)
+std::string ViewUnits(const ScannedRun& run, const ScannedRun* other)
 {
     const std::string& a = run.scanned.units;
     if (!other || other->scanned.units == a)
@@ -408,7 +369,7 @@ std::string ViewUnits(const ExploredRun& run, const ExploredRun* other)
            (other->scanned.units.empty() ? "?" : other->scanned.units);
 }
 
-std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other)
+std::string UnitsDifferNotice(const ScannedRun& run, const ScannedRun* other)
 {
     if (!other || other->scanned.units == run.scanned.units)
         return {};
@@ -419,20 +380,20 @@ std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other)
                        "): the difference is of the numbers, not of one quantity");
 }
 
-std::string ViewTitle(const ExploredRun& run, const ExploredRun* other)
+std::string ViewTitle(const ScannedRun& run, const ScannedRun* other)
 {
     const std::string units = ViewUnits(run, other);
     return VisibleText(BareFileName(run.path) + (other ? " - " + BareFileName(other->path) : "") +
                        (units.empty() ? "" : " (" + units + ")"));
 }
 
-std::string BarLabel(const ExploredRun& run, const ExploredRun* other)
+std::string BarLabel(const ScannedRun& run, const ScannedRun* other)
 {
     const std::string units = ViewUnits(run, other);
     return VisibleText(other ? "difference" + (units.empty() ? "" : ", " + units) : units);
 }
 
-std::string WhyNoDepthAxis(const ExploredRun& run)
+std::string WhyNoDepthAxis(const ScannedRun& run)
 {
     const double deepest = static_cast<double>(run.scanned.cols) * run.thickness;
     if (run.scanned.cols > 0 && run.thickness > 0 && !AxisCanShow(0, deepest))
@@ -443,7 +404,7 @@ std::string WhyNoDepthAxis(const ExploredRun& run)
     return {};
 }
 
-std::string WhyNoFigure(const ExploredRun& run)
+std::string WhyNoFigure(const ScannedRun& run)
 {
     if (run.scanned.cols <= 0 || run.scanned.rows <= 0)
         return fileMessage("Nothing to draw in", run.path) + ": it has no rows or no layers";

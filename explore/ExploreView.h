@@ -2,6 +2,7 @@
 
 #include "core/RowIndex.h"
 #include "data/DataFiles.h"
+#include "data/ScannedRun.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,30 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-/// One data file as its loading scan found it: what a view of it needs to place and read its
-/// cells without reading it whole again.
-struct ExploredRun {
-    std::string path;
-    FileStamp stamp;       ///< the file as scanned
-    ScannedFile scanned;   ///< counts, thickness, units, range, where its rows ended early
-    RowIndex index;        ///< where its rows start (with a header)
-    double thickness = 50; ///< mm per column: the header's, 50 for a file without one
-    /// The range of its values the scan found; empty (low > high) when it holds none.
-    double low = 0, high = -1;
-};
-
-/// Scans `path` as the main window's loading scan does (a read error in its rows ends them,
-/// noted). Open and header errors propagate as AppError.
-ExploredRun ScanRun(const std::string& path);
-
-class RowStream;
-
-/// The data rows of a scanned file, read as one: opened after its header, the scan's index
-/// taken, not looked at for changes at every row. `changed` tells whether the file is no
-/// longer the one scanned already now; RowStream::changedOnDisk() tells it at the end. A
-/// reader drops everything it read when either holds.
-std::unique_ptr<RowStream> OpenScannedRows(const ExploredRun& run, bool& changed);
 
 /// What a view shows: a window in years BP and millimetres, on a picture of pixels.
 struct ViewWindow {
@@ -101,22 +78,22 @@ struct ViewValues {
 /// it. Reads on two threads when the cells are many; memory is the values and one reader per
 /// thread. `cancel` is looked at every row; `progress` (may be empty) is called now and then on
 /// the calling thread with the fraction done.
-ViewValues ReadView(const ViewPlan& plan, const ExploredRun& run, const ExploredRun* other,
-                    bool mean, const std::atomic<bool>& cancel,
+ViewValues ReadView(const ViewPlan& plan, const ScannedRun& run, const ScannedRun* other, bool mean,
+                    const std::atomic<bool>& cancel,
                     const std::function<void(double)>& progress = {});
 
 /// The title of a view of `run` (or of `run` - `other`): the files' bare names and the units
 /// (both when they differ), any character that would not show written out.
-std::string ViewTitle(const ExploredRun& run, const ExploredRun* other);
+std::string ViewTitle(const ScannedRun& run, const ScannedRun* other);
 /// The units of a view: the file's, or of a difference "units - units2" when they differ.
-std::string ViewUnits(const ExploredRun& run, const ExploredRun* other);
+std::string ViewUnits(const ScannedRun& run, const ScannedRun* other);
 /// A warning that a difference subtracts numbers in other units, or empty when they agree.
-std::string UnitsDifferNotice(const ExploredRun& run, const ExploredRun* other);
+std::string UnitsDifferNotice(const ScannedRun& run, const ScannedRun* other);
 /// The label of its colour bar: the units, or "difference" and the units.
-std::string BarLabel(const ExploredRun& run, const ExploredRun* other);
+std::string BarLabel(const ScannedRun& run, const ScannedRun* other);
 /// Why the depths of `run` cannot be drawn on an axis (its layers reach deeper than
 /// kMostAxisValue mm), or empty.
-std::string WhyNoDepthAxis(const ExploredRun& run);
+std::string WhyNoDepthAxis(const ScannedRun& run);
 /// Why a figure of `run` cannot be drawn (no value, no layer of a positive thickness), or
 /// empty.
-std::string WhyNoFigure(const ExploredRun& run);
+std::string WhyNoFigure(const ScannedRun& run);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string headerOf(const ExploredRun& run, const ExploredRun* other,
+std::string headerOf(const ScannedRun& run, const ScannedRun* other,
                      const std::vector<std::int64_t>& columns, const std::string& note, bool spans)
 {
     std::string title = ViewTitle(run, other);
@@ -32,8 +32,8 @@ std::string headerOf(const ExploredRun& run, const ExploredRun* other,
 
 } // namespace
 
-std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const ExploredRun& run,
-                      const ExploredRun* other, bool mean)
+std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const ScannedRun& run,
+                      const ScannedRun* other, bool mean)
 {
     // A line of a mean stands for several years: it says the oldest and the youngest of them,
     // both included.
@@ -74,7 +74,7 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Expl
     return out;
 }
 
-bool WholeFileTable(const ExploredRun& run, const std::function<void(const std::string&)>& write,
+bool WholeFileTable(const ScannedRun& run, const std::function<void(const std::string&)>& write,
                     const std::atomic<bool>& cancel, const std::function<void(double)>& progress)
 {
     std::vector<std::int64_t> all;

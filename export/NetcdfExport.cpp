@@ -119,7 +119,7 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
     return WriteNetcdf(ScanRun(dataFile), out, cancel, progress, longName);
 }
 
-bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atomic<bool>& cancel,
+bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomic<bool>& cancel,
                  const std::function<void(double)>& progress, const std::string& longName)
 {
     const std::string& dataFile = run.path;

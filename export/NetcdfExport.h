@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-struct ExploredRun;
+struct ScannedRun;
 
 /// Writes the whole data file `dataFile` as netCDF-4 following the CF conventions (1.8) to
 /// `out`, through the one writer (a temporary file beside it, in its place when complete,
@@ -28,7 +28,7 @@ bool WriteNetcdf(const std::string& dataFile, const std::string& out,
                  const std::atomic<bool>& cancel, const std::function<void(double)>& progress = {},
                  const std::string& longName = {});
 /// The same of a file scanned already (`run`, from ScanRun): it is not scanned again.
-bool WriteNetcdf(const ExploredRun& run, const std::string& out, const std::atomic<bool>& cancel,
+bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomic<bool>& cancel,
                  const std::function<void(double)>& progress = {},
                  const std::string& longName = {});
 

@@ -92,7 +92,7 @@ std::vector<double> variable(int nc, const char* name, std::size_t count)
 }
 
 /// Reads `out` back and holds it against the view's values of the data file.
-void checkWritten(const std::string& out, const ExploredRun& run, const std::string& longName)
+void checkWritten(const std::string& out, const ScannedRun& run, const std::string& longName)
 {
     const auto rows = static_cast<std::size_t>(run.scanned.rows);
     const auto cols = static_cast<std::size_t>(run.scanned.cols);
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  << kThickness[data[4] % 16] << "\n";
         file << pieces[0];
     }
-    ExploredRun run;
+    ScannedRun run;
     try {
         run = ScanRun(dataFile);
     } catch (const AppError&) {

@@ -186,14 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pieces.resize(2);
 
     const DataFile file1 = writeFile("view1.asg", data[1] % 13, data[2], data[3] % 16, pieces[0]);
-    ExploredRun run1, run2;
+    ScannedRun run1, run2;
     try {
         run1 = ScanRun(file1.path);
     } catch (const AppError&) {
         return 0; // a header we wrote ourselves is always read
     }
     DataFile file2;
-    const ExploredRun* other = nullptr;
+    const ScannedRun* other = nullptr;
     if (compared && itself) {
         file2 = file1;
         other = &run1;

@@ -601,6 +601,7 @@ TEST_F(Explore, FiguresWithoutAScreen)
               "");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(QImage(png).size(), QSize(640, 480));
+    EXPECT_EQ(std::lround(QImage(png).dotsPerMeterX() * 0.0254), 150); // the dpi asked for
 
     const struct {
         QStringList args;

@@ -89,7 +89,7 @@ TEST(ExploreView, EachCellHoldsTheValueOfItsRowAndColumn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = folder.write("view.asg", c.ref.text(50, c.twoLineRows));
-        const ExploredRun run = ScanRun(path);
+        const ScannedRun run = ScanRun(path);
         const ViewPlan plan = PlanView(run.scanned.rows, run.scanned.cols, run.thickness, c.window);
         ASSERT_FALSE(plan.empty());
         const std::atomic<bool> cancel{false};
@@ -162,7 +162,7 @@ TEST(ExploreView, MeansAndDifferences)
 {
     TempFolder folder;
     const Reference ref{5000, 5, 0, 0, 2500};
-    const ExploredRun run = ScanRun(folder.write("mean.asg", ref.text(10)));
+    const ScannedRun run = ScanRun(folder.write("mean.asg", ref.text(10)));
     const ViewPlan plan = PlanView(5000, 5, 10, {5000, 0, 0, 50, 97, 5});
     ASSERT_TRUE(plan.thinnedRows);
     const std::atomic<bool> cancel{false};
@@ -188,7 +188,7 @@ TEST(ExploreView, MeansAndDifferences)
 
     // The second run: thicker columns, fewer rows; its value is row * 1000 + column.
     const Reference ref2{3000, 3};
-    const ExploredRun run2 = ScanRun(folder.write("other.asg", ref2.text(20)));
+    const ScannedRun run2 = ScanRun(folder.write("other.asg", ref2.text(20)));
     const ViewPlan both = PlanView(5000, 5, 10, {3100, 2900, 0, 50, 400, 5});
     const ViewValues d = ReadView(both, run, &run2, false, cancel);
     for (int x = 0; x < d.width; ++x)
@@ -211,15 +211,15 @@ TEST(ExploreView, DifferencesAndMeansAtTheEdges)
     const std::atomic<bool> cancel{false};
     const auto one = [](int, int) { return std::string("1"); };
     const auto thousand = [](int, int) { return std::string("1000"); };
-    const ExploredRun a = ScanRun(folder.write("a.asg", dataFileText(2, 100, 10, one)));
-    const ExploredRun b = ScanRun(folder.write("b.asg", dataFileText(2, 100, 10, thousand)));
+    const ScannedRun a = ScanRun(folder.write("a.asg", dataFileText(2, 100, 10, one)));
+    const ScannedRun b = ScanRun(folder.write("b.asg", dataFileText(2, 100, 10, thousand)));
     for (const bool mean : {false, true}) {
         const ViewPlan plan = PlanView(100, 2, 10, {100, 0, 0, 20, mean ? 7 : 100, 2});
         const ViewValues d = ReadView(plan, a, &b, mean, cancel);
         EXPECT_EQ(d.at(d.difference, 0, 0), -999) << (mean ? "mean" : "one year a cell");
     }
     const auto huge = [](int, int) { return std::string("1e308"); };
-    const ExploredRun big = ScanRun(folder.write("big.asg", dataFileText(2, 100, 10, huge)));
+    const ScannedRun big = ScanRun(folder.write("big.asg", dataFileText(2, 100, 10, huge)));
     const ViewPlan plan = PlanView(100, 2, 10, {100, 0, 0, 20, 7, 2});
     ASSERT_TRUE(plan.thinnedRows);
     const ViewValues m = ReadView(plan, big, nullptr, true, cancel);
@@ -234,8 +234,8 @@ TEST(ExploreView, TheMeanOfADifferenceAndItsTable)
     // about -39.9.
     const auto p = [](int r, int) { return std::string(r % 2 ? "10.500" : "-999"); };
     const auto q = [](int r, int) { return std::string(r % 2 ? "0.250" : "100.000"); };
-    const ExploredRun runP = ScanRun(folder.write("P.asg", dataFileText(2, 1000, 10, p)));
-    const ExploredRun runQ = ScanRun(folder.write("Q.asg", dataFileText(2, 1000, 10, q)));
+    const ScannedRun runP = ScanRun(folder.write("P.asg", dataFileText(2, 1000, 10, p)));
+    const ScannedRun runQ = ScanRun(folder.write("Q.asg", dataFileText(2, 1000, 10, q)));
     const std::atomic<bool> cancel{false};
     const ViewPlan plan = PlanView(1000, 2, 10, {1000, 0, 0, 20, 7, 2});
     ASSERT_TRUE(plan.thinnedRows);
@@ -272,7 +272,7 @@ TEST(ExploreView, TheMeanOfADifferenceAndItsTable)
 
     // The mean of one file: its decimals, not the binary rest of a sum (28.000999999999987).
     const auto r28 = [](int, int c) { return std::string(c == 1 ? "28.001" : "2.410"); };
-    const ExploredRun run28 = ScanRun(folder.write("R.asg", dataFileText(2, 1000, 10, r28)));
+    const ScannedRun run28 = ScanRun(folder.write("R.asg", dataFileText(2, 1000, 10, r28)));
     const ViewValues m = ReadView(plan, run28, nullptr, true, cancel);
     const std::string means = ViewTable(plan, m, run28, nullptr, true);
     EXPECT_EQ(means.find("28.000999"), std::string::npos) << means;
@@ -290,7 +290,7 @@ TEST(ExploreView, AChangedFileIsToldAndACancelStops)
     TempFolder folder;
     const Reference ref{3000, 4};
     const std::string path = folder.write("changing.asg", ref.text(10));
-    const ExploredRun run = ScanRun(path);
+    const ScannedRun run = ScanRun(path);
     const ViewPlan plan = PlanView(3000, 4, 10, {3000, 0, 0, 40, 100, 4});
     std::ofstream(path, std::ios::app) << "1 2 3 4\n";
     const std::atomic<bool> go{false}, stop{true};

@@ -75,6 +75,26 @@ TEST(FigureOptions, ValuesAndTheirErrors)
             EXPECT_EQ(said.rfind(c.refusal, 0), 0u) << said;
         }
     }
+    // What the options taken give, read back; a number as every typed number is read (blanks at
+    // either end left out, one sign only).
+    FigureOptions taken;
+    EXPECT_EQ(refusalOf(range, " 0.5:12 ", taken), "");
+    EXPECT_EQ(taken.range, std::make_pair(0.5, 12.0));
+    EXPECT_EQ(refusalOf(years, "2500:0", taken), "");
+    EXPECT_EQ(taken.years, std::make_pair(std::int64_t{2500}, std::int64_t{0}));
+    EXPECT_EQ(refusalOf(depth, "10:1000.5", taken), "");
+    EXPECT_EQ(taken.depth, std::make_pair(10.0, 1000.5));
+    EXPECT_EQ(refusalOf(size, "1600x900", taken), "");
+    EXPECT_EQ(std::make_pair(taken.width, taken.height), std::make_pair(1600, 900));
+    EXPECT_EQ(refusalOf(dpi, "150", taken), "");
+    EXPECT_EQ(taken.dpi, 150);
+    EXPECT_EQ(refusalOf(map, "cividis", taken), "");
+    EXPECT_EQ(taken.map, ColourMap::Cividis);
+    EXPECT_EQ(refusalOf(format, "fig.PDF", taken), "");
+    EXPECT_EQ(taken.format, FigureOptions::Format::Pdf);
+    EXPECT_NE(refusalOf(range, "-5:+-1", taken), "");  // one sign only
+    EXPECT_EQ(taken.range, std::make_pair(0.5, 12.0)); // a refused text changes nothing
+
     // Options that only together are wrong: a log scale of a range below 0, a figure too
     // small for its axes (said with the least size that holds them).
     const auto checked = [](const std::function<void(FigureOptions&)>& set) {

@@ -602,6 +602,8 @@ TEST_F(StaticGraphs, HostileCountsEndPromptly)
     img = Images{};
     load({"2 (UNITS: %)\n2147483647\n50\n1 2\n"});
     EXPECT_NO_THROW(draw());
+    EXPECT_EQ(img.big.pixel(600, 353), CLMISSING);  // the rows that never came: the fill
+    EXPECT_NE(img.big.find("DEPTH (mm)"), nullptr); // the frame and scales followed
     // More columns than any file holds: the cells are placed by formula, not one by one.
     img = Images{};
     load({"60000000 (UNITS: %)\n2\n50\n1 2 3\n"});
