@@ -56,16 +56,16 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
 {
     const int W = c.width();
     const int H = c.height();
-    c.setPenColour(clBlack);
+    c.setPenColour(kBlack);
     c.textOut(0, 0, "DEPTH");
     for (int i = 0; i <= 10; ++i) {
         const double depth = i * 500.0;
         const double cols = depth / thickness;
         if (cols <= s.depthWindowEnd) {
             const int y = Round(cols * VDist) + 20;
-            c.setPenColour(clBlack);
-            line(c, XOFFSETL - XTIC, y, XOFFSETL, y);
-            line(c, W - XOFFSETR, y, W - XOFFSETR + XTIC, y);
+            c.setPenColour(kBlack);
+            line(c, kPlotLeft - kTimeTick, y, kPlotLeft, y);
+            line(c, W - kPlotRight, y, W - kPlotRight + kTimeTick, y);
             c.textOut(0, y - 6, std::to_string(i * 500));
         }
     }
@@ -78,8 +78,8 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
         c.setBrushColour(grey);
         c.rectangle(Round(j * R), H - 30, Round(j * R) + Round(R), H - 15);
     }
-    c.setPenColour(clBlack);
-    c.setBrushColour(clWhite);
+    c.setPenColour(kBlack);
+    c.setBrushColour(kWhite);
     const double minV = s.run(graph).low;
     const double maxV = s.run(graph).high;
     const double deltV = s.run(graph).widening;
@@ -94,8 +94,8 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
     c.textOut(W - c.textWidth(high), H - 15, high);
 
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColour(clBlack);
-    c.setBrushColour(clWhite);
+    c.setPenColour(kBlack);
+    c.setBrushColour(kWhite);
     const std::string units = unitsText(s.run(graph).path);
     c.textOut(W / 2 - c.textWidth(units) / 2, H - 15, units);
 
@@ -116,7 +116,7 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
 AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
 {
     AnimationSetup setup;
-    setup.graphs = std::clamp(graphs, 1, MAXGRAPHS);
+    setup.graphs = std::clamp(graphs, 1, kMostGraphs);
     if (!s.grayscale)
         ReadLegendFile(s);
 
@@ -176,7 +176,7 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
     setup.HDist = static_cast<double>(first.width() - 45);
     setup.VDist = static_cast<double>(first.height() - 50) /
                   static_cast<double>(static_cast<i64>(s.depthWindowEnd) - s.depthWindowStart);
-    for (int g = 1; g <= MAXGRAPHS; ++g)
+    for (int g = 1; g <= kMostGraphs; ++g)
         drawFixedParts(s, view.panel(g), g, g <= setup.graphs, thickness, setup.HDist, setup.VDist);
     return setup;
 }
@@ -271,7 +271,7 @@ void drawRow(Session& s, const AnimationSetup& setup, AnimationView& view, BandL
     profile.bands = layout.bands();
     for (int g = 1; g <= setup.graphs; ++g) {
         const auto k = static_cast<std::size_t>(g);
-        const std::vector<double>& values = setup.rows[k]->values(row, layout.columns(), MISSING);
+        const std::vector<double>& values = setup.rows[k]->values(row, layout.columns(), kMissing);
         profile.values[k] = values;
         Canvas& c = view.panel(g);
         const double minV = s.run(g).low;
@@ -368,7 +368,7 @@ private:
                 // Before the time window the files are read on all the same, a frame's rows
                 // at a time, so that reaching a late window takes no long pause.
                 for (int g = 1; g <= setup_.graphs; ++g)
-                    setup_.rows[static_cast<std::size_t>(g)]->values(row, noColumns_, MISSING);
+                    setup_.rows[static_cast<std::size_t>(g)]->values(row, noColumns_, kMissing);
             }
             // Once every graph shows what all its later rows would show (its last row, or
             // missing values after a read error ended its rows, as a header announcing far
@@ -486,8 +486,8 @@ private:
         const int IX2 = Round(30.0 + setup_.HDist);
         for (int g = 1; g <= setup_.graphs; ++g) {
             Canvas& c = view_.panel(g);
-            c.setPenColour(clWhite);
-            c.setBrushColour(clWhite);
+            c.setPenColour(kWhite);
+            c.setBrushColour(kWhite);
             for (const AnimationView::Band& band : layout_.bands())
                 c.rectangle(IX1, band.top, IX2, band.bottom);
             DrawPlotOutline(c, 30 + Round(setup_.HDist),

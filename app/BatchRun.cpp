@@ -104,7 +104,7 @@ void MainWindow::runBatch()
     const std::string folder = WorkingFolder();
     watch(BatchPath(kBatchFileName, folder));
     const BatchFile batch = ReadBatchFile(BatchPath(kBatchFileName, folder));
-    if (batch.NrGraphs < 0 || batch.NrGraphs > MAXGRAPHS)
+    if (batch.NrGraphs < 0 || batch.NrGraphs > kMostGraphs)
         throw AppError(fileMessage("Invalid input", BatchPath(kBatchFileName, folder)) +
                        ", line 1: " + std::to_string(batch.NrGraphs) +
                        " graphs asked for; a batch file asks for 0, 1 or 2 graphs");

@@ -376,7 +376,7 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
                         item->setEnabled(hasLegend_ && !second);
                 if (second)
                     cmbMap->setCurrentIndex(
-                        cmbMap->findData(static_cast<int>(ColourMap::Diverging)));
+                        cmbMap->findData(static_cast<int>(ColourMap::BlueWhiteRed)));
                 if (second && cmbRange->currentIndex() == static_cast<int>(RangeFrom::File))
                     cmbRange->setCurrentIndex(static_cast<int>(RangeFrom::View));
                 setWindowTitle(QStringLiteral("Explore: ") + qText(defaultTitle()));
@@ -603,7 +603,7 @@ ColourScale ExploreWindow::scaleNow() const
     ColourScale s;
     s.map = static_cast<ColourMap>(cmbMap->currentData().toInt());
     if (s.map == ColourMap::Legend && (!hasLegend_ || other_))
-        s.map = other_ ? ColourMap::Diverging : ColourMap::Viridis;
+        s.map = other_ ? ColourMap::BlueWhiteRed : ColourMap::Viridis;
     s.reversed = chkReversed->isChecked();
     s.logarithmic = chkLog->isChecked();
     s.missing = missing_;

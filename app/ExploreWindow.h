@@ -138,7 +138,7 @@ private:
     std::shared_ptr<const ScannedRun> run_, other_;
     ClassLegend legend_;
     bool hasLegend_ = false;
-    Colour missing_ = CLMISSING;
+    Colour missing_ = kMissingColour;
     bool reading_ = false;
     bool readPending_ = false;
     bool shownMean_ = false; ///< the picture shown is of the means of the years

@@ -144,7 +144,7 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
 {
     PlotCell cell;
     if (!state_.grayscale) {
-        for (int k = 1; k <= state_.legend.count && k <= MAXLEGEND; ++k)
+        for (int k = 1; k <= state_.legend.count && k <= kMostLegendClasses; ++k)
             for (double bound : {state_.legend.at(k).low, state_.legend.at(k).high})
                 cell.classBounds.push_back(bound);
         std::sort(cell.classBounds.begin(), cell.classBounds.end());
@@ -177,7 +177,7 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
         cell.totalRows = image->cells.totalRows;
         dataSet = image->cells.dataSet;
     }
-    if (dataSet >= 1 && dataSet <= MAXGRAPHS)
+    if (dataSet >= 1 && dataSet <= kMostGraphs)
         cell.request.index = state_.run(dataSet).rowStarts;
     return cell;
 }
@@ -291,7 +291,7 @@ void MainWindow::showReadout(ImageControl* image, const QPoint& at)
 int MainWindow::panelGraph(ImageControl* image) const
 {
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= MAXGRAPHS; ++g)
+    for (int g = 1; g <= kMostGraphs; ++g)
         if (image == panels[g - 1])
             return g;
     return 0;

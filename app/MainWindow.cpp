@@ -118,7 +118,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     fileLabel4 = new AutoLabel(this, 80, 85, 43, 14, filename);
     fileLabel5 = new AutoLabel(this, 80, 104, 43, 14, filename);
     // The file labels start right of the radio group, however wide its caption made it.
-    for (int k = 1; k <= MAXGRAPHS; ++k)
+    for (int k = 1; k <= kMostGraphs; ++k)
         fileLabel(k)->move(rdgrpNoGraphs->geometry().right() + 9, fileLabel(k)->y());
     Image4 = new ImageControl(this, 32, 407, 1000, 50);
 
@@ -340,8 +340,8 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
     if (playing_ || exporting_ || batchRunning_)
         return; // the commands that change the files do nothing then
     const auto n = static_cast<int>(paths.size());
-    if (n < 1 || n > MAXGRAPHS)
-        throw AppError("Vosterim shows 1 to " + std::to_string(MAXGRAPHS) + " data files; " +
+    if (n < 1 || n > kMostGraphs)
+        throw AppError("Vosterim shows 1 to " + std::to_string(kMostGraphs) + " data files; " +
                        std::to_string(n) + " were given.");
     // Every file is checked before any is taken, so that a wrong name leaves what was loaded;
     // each is named by its full path, as the file dialog names it.
@@ -417,7 +417,7 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const std::size_t n = droppedFiles(event->mimeData()).size();
-    if (n >= 1 && n <= MAXGRAPHS && !playing_ && !exporting_ && !batchRunning_)
+    if (n >= 1 && n <= kMostGraphs && !playing_ && !exporting_ && !batchRunning_)
         event->acceptProposedAction();
 }
 
@@ -439,7 +439,7 @@ void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int 
     if (rdgrpNoGraphs->itemIndex() < 0)
         return;
     const int n = rdgrpNoGraphs->itemIndex() + 1;
-    for (int k = 1; k <= MAXGRAPHS; ++k)
+    for (int k = 1; k <= kMostGraphs; ++k)
         state_.run(k).path.clear();
 
     for (int k = 1; k <= n; ++k) {
@@ -454,7 +454,7 @@ void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int 
         Success = (k == 1 ? true : Success) && !state_.run(k).path.empty();
     }
 
-    for (int k = 1; k <= MAXGRAPHS; ++k) {
+    for (int k = 1; k <= kMostGraphs; ++k) {
         fileLabel(k)->setCaption(QString());
         fileLabel(k)->setToolTip(QString());
     }
@@ -474,7 +474,7 @@ void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int 
 void MainWindow::showScan(const std::array<ScannedFile, 6>& files, int n)
 {
     QStringList notices;
-    for (int k = 1; k <= MAXGRAPHS; ++k) {
+    for (int k = 1; k <= kMostGraphs; ++k) {
         const ScannedFile& f = files[static_cast<std::size_t>(k)];
         if (k > n || !f.scanned) {
             fileLabel(k)->setToolTip(QString());
@@ -669,8 +669,8 @@ void MainWindow::clearImages()
     imgKey->hide();
     for (ImageControl* image : allImages()) {
         Canvas& canvas = image->canvas();
-        canvas.setPenColour(clWhite);
-        canvas.setBrushColour(clWhite);
+        canvas.setPenColour(kWhite);
+        canvas.setBrushColour(kWhite);
         canvas.rectangle(0, 0, image->width(), image->height());
         image->cells.clear();
         image->update();

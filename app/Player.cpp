@@ -47,7 +47,7 @@ public:
             window_.noteChangedFiles(*setup_);
         // The key follows the ranges and the legend as the frames are drawn with them.
         window_.showKey(window_.keyGraphs());
-        for (int g = 1; g <= MAXGRAPHS; ++g)
+        for (int g = 1; g <= kMostGraphs; ++g)
             image(g)->repaint();
     }
     void setProgress(int position) override { window_.progressBar->setValue(position); }
@@ -84,20 +84,20 @@ public:
         ImageControl* const panels[] = {window.imgANIM, window.imgANIM1, window.imgANIM2,
                                         window.imgANIM3, window.imgANIM4};
         const int left = panels[0]->x();
-        for (int g = 0; g < MAXGRAPHS; ++g) {
+        for (int g = 0; g < kMostGraphs; ++g) {
             images_[static_cast<std::size_t>(g)] = QImage(panels[g]->size(), QImage::Format_RGB32);
             images_[static_cast<std::size_t>(g)].fill(Qt::white);
             canvases_[static_cast<std::size_t>(g)] =
                 std::make_unique<QtCanvas>(images_[static_cast<std::size_t>(g)]);
             at_[static_cast<std::size_t>(g)] = panels[g]->x() - left;
         }
-        const ImageControl* lastPanel = panels[std::clamp(graphs, 1, MAXGRAPHS) - 1];
+        const ImageControl* lastPanel = panels[std::clamp(graphs, 1, kMostGraphs) - 1];
         keyAt_ = lastPanel->x() + lastPanel->width() - left + kKeyGap;
         key_ = QImage(kKeyWidth, panels[0]->height(), QImage::Format_RGB32);
         key_.fill(Qt::white);
         keyCanvas_ = std::make_unique<QtCanvas>(key_);
         size_ = QSize(keyAt_ + kKeyWidth, panels[0]->height() + kExportBandHeight);
-        graphs_ = std::clamp(graphs, 1, MAXGRAPHS);
+        graphs_ = std::clamp(graphs, 1, kMostGraphs);
         startYear_ = QString::number(window.state().oldestYear);
         endYear_ = QString::number(window.state().youngestYear);
     }
@@ -168,9 +168,9 @@ public:
     MainWindow& window_;
     FrameSink& sink_;
     std::function<bool(int)> progress_;
-    std::array<QImage, MAXGRAPHS> images_;
-    std::array<std::unique_ptr<QtCanvas>, MAXGRAPHS> canvases_;
-    std::array<int, MAXGRAPHS> at_{};
+    std::array<QImage, kMostGraphs> images_;
+    std::array<std::unique_ptr<QtCanvas>, kMostGraphs> canvases_;
+    std::array<int, kMostGraphs> at_{};
     QImage key_; ///< the colour key beside the panels
     std::unique_ptr<QtCanvas> keyCanvas_;
     ColourKey drawnKey_;
@@ -295,7 +295,7 @@ void MainWindow::showAnimation()
         w->hide();
     repaint();
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= MAXGRAPHS; ++g)
+    for (int g = 1; g <= kMostGraphs; ++g)
         panels[g - 1]->setVisible(g <= graphs);
     progressBar->setRange(0, 100);
     progressBar->show();

@@ -50,35 +50,6 @@
 
 namespace {
 
-/// Messages go to standard error; no dialog is ever shown.
-class ConsoleDialogs final : public Dialogs {
-public:
-    std::optional<std::string> openFile(QWidget*, const QString&, const QString&,
-                                        const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&, const QString&,
-                                        const QString&) override
-    {
-        return std::nullopt;
-    }
-    void message(QWidget*, const QString& text, const QString& details) override
-    {
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(details.isEmpty() ? text : text + QStringLiteral(": ") + details));
-    }
-    /// A batch run asks nothing: it does what its file says.
-    bool ask(QWidget*, const QString&) override { return false; }
-    bool errorBox(QWidget*, const QString& text) override
-    {
-        std::fprintf(stderr, "vosterim-render: %s\n", qPrintable(text));
-        failed = true;
-        return true;
-    }
-    bool failed = false;
-};
-
 /// The files written, in order, for the report on standard output.
 std::vector<std::string> written;
 
@@ -491,7 +462,7 @@ int main(int argc, char* argv[])
             if (given.value(figure)->empty())
                 throw AppError("--figure: the file to write has an empty name");
             if (!given.value(cmap) && given.positionals.size() == 2)
-                o.map = ColourMap::Diverging; // a difference, as the window shows it
+                o.map = ColourMap::BlueWhiteRed; // a difference, as the window shows it
             const std::string out = std::filesystem::absolute(*given.value(figure)).string();
             o.setFormatOf(out);
             if (const auto v = given.value(cmap))
@@ -573,7 +544,11 @@ int main(int argc, char* argv[])
         fs::current_path(batchFolder);
         PrefetchBatchFiles();
 
-        auto dialogs = std::make_unique<ConsoleDialogs>();
+        // Messages go to standard error; no dialog is ever shown, and a batch run asks nothing:
+        // it does what its file says.
+        auto dialogs = std::make_unique<UnattendedDialogs>([](const QString& text, bool error) {
+            std::fprintf(stderr, error ? "vosterim-render: %s\n" : "%s\n", qPrintable(text));
+        });
         auto pump = std::make_unique<RenderPump>(output, parser.isSet(last));
         RenderPump& renderPump = *pump;
         MainWindow window(std::move(dialogs), std::move(pump));

@@ -28,25 +28,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kBigRows = 1000000;
 
-class NoDialogs final : public Dialogs {
-public:
-    std::optional<std::string> openFile(QWidget*, const QString&, const QString&,
-                                        const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&, const QString&,
-                                        const QString&) override
-    {
-        return std::nullopt;
-    }
-    void message(QWidget*, const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    bool ask(QWidget*, const QString&) override { return false; }
-    bool errorBox(QWidget*, const QString&) override { return true; }
-};
+/// No dialog: a message goes to standard error.
+void toStderr(const QString& text, bool)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 const std::string& bigFile()
 {
@@ -87,7 +73,7 @@ void settle(ExploreWindow& w)
 }
 
 /// A window whose cells' area is 1200 x 700 px, showing the big file whole.
-std::unique_ptr<ExploreWindow> openWindow(NoDialogs& dialogs)
+std::unique_ptr<ExploreWindow> openWindow(UnattendedDialogs& dialogs)
 {
     auto w = std::make_unique<ExploreWindow>(dialogs, nullptr, nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -114,7 +100,7 @@ void BM_LoadingScan(benchmark::State& state)
 void BM_FirstPicture(benchmark::State& state)
 {
     ScanRun(bigFile()); // the scan is the main window's, or kept from an earlier one
-    NoDialogs dialogs;
+    UnattendedDialogs dialogs(toStderr);
     for (auto _ : state) {
         const auto start = Clock::now();
         auto w = openWindow(dialogs);
@@ -126,7 +112,7 @@ void BM_FirstPicture(benchmark::State& state)
 void BM_ZoomAndPan(benchmark::State& state)
 {
     ScanRun(bigFile());
-    NoDialogs dialogs;
+    UnattendedDialogs dialogs(toStderr);
     const double before = residentMb();
     auto w = openWindow(dialogs);
     std::mt19937 random(25);
@@ -157,7 +143,7 @@ void BM_ZoomAndPan(benchmark::State& state)
 void BM_MeanOfTheWholeFile(benchmark::State& state)
 {
     ScanRun(bigFile());
-    NoDialogs dialogs;
+    UnattendedDialogs dialogs(toStderr);
     auto w = openWindow(dialogs);
     for (auto _ : state) {
         w->cmbPixel->setCurrentIndex(0);

@@ -16,10 +16,11 @@ void ReadLegendFileAt(ClassLegend& legend, const std::string& path)
 {
     TextFile file(path);
     const int count = file.readInteger();
-    if (count < 1 || count > MAXLEGEND)
+    if (count < 1 || count > kMostLegendClasses)
         throw AppError(fileMessage("Invalid input", file.path()) +
                        ", line 1: the legend announces " + std::to_string(count) +
-                       " classes; a legend holds 1 to " + std::to_string(MAXLEGEND) + " classes");
+                       " classes; a legend holds 1 to " + std::to_string(kMostLegendClasses) +
+                       " classes");
     file.skipLine();
     legend.count = count;
     // Each field is stored as soon as it is read: a file that fails half-way leaves the classes
@@ -37,8 +38,8 @@ void ReadLegendFileAt(ClassLegend& legend, const std::string& path)
 
 Colour ColourOfValue(const Session& s, double v, double MinV, double MaxV)
 {
-    if (v == MISSING)
-        return CLMISSING;
+    if (v == kMissing)
+        return kMissingColour;
     if (!s.grayscale)
         return s.legend.colourOf(v);
     // The upper bound is applied first: with MinV > MaxV every value ends up as MinV.
@@ -49,7 +50,7 @@ Colour ColourOfValue(const Session& s, double v, double MinV, double MaxV)
     // Equal bounds (a data set whose values are all 0) draw every value as the lower bound,
     // white, as crossed bounds do, instead of dividing zero by zero.
     if (MaxV == MinV)
-        return clWhite;
+        return kWhite;
     double f = (v - MinV) / (MaxV - MinV);
     if (std::isnan(f)) // only for infinite bounds
         f = 0.0;

@@ -18,7 +18,7 @@ void ReadLegendFileAt(ClassLegend& legend, const std::string& path);
 /// The same from the legend beside run 1 into the session's legend.
 void ReadLegendFile(Session& state);
 
-/// The colour of a cell value in the current mode: CLMISSING for exactly -999; with the class
+/// The colour of a cell value in the current mode: kMissingColour for exactly -999; with the class
 /// legend the class (low, high] containing v, the last matching class winning, values at or
 /// below class 1's low taking class 1 and values above the last class's high the last class;
 /// with the grayscale the value clamped to MinV..MaxV mapped from white (MinV) to black (MaxV).

@@ -19,7 +19,7 @@ struct LegendClass {
 /// rule of which class, and so which colour, a value takes, for the main window's drawings and
 /// the explore window's scale alike.
 struct ClassLegend {
-    std::array<LegendClass, MAXLEGEND + 1> classes{}; ///< entry 0 unused
+    std::array<LegendClass, kMostLegendClasses + 1> classes{}; ///< entry 0 unused
     int count = 0;
 
     LegendClass& at(int k) { return classes[static_cast<std::size_t>(k)]; }
@@ -30,7 +30,7 @@ struct ClassLegend {
     /// class's high the last class; otherwise class 1.
     int classOf(double v) const
     {
-        const int n = std::clamp(count, 1, MAXLEGEND);
+        const int n = std::clamp(count, 1, kMostLegendClasses);
         int c = 1;
         // Class 1 is not tested here; of several matching classes the last one wins.
         for (int i = 2; i <= n; ++i)

@@ -131,7 +131,7 @@ private:
 
     void keep(double value, double& into)
     {
-        if (value == MISSING)
+        if (value == kMissing)
             return; // stays NaN
         into = value;
         decimals_.note(file_.lastToken());

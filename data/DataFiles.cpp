@@ -410,13 +410,13 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
     s.depthWindowStart = 0;
     s.youngestYear = 0;
     s.totalRows = 0;
-    for (int k = 1; k <= MAXGRAPHS; ++k) {
+    for (int k = 1; k <= kMostGraphs; ++k) {
         s.run(k).low = kRangeSentinel;
         s.run(k).high = -kRangeSentinel;
         s.run(k).rowStarts = {};
     }
 
-    const int n = std::clamp(noGraphs, 0, MAXGRAPHS);
+    const int n = std::clamp(noGraphs, 0, kMostGraphs);
     for (int k = 1; k <= n; ++k) {
         ScannedRun run = ScanDataFile(s.run(k).path);
         const ScannedFile& scanned = run.scanned;
@@ -437,13 +437,13 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
         s.depthWindowEnd = std::max(s.depthWindowEnd, s.scanLayers);
     }
 
-    for (int k = 1; k <= MAXGRAPHS; ++k) {
+    for (int k = 1; k <= kMostGraphs; ++k) {
         // A constant data set gets a range of a thousandth of its value around it; the step
         // is kept for later scans.
         if (s.run(k).high == s.run(k).low)
             s.run(k).widening = s.run(k).high / 1000;
     }
-    for (int k = 1; k <= MAXGRAPHS; ++k) {
+    for (int k = 1; k <= kMostGraphs; ++k) {
         s.run(k).low -= s.run(k).widening / 2;
         s.run(k).high += s.run(k).widening / 2;
     }

@@ -20,7 +20,7 @@ inline void readRow(TextFile& file, long long cols, double& lo, double& hi)
 {
     for (long long col = 0; col < cols; ++col) {
         const double value = file.readNumber();
-        if (value != MISSING) {
+        if (value != kMissing) {
             lo = std::min(lo, value);
             hi = std::max(hi, value);
         }

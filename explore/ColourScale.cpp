@@ -21,7 +21,7 @@ constexpr Named kNames[] = {
     {ColourMap::Cividis, "cividis"},
     {ColourMap::Magma, "magma"},
     {ColourMap::Inferno, "inferno"},
-    {ColourMap::Diverging, "blue-white-red"},
+    {ColourMap::BlueWhiteRed, "blue-white-red"},
 };
 
 Colour rgb(int r, int g, int b)
@@ -60,7 +60,7 @@ const std::vector<ColourMap>& AllColourMaps()
 
 double ColourScale::position(double value) const
 {
-    if (value == MISSING || std::isnan(value))
+    if (value == kMissing || std::isnan(value))
         return std::nan("");
     if (logarithmic) {
         if (value <= 0 || low <= 0 || high <= 0)
@@ -74,7 +74,7 @@ double ColourScale::position(double value) const
 
 Colour ColourScale::colourOf(double value, const ClassLegend* legend) const
 {
-    if (value == MISSING || std::isnan(value))
+    if (value == kMissing || std::isnan(value))
         return missing;
     if (map == ColourMap::Legend) {
         // The legend's own classes: exact colours, whatever the range.
@@ -98,7 +98,7 @@ Colour ColourScale::colourOf(double value, const ClassLegend* legend) const
 
 std::optional<double> Percentile(std::vector<double> values, double percent)
 {
-    std::erase_if(values, [](double v) { return v == MISSING || std::isnan(v); });
+    std::erase_if(values, [](double v) { return v == kMissing || std::isnan(v); });
     if (values.empty())
         return std::nullopt;
     std::sort(values.begin(), values.end());

@@ -13,7 +13,7 @@ struct ClassLegend;
 /// The colour maps a view can take. Grayscale is the main window's (white at the low end,
 /// black at the high end); Legend the class legend loaded (exact colours); the others are
 /// tables of 256 colours: perceptually uniform ones, and a diverging one for differences.
-enum class ColourMap { Grayscale, Legend, Viridis, Cividis, Magma, Inferno, Diverging };
+enum class ColourMap { Grayscale, Legend, Viridis, Cividis, Magma, Inferno, BlueWhiteRed };
 
 /// The map's name as the user types it ("viridis", "blue-white-red"...), and back.
 std::string ColourMapName(ColourMap map);
@@ -21,7 +21,7 @@ std::optional<ColourMap> ColourMapNamed(const std::string& name);
 /// Every map, in the order a menu offers them.
 const std::vector<ColourMap>& AllColourMaps();
 
-/// The 256 entries (r, g, b) of a table map (Viridis to Diverging), from the low end up.
+/// The 256 entries (r, g, b) of a table map (Viridis to BlueWhiteRed), from the low end up.
 const std::uint8_t (&ColourMapTable(ColourMap map))[256][3];
 
 /// How values become colours in a view: a map over a range, linear or logarithmic, turned
@@ -31,9 +31,9 @@ struct ColourScale {
     ColourMap map = ColourMap::Viridis;
     bool reversed = false;
     bool logarithmic = false;
-    double low = 0, high = 1;     ///< the ends of the scale (low < high)
-    Colour missing = CLMISSING;   ///< a missing value (-999)
-    Colour underRange = 0x808080; ///< on a log scale, a value at or below 0 (grey)
+    double low = 0, high = 1;        ///< the ends of the scale (low < high)
+    Colour missing = kMissingColour; ///< a missing value (-999)
+    Colour underRange = 0x808080;    ///< on a log scale, a value at or below 0 (grey)
 
     /// The colour of `value` (00BBGGRR); values outside the range take the colour of the
     /// nearer end. `legend` gives the classes for the Legend map.

@@ -21,7 +21,7 @@ std::int64_t PairedColumn(std::int64_t column, double thickness1, double thickne
 
 double DifferenceOf(double first, double second)
 {
-    if (first == MISSING || second == MISSING || std::isnan(first) || std::isnan(second))
+    if (first == kMissing || second == kMissing || std::isnan(first) || std::isnan(second))
         return std::numeric_limits<double>::quiet_NaN();
     const double difference = first - second;
     return std::isfinite(difference) ? difference : std::numeric_limits<double>::quiet_NaN();

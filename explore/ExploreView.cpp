@@ -113,14 +113,14 @@ public:
         stream_->noteDecimals(true);
     }
 
-    /// The values of `row` at the columns; a missing one is MISSING (-999).
+    /// The values of `row` at the columns; a missing one is kMissing (-999).
     const std::vector<double>& values(std::int64_t row)
     {
         if (row < 1 || row > run_.scanned.rows || run_.scanned.cols <= 0) {
-            none_.assign(columns_.size(), MISSING);
+            none_.assign(columns_.size(), kMissing);
             return none_;
         }
-        return stream_->values(row, columns_, MISSING);
+        return stream_->values(row, columns_, kMissing);
     }
     const Decimals& decimals() const { return stream_->decimals(); }
     bool changed() const { return changed_ || stream_->changedOnDisk(); }
@@ -235,7 +235,7 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
                             continue;
                         const double a = v1[static_cast<std::size_t>(at1)];
                         const double b = v2[static_cast<std::size_t>(at2)];
-                        if (a == MISSING || b == MISSING)
+                        if (a == kMissing || b == kMissing)
                             continue;
                         sum1[y] += a;
                         sum2[y] += b;
@@ -248,7 +248,7 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
                             std::vector<long double>& sum, std::vector<std::int64_t>& n) {
                             for (std::size_t y = 0; y < h; ++y) {
                                 const int at = place[y];
-                                if (at >= 0 && v[static_cast<std::size_t>(at)] != MISSING) {
+                                if (at >= 0 && v[static_cast<std::size_t>(at)] != kMissing) {
                                     sum[y] += v[static_cast<std::size_t>(at)];
                                     ++n[y];
                                 }

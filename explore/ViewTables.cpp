@@ -101,11 +101,11 @@ bool WholeFileTable(const ScannedRun& run, const std::function<void(const std::s
         if (cancel.load(std::memory_order_relaxed))
             return false;
         piece += std::to_string(run.scanned.rows + 1 - r);
-        const std::vector<double>& values = rows.values(r, columns, MISSING);
+        const std::vector<double>& values = rows.values(r, columns, kMissing);
         const int decimals = rows.decimals().value();
         for (const double v : values) {
             piece += ',';
-            if (v != MISSING)
+            if (v != kMissing)
                 piece += TableNumber(v, decimals);
         }
         piece += '\n';

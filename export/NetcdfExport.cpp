@@ -183,7 +183,7 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     const std::size_t chunks[2] = {blockRows, cols};
     check(nc_def_var_chunking(nc.id, valueVar, NC_CHUNKED, chunks), out);
     check(nc_def_var_deflate(nc.id, valueVar, 1, 1, 4), out);
-    const double fill = MISSING;
+    const double fill = kMissing;
     check(nc_def_var_fill(nc.id, valueVar, 0, &fill), out);
     const std::string units = TrimmedText(run.scanned.units);
     if (readsAsUnit(units))
@@ -248,7 +248,7 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
         const std::size_t n = std::min(blockRows, rows - first);
         for (std::size_t i = 0; i < n; ++i) {
             const std::vector<double>& v =
-                stream.values(static_cast<long long>(first + i) + 1, columns, MISSING);
+                stream.values(static_cast<long long>(first + i) + 1, columns, kMissing);
             std::copy(v.begin(), v.end(), block.begin() + static_cast<std::ptrdiff_t>(i * cols));
         }
         const std::size_t start[2] = {first, 0}, count[2] = {n, cols};

@@ -19,24 +19,6 @@
 
 namespace {
 
-/// Dialogs that answer at once: no file chosen, every error box answered with OK.
-class SilentDialogs final : public Dialogs {
-public:
-    std::optional<std::string> openFile(QWidget*, const QString&, const QString&,
-                                        const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&, const QString&,
-                                        const QString&) override
-    {
-        return std::nullopt;
-    }
-    void message(QWidget*, const QString&, const QString&) override {}
-    bool ask(QWidget*, const QString&) override { return false; }
-    bool errorBox(QWidget*, const QString&) override { return true; }
-};
-
 class NoWait final : public Pump {
 public:
     void processMessages() override {}
@@ -92,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ~Back() { std::filesystem::current_path(start); }
     } back;
 
-    MainWindow window(std::make_unique<SilentDialogs>(), std::make_unique<NoWait>());
+    MainWindow window(std::make_unique<UnattendedDialogs>(), std::make_unique<NoWait>());
     window.state().yearStep = 1000; // few frames: the rows are read all the same
     try {
         window.runBatch();

@@ -54,7 +54,7 @@ std::vector<std::vector<double>> grid(const std::string& path, long long rows, l
 {
     std::vector<std::vector<double>> g(
         static_cast<std::size_t>(rows) + 1,
-        std::vector<double>(static_cast<std::size_t>(cols), MISSING));
+        std::vector<double>(static_cast<std::size_t>(cols), kMissing));
     TextFile file(path);
     file.skipLine();
     try {
@@ -106,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int pass = 0; pass < 2; ++pass) {
         for (const long long ask : asks) {
             const long long row = std::min(std::max(ask, 1LL), rows);
-            const std::vector<double>& values = stream.values(ask, columns, MISSING);
+            const std::vector<double>& values = stream.values(ask, columns, kMissing);
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 const long long c = columns[i];
                 const double expected =
                     c > cols
-                        ? MISSING
+                        ? kMissing
                         : whole[static_cast<std::size_t>(row)][static_cast<std::size_t>(c - 1)];
                 check(values[i] == expected || (values[i] != values[i] && expected != expected),
                       "a row taken alone");

@@ -82,7 +82,7 @@ DataFile writeFile(const std::string& name, long long cols, long long rows, int 
             for (long long c = 0; c < cols; ++c) {
                 const double v = file.readNumber();
                 f.value[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
-                    v == MISSING ? kNaN : v;
+                    v == kMissing ? kNaN : v;
             }
             file.skipLine();
         }

@@ -23,11 +23,11 @@ void Canvas::putPixels(const std::vector<Colour>& pixels, int w, int h)
 
 void DrawPlotOutline(Canvas& c, int right, int bottom)
 {
-    c.setPenColour(clBlack);
-    c.setBrushColour(clWhite);
-    c.moveTo(XOFFSETL, YOFFSETT);
-    c.lineTo(right, YOFFSETT);
+    c.setPenColour(kBlack);
+    c.setBrushColour(kWhite);
+    c.moveTo(kPlotLeft, kPlotTop);
+    c.lineTo(right, kPlotTop);
     c.lineTo(right, bottom);
-    c.lineTo(XOFFSETL, bottom);
-    c.lineTo(XOFFSETL, YOFFSETT);
+    c.lineTo(kPlotLeft, bottom);
+    c.lineTo(kPlotLeft, kPlotTop);
 }

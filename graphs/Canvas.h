@@ -67,6 +67,6 @@ void RectangleAsBoxes(int x1, int y1, int x2, int y2, bool solid, bool oneColour
     fill(left + w - 1, top + 1, 1, h - 2, true);
 }
 
-/// The outline of a plot area: from the plot's top left corner (XOFFSETL, YOFFSETT) to
+/// The outline of a plot area: from the plot's top left corner (kPlotLeft, kPlotTop) to
 /// (right, bottom), in black, leaving the brush white for the labels that follow.
 void DrawPlotOutline(Canvas& canvas, int right, int bottom);

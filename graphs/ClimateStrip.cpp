@@ -29,8 +29,8 @@ void DrawClimateStrip(const Session& s, Canvas& canvas, double HDist)
     TextFile file(s.climateFile);
     file.skipLine(); // the header line
     std::string prevName;
-    canvas.setPenColour(clBlack);
-    canvas.setBrushColour(clWhite);
+    canvas.setPenColour(kBlack);
+    canvas.setBrushColour(kWhite);
     canvas.moveTo(30, 0);
     canvas.lineTo(canvas.width() - 15, 0);
     try {

@@ -41,7 +41,7 @@ std::string fitted(Canvas& c, const std::string& text, int width)
 void box(Canvas& c, int x, int y, Colour colour)
 {
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColour(clBlack);
+    c.setPenColour(kBlack);
     c.setBrushColour(colour);
     c.rectangle(x, y + 2, x + kBox, y + 2 + kBox);
 }
@@ -54,7 +54,7 @@ void ramp(Canvas& c, int x, int y)
         c.setBrushColour(grey);
         c.rectangle(x + i, y + 2, x + i + 1, y + 2 + kBox);
     }
-    c.setPenColour(clBlack);
+    c.setPenColour(kBlack);
     c.setBrushStyle(Canvas::BrushStyle::Clear);
     c.rectangle(x - 1, y + 1, x + kRamp + 1, y + 3 + kBox);
     c.setBrushStyle(Canvas::BrushStyle::Solid);
@@ -63,8 +63,8 @@ void ramp(Canvas& c, int x, int y)
 void text(Canvas& c, int x, int y, const std::string& t)
 {
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColour(clBlack);
-    c.setBrushColour(clWhite);
+    c.setPenColour(kBlack);
+    c.setBrushColour(kWhite);
     c.textOut(x, y, t);
 }
 
@@ -74,7 +74,7 @@ ColourKey MakeColourKey(const Session& s, const std::vector<int>& graphs)
 {
     ColourKey key;
     if (!s.grayscale) {
-        for (int k = 1; k <= std::min(s.legend.count, MAXLEGEND); ++k) {
+        for (int k = 1; k <= std::min(s.legend.count, kMostLegendClasses); ++k) {
             const LegendClass& rec = s.legend.at(k);
             std::string name = TrimmedText(rec.text);
             if (name.empty())
@@ -99,8 +99,8 @@ std::vector<KeyArea> DrawColourKey(Canvas& c, const ColourKey& key)
     const int W = c.width();
     const int H = c.height();
     c.setBrushStyle(Canvas::BrushStyle::Solid);
-    c.setPenColour(clWhite);
-    c.setBrushColour(clWhite);
+    c.setPenColour(kWhite);
+    c.setBrushColour(kWhite);
     c.rectangle(0, 0, W, H);
 
     // The items, each a box or a ramp with its texts, flowing over up to two lines.

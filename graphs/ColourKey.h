@@ -25,7 +25,7 @@ struct ColourKey {
     };
     std::vector<Swatch> classes; ///< class legend: classes 1..legend.count
     std::vector<Ramp> ramps;     ///< grayscale: one per shown graph
-    Swatch missing{CLMISSING, "missing", "-999: no value"};
+    Swatch missing{kMissingColour, "missing", "-999: no value"};
     bool operator==(const ColourKey&) const = default;
 };
 

@@ -26,7 +26,7 @@ std::string ReadoutText(const Session& s, long long yearBP, long long col, doubl
                 (onScale >= 0 ? "; about " + number(std::round(onScale)) + " mm on the depth scale"
                               : std::string()) +
                 ")";
-    if (value == MISSING)
+    if (value == kMissing)
         return text + ": missing";
     text += ": " + number(value);
     if (const std::string u = TrimmedText(units); !u.empty())

@@ -28,8 +28,8 @@ struct BlockTraits {
     bool resetThickness;    ///< column thickness back to 50 mm first
     bool padMissingTop;     ///< file with a header: depthWindowEnd cells a row, the first SkipCols
                             ///< missing
-    bool missingBackground; ///< file with a header: plot area filled with CLMISSING first, and a
-                            ///< shallower data set pushed down unless alignTop
+    bool missingBackground; ///< file with a header: plot area filled with kMissingColour first, and
+                            ///< a shallower data set pushed down unless alignTop
 };
 constexpr BlockTraits kBlock1{1, 1, true, true, false, true};
 constexpr BlockTraits kBlock2{2, 1, false, false, true, false};
@@ -178,7 +178,7 @@ public:
             if (ownerCells_[k] >= drawn)
                 break;
             const double v =
-                ownerSlot_[k] < 0 ? MISSING : slots[static_cast<std::size_t>(ownerSlot_[k])];
+                ownerSlot_[k] < 0 ? kMissing : slots[static_cast<std::size_t>(ownerSlot_[k])];
             colours_[k] = ColourOfValue(s_, v, minV_, maxV_);
         }
         for (int y = 0; y < H_; ++y) {
@@ -197,7 +197,7 @@ public:
                 static_cast<std::int32_t>(row),
                 static_cast<std::int32_t>(cell < pad_ ? 0 : cell - pad_ + 1),
                 ownerSlot_[static_cast<std::size_t>(k)] < 0
-                    ? double(MISSING)
+                    ? double(kMissing)
                     : slots[static_cast<std::size_t>(ownerSlot_[static_cast<std::size_t>(k)])]};
             if (!cellsDrawn_.empty())
                 std::fill(cellsDrawn_.data() + at + xa, cellsDrawn_.data() + at + xb, drawnCell);
@@ -644,8 +644,8 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
 
     if (layout.hasHeader && first.missingBackground) {
         Canvas& canvas = *canvases[0];
-        canvas.setPenColour(CLMISSING);
-        canvas.setBrushColour(CLMISSING);
+        canvas.setPenColour(kMissingColour);
+        canvas.setBrushColour(kMissingColour);
         canvas.rectangle(30, 20, canvas.width() - 15, canvas.height() - 30);
     }
     std::vector<BlockRaster*> together = {&rasters[0]};

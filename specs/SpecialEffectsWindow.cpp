@@ -153,7 +153,7 @@ SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs,
         &SpecialEffectsWindow::applyRange1Clicked, &SpecialEffectsWindow::applyRange2Clicked,
         &SpecialEffectsWindow::applyRange3Clicked, &SpecialEffectsWindow::applyRange4Clicked,
         &SpecialEffectsWindow::applyRange5Clicked};
-    for (int g = 1; g <= MAXGRAPHS; ++g)
+    for (int g = 1; g <= kMostGraphs; ++g)
         connect(rangeApply(g), &QPushButton::clicked, this, rangeHandlers[g - 1]);
     connect(bttnApplyDepth, &QPushButton::clicked, this, &SpecialEffectsWindow::applyDepthClicked);
     connect(alignTopBox, &QCheckBox::toggled, this, &SpecialEffectsWindow::alignTopChanged);
@@ -220,7 +220,7 @@ void SpecialEffectsWindow::showEvent(QShowEvent* e)
 void SpecialEffectsWindow::activated()
 {
     const SpecsTexts t = FillSpecsTexts(state_, graphsItemIndex_ ? graphsItemIndex_() : 0);
-    for (int g = 1; g <= MAXGRAPHS; ++g) {
+    for (int g = 1; g <= kMostGraphs; ++g) {
         const auto k = static_cast<std::size_t>(g);
         lowerEdit(g)->setText(QString::fromStdString(t.min[k]));
         upperEdit(g)->setText(QString::fromStdString(t.max[k]));

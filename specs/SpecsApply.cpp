@@ -36,7 +36,7 @@ SpecsTexts FillSpecsTexts(const Session& s, int itemIndex)
     static const char* const notChosen[] = {
         "", "", " No second TDD ", " No third TDD ", " No fourth TDD ", " No fifth TDD "};
     SpecsTexts t;
-    for (int g = 1; g <= MAXGRAPHS; ++g) {
+    for (int g = 1; g <= kMostGraphs; ++g) {
         const auto k = static_cast<std::size_t>(g);
         if (g == 1 || itemIndex >= g - 1) {
             t.min[k] = FixedText(s.run(g).low, 12, 5);

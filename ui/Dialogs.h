@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <QString>
 #include <string>
@@ -40,6 +41,46 @@ public:
         (void)parent, (void)title, (void)initial;
         return std::nullopt;
     }
+};
+
+/// Dialogs for a program that runs without a user (vosterim-render, the benchmarks, the fuzz
+/// targets): no file is chosen, no question is answered yes, an error box is answered OK. What
+/// a message or an error box says goes to `tell` (nothing without it); `errors` counts the
+/// error boxes.
+class UnattendedDialogs final : public Dialogs {
+public:
+    using Tell = std::function<void(const QString& text, bool error)>;
+    explicit UnattendedDialogs(Tell tell = {})
+        : tell_(std::move(tell))
+    {
+    }
+    std::optional<std::string> openFile(QWidget*, const QString&, const QString&,
+                                        const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFile(QWidget*, const QString&, const QString&, const QString&,
+                                        const QString&) override
+    {
+        return std::nullopt;
+    }
+    void message(QWidget*, const QString& text, const QString& details) override
+    {
+        if (tell_)
+            tell_(details.isEmpty() ? text : text + QStringLiteral(": ") + details, false);
+    }
+    bool ask(QWidget*, const QString&) override { return false; }
+    bool errorBox(QWidget*, const QString& text) override
+    {
+        ++errors;
+        if (tell_)
+            tell_(text, true);
+        return true;
+    }
+    int errors = 0;
+
+private:
+    Tell tell_;
 };
 
 /// The real dialogs, from Qt Widgets.

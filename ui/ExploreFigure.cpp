@@ -115,7 +115,7 @@ QString text(const std::string& s)
 /// A colour's name for a label: the usual ones by name, others as #rrggbb.
 QString colourName(Colour c)
 {
-    if (c == CLMISSING)
+    if (c == kMissingColour)
         return QStringLiteral("cyan");
     if (c == 0x808080)
         return QStringLiteral("grey");
@@ -249,7 +249,7 @@ void ExploreFigure::updateBar()
         low = 0;
         high = std::max(n, 1);
         const auto& classOf = [&](int k) -> const LegendClass& { return content_.legend.at(k); };
-        for (int k = 1; k <= n && k <= MAXLEGEND; ++k) {
+        for (int k = 1; k <= n && k <= kMostLegendClasses; ++k) {
             const LegendClass& c = classOf(k);
             const double a = (k - 1.0) / high, b = k / high;
             stops[a + 1e-6] = QColourOf(ColourOf(c.colour));
@@ -267,7 +267,7 @@ void ExploreFigure::updateBar()
             if (!name.empty())
                 classes->addTick(k - 0.5, text(name));
             std::string edge = GeneralText(c.high, 15);
-            if (k < n && k < MAXLEGEND && classOf(k + 1).low != c.high)
+            if (k < n && k < kMostLegendClasses && classOf(k + 1).low != c.high)
                 edge += " | " + GeneralText(classOf(k + 1).low, 15);
             if (k == 1)
                 classes->addTick(0, text(GeneralText(c.low, 15)));

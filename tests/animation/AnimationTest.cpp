@@ -125,7 +125,7 @@ TEST_F(Animation, RangeLabelsAndGreyStrip)
         EXPECT_EQ(p.textsAt(200 - w, 385), std::vector<std::string>{c.high}) << c.max;
     }
     // White at the left end of the strip, black at the right, in both modes.
-    EXPECT_EQ(view.rec(1).pixel(0, 375), clWhite);
+    EXPECT_EQ(view.rec(1).pixel(0, 375), kWhite);
     EXPECT_EQ(view.rec(1).pixel(199, 375), 1 * kGrey);
     EXPECT_EQ(view.rec(1).pixel(100, 375), 127 * kGrey);
 }
@@ -210,8 +210,8 @@ TEST_F(Animation, ShorterAndShallowerGraphs)
         {key(2000), key(2000)}, {key(2500), key(2000)}, {key(3000), key(2000)}};
     EXPECT_EQ(frames, expected);
     for (int col = 31; col <= 40; ++col)
-        EXPECT_EQ(view.rec(2).pixel(100, bandCentre(col)), CLMISSING) << col;
-    EXPECT_NE(view.rec(1).pixel(100, bandCentre(40)), CLMISSING);
+        EXPECT_EQ(view.rec(2).pixel(100, bandCentre(col)), kMissingColour) << col;
+    EXPECT_NE(view.rec(1).pixel(100, bandCentre(40)), kMissingColour);
 }
 
 TEST_F(Animation, EveryGraphPlaysToItsEnd)
@@ -223,7 +223,7 @@ TEST_F(Animation, EveryGraphPlaysToItsEnd)
     play();
     EXPECT_EQ(pump.frames, 1);
     EXPECT_EQ(shown(3, 40), key(300));
-    EXPECT_EQ(view.rec(1).pixel(100, bandCentre(40)), CLMISSING);
+    EXPECT_EQ(view.rec(1).pixel(100, bandCentre(40)), kMissingColour);
 }
 
 TEST_F(Animation, NarrowedDepthWindow)
@@ -237,7 +237,7 @@ TEST_F(Animation, NarrowedDepthWindow)
     EXPECT_EQ(view.rec(1).pixel(100, 37), grey(6));
     EXPECT_EQ(view.rec(1).pixel(100, 38), grey(12));
     EXPECT_EQ(view.rec(1).pixel(100, 369), grey(120));
-    EXPECT_EQ(view.rec(1).pixel(185, 369), clBlack); // the frame's right edge stays
+    EXPECT_EQ(view.rec(1).pixel(185, 369), kBlack); // the frame's right edge stays
 }
 
 TEST_F(Animation, MalformedNumberEndsThatFileOnly)
@@ -260,7 +260,7 @@ TEST_F(Animation, MalformedNumberEndsThatFileOnly)
     // later row of that file. The next file is read in full.
     EXPECT_EQ(frames[4], (std::vector<int>{51, -1, -1, key(5)}));
     EXPECT_EQ(frames[7], (std::vector<int>{-1, -1, -1, key(8)}));
-    EXPECT_EQ(view.rec(1).pixel(100, bandCentre(1)), CLMISSING);
+    EXPECT_EQ(view.rec(1).pixel(100, bandCentre(1)), kMissingColour);
 }
 
 TEST_F(Animation, EveryDataSetStartsMissing)
@@ -272,7 +272,7 @@ TEST_F(Animation, EveryDataSetStartsMissing)
     // A second animation with a shallower third file: its old cells are gone.
     s.run(3).path = folder.write("data3.asg", dataFileText(2, 5, 50, rowValue));
     play();
-    EXPECT_EQ(view.rec(3).pixel(100, bandCentre(4)), CLMISSING);
+    EXPECT_EQ(view.rec(3).pixel(100, bandCentre(4)), kMissingColour);
 }
 
 TEST_F(Animation, NoLimitOnColumnsOrRows)
@@ -289,7 +289,7 @@ TEST_F(Animation, NoLimitOnColumnsOrRows)
     EXPECT_EQ(view.rec(1).pixel(100, 21), grey((3 + 2) % 250));
     EXPECT_EQ(view.rec(1).pixel(100, 368), grey((3 + 299) % 250));
     EXPECT_EQ(view.rec(2).pixel(100, 20), grey(100005 % 250));
-    EXPECT_EQ(view.rec(2).pixel(100, 360), CLMISSING); // graph 2 has one column only
+    EXPECT_EQ(view.rec(2).pixel(100, 360), kMissingColour); // graph 2 has one column only
 }
 
 TEST_F(Animation, Refusals)
@@ -337,7 +337,7 @@ TEST_F(Animation, MissingLegendInClassMode)
     s.grayscale = false;
     EXPECT_THROW(prepare(), AppError);
     EXPECT_TRUE(view.rec(1).lines.empty());
-    EXPECT_EQ(view.rec(1).pixel(100, 100), clWhite);
+    EXPECT_EQ(view.rec(1).pixel(100, 100), kWhite);
 }
 
 TEST_F(Animation, LastFileWithoutHeaderDrawsOnlyTheScales)
@@ -406,7 +406,7 @@ TEST_F(Animation, HostileCountsEndPromptly)
         EXPECT_LE(pump.frames, 3) << c.name;
         int cyan = 0;
         for (int y = 20; y < 370; ++y)
-            cyan += view.rec(1).pixel(100, y) == CLMISSING;
+            cyan += view.rec(1).pixel(100, y) == kMissingColour;
         EXPECT_EQ(cyan, 350) << c.name;
     }
 }
@@ -467,7 +467,7 @@ private:
         file.readNumber();
         file.skipLine();
         std::vector<std::vector<double>> grid(std::size_t(nr) + 1,
-                                              std::vector<double>(std::size_t(nc) + 1, MISSING));
+                                              std::vector<double>(std::size_t(nc) + 1, kMissing));
         try {
             for (int r = 1; r <= nr; ++r) {
                 for (int c = 1; c <= nc; ++c)
@@ -482,7 +482,7 @@ private:
     {
         const auto& grid = grids_[std::size_t(g)];
         if (row >= int(grid.size()) || col >= int(grid[std::size_t(row)].size()))
-            return MISSING;
+            return kMissing;
         return grid[std::size_t(row)][std::size_t(col)];
     }
 

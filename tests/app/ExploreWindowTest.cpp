@@ -237,7 +237,7 @@ TEST_F(Explore, ColoursFollowTheControls)
     w->resetView();
     w->setView(300, 290, 0, 160);
     settle(w);
-    EXPECT_EQ(colourOf(293.5, 50), RgbOf(CLMISSING));
+    EXPECT_EQ(colourOf(293.5, 50), RgbOf(kMissingColour));
     dialogs->colours.push_back(0x0000FF);
     emit w->bttnMissing->clicked();
     EXPECT_EQ(colourOf(293.5, 50), qRgb(255, 0, 0));
@@ -250,7 +250,7 @@ TEST_F(Explore, TheDifferenceOfTwoRuns)
     ExploreWindow* w = open(path, other);
     EXPECT_EQ(w->figure().title()->text().toStdString(), "soil(a).asg - other.asg (mg)");
     const ColourScale& s = w->figure().content().scale;
-    EXPECT_EQ(s.map, ColourMap::Diverging);
+    EXPECT_EQ(s.map, ColourMap::BlueWhiteRed);
     EXPECT_DOUBLE_EQ(s.low, -s.high);
     w->setView(300, 290, 0, 160);
     settle(w);
@@ -260,7 +260,7 @@ TEST_F(Explore, TheDifferenceOfTwoRuns)
                                               "5.03, other.asg 5.02, difference 0.01 mg");
     EXPECT_EQ(colourAt(w, at), RgbOf(w->figure().content().scale.colourOf(5.03 - 5.02)));
     // Below the second file's last column (120 mm): missing.
-    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 150)), RgbOf(CLMISSING));
+    EXPECT_EQ(colourAt(w, pixelAt(w, 295.5, 150)), RgbOf(kMissingColour));
 }
 
 // Explore windows with their time axes linked share their years as they zoom.

@@ -232,8 +232,8 @@ TEST_F(MainWindowLayout, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
 
 TEST_F(MainWindowLayout, ContinuousGrayscaleClearsTheImages)
 {
-    window->Image1->canvas().setPenColour(clBlack);
-    window->Image1->canvas().setBrushColour(clBlack);
+    window->Image1->canvas().setPenColour(kBlack);
+    window->Image1->canvas().setBrushColour(kBlack);
     window->Image1->canvas().rectangle(0, 0, 50, 50);
     ASSERT_EQ(window->Image1->image().pixel(10, 10), qRgb(0, 0, 0));
     chooseGraphs(1);

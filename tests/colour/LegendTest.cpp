@@ -31,19 +31,19 @@ TEST(ColourOfValue, Grayscale)
         double v, min, max;
         Colour expected;
     } cases[] = {
-        {10, 0, 10, clBlack},
-        {25, 0, 10, clBlack},
-        {0, 0, 10, clWhite},
-        {-3, 0, 10, clWhite},
+        {10, 0, 10, kBlack},
+        {25, 0, 10, kBlack},
+        {0, 0, 10, kWhite},
+        {-3, 0, 10, kWhite},
         {5, 0, 10, 8421504},     // 127.5 rounds to the even 128
         {2.5, 0, 10, grey(191)}, // 191.25
-        {-999, 0, 10, CLMISSING},
-        {-999.0001, 0, 10, clWhite},
+        {-999, 0, 10, kMissingColour},
+        {-999.0001, 0, 10, kWhite},
         {-998.9999, -1001, -997, grey(127)}, // a value like any other: g = 127.49
-        {0, 0, 0, clWhite}, // equal bounds: drawn as the lower bound, no division by zero
-        {7, 0, 0, clWhite},
-        {3, 5, 2, clWhite}, // crossed bounds: every value ends up as the lower bound
-        {-5.0025, -4.9975, -5.0025, clWhite},
+        {0, 0, 0, kWhite}, // equal bounds: drawn as the lower bound, no division by zero
+        {7, 0, 0, kWhite},
+        {3, 5, 2, kWhite}, // crossed bounds: every value ends up as the lower bound
+        {-5.0025, -4.9975, -5.0025, kWhite},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ColourOfValue(s, c.v, c.min, c.max), c.expected)
@@ -66,7 +66,7 @@ TEST(ColourOfValue, ClassLegend)
         {"above the last class", withClasses({a, b, c}), 30.5, 333},
         {"lower bound of class 1", withClasses({a, b, c}), 0, 111},
         {"below class 1", withClasses({a, b, c}), -5, 111},
-        {"missing", withClasses({a, b, c}), -999, CLMISSING},
+        {"missing", withClasses({a, b, c}), -999, kMissingColour},
         {"in a gap: class 1", withClasses({{0, 10, 111, ""}, {15, 20, 222, ""}}), 12, 111},
         {"overlap: the later class wins",
          withClasses({{0, 5, 111, ""}, {5, 15, 222, ""}, {10, 20, 333, ""}}), 12, 333},
@@ -101,11 +101,11 @@ TEST(ColourOfValue, ColourIsItsLow24Bits)
     folder.write("run.leg", "3\n1 0 1 -1 white\n2 1 2 16777471 red\n3 2 3 -16777216 black\n");
     ReadLegendFile(s);
     s.grayscale = false;
-    EXPECT_EQ(ColourOfValue(s, 0.5, 0, 3), clWhite);
+    EXPECT_EQ(ColourOfValue(s, 0.5, 0, 3), kWhite);
     EXPECT_EQ(ColourOfValue(s, 1.5, 0, 3), 255);
-    EXPECT_EQ(ColourOfValue(s, 2.5, 0, 3), clBlack);
+    EXPECT_EQ(ColourOfValue(s, 2.5, 0, 3), kBlack);
     s.legend.at(1).colour = -1; // set by other code than the reader
-    EXPECT_EQ(ColourOfValue(s, 0.5, 0, 3), clWhite);
+    EXPECT_EQ(ColourOfValue(s, 0.5, 0, 3), kWhite);
 }
 
 class LegendFile : public testing::Test {
@@ -128,7 +128,7 @@ TEST_F(LegendFile, ThreeClassExample)
     EXPECT_EQ(s.legend.count, 3);
     EXPECT_EQ(s.legend.at(1).low, 0);
     EXPECT_EQ(s.legend.at(1).high, 10.5);
-    EXPECT_EQ(s.legend.at(1).colour, clWhite);
+    EXPECT_EQ(s.legend.at(1).colour, kWhite);
     EXPECT_EQ(s.legend.at(1).text, "  sand");
     EXPECT_EQ(s.legend.at(2).colour, grey(128));
     EXPECT_EQ(s.legend.at(2).text, "");

@@ -91,9 +91,9 @@ Reference streamed(const std::string& path, long long cols, long long rows, long
         for (int line = 0; line < 3; ++line)
             file->skipLine();
         RowStream stream(std::move(file), cols, rows);
-        std::vector<double> v = stream.values(r, columns, MISSING);
+        std::vector<double> v = stream.values(r, columns, kMissing);
         for (double& x : v)
-            if (x == MISSING)
+            if (x == kMissing)
                 x = NAN;
         return v;
     };
@@ -105,8 +105,8 @@ Reference streamed(const std::string& path, long long cols, long long rows, long
             file->skipLine();
         RowStream stream(std::move(file), cols, rows);
         for (long long r = 1; r <= rows; ++r) {
-            const double x = stream.values(r, {column}, MISSING)[0];
-            history.push_back(x == MISSING ? NAN : x);
+            const double x = stream.values(r, {column}, kMissing)[0];
+            history.push_back(x == kMissing ? NAN : x);
         }
     }
     std::vector<long long> all;

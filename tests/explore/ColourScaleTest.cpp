@@ -48,7 +48,7 @@ TEST(ColourScale, TableMapsAreTheirFiles)
         {ColourMap::Cividis, "cividis.csv", 0, 0},
         {ColourMap::Magma, "magma.csv", 0, 0},
         {ColourMap::Inferno, "inferno.csv", 0, 0},
-        {ColourMap::Diverging, "coolwarm.csv", rgb(59, 76, 192), rgb(180, 4, 38)},
+        {ColourMap::BlueWhiteRed, "blue-white-red.csv", rgb(59, 76, 192), rgb(180, 4, 38)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -91,8 +91,8 @@ TEST(ColourScale, GrayscaleMissingAndLogScale)
     for (const ColourMap map : AllColourMaps()) {
         ColourScale scale;
         scale.map = map;
-        EXPECT_EQ(scale.colourOf(MISSING), CLMISSING) << ColourMapName(map);
-        EXPECT_EQ(scale.colourOf(std::nan("")), CLMISSING) << ColourMapName(map);
+        EXPECT_EQ(scale.colourOf(kMissing), kMissingColour) << ColourMapName(map);
+        EXPECT_EQ(scale.colourOf(std::nan("")), kMissingColour) << ColourMapName(map);
     }
     ColourScale log;
     log.map = ColourMap::Viridis;
@@ -122,7 +122,7 @@ TEST(ColourScale, TheLegendMapTakesTheClassColours)
     scale.high = 200;
     EXPECT_EQ(scale.colourOf(3, &legend), 0x0000FF);
     EXPECT_EQ(scale.colourOf(7, &legend), 0x00FF00);
-    EXPECT_EQ(scale.colourOf(MISSING, &legend), CLMISSING);
+    EXPECT_EQ(scale.colourOf(kMissing, &legend), kMissingColour);
 }
 
 TEST(ColourScale, NamesAndPercentiles)
@@ -133,20 +133,20 @@ TEST(ColourScale, NamesAndPercentiles)
     std::vector<double> values;
     for (int i = 0; i <= 100; ++i)
         values.push_back(i);
-    values.push_back(MISSING);
+    values.push_back(kMissing);
     values.push_back(std::nan(""));
     EXPECT_EQ(Percentile(values, 2), 2);
     EXPECT_EQ(Percentile(values, 98), 98);
     EXPECT_EQ(Percentile(values, 50), 50);
     EXPECT_EQ(Percentile({1, 2}, 50), 1.5);
-    EXPECT_EQ(Percentile({MISSING}, 50), std::nullopt);
+    EXPECT_EQ(Percentile({kMissing}, 50), std::nullopt);
 }
 
 // The ends of a scale by where they come from; a difference centred on 0 (two equal runs
 // too), a log scale above 0, a typed range only when its low end is below its high end.
 TEST(ColourScale, TheEndsOfAScale)
 {
-    const std::vector<double> shown{3, NAN, 5, 4, MISSING + 0.5, 9};
+    const std::vector<double> shown{3, NAN, 5, 4, kMissing + 0.5, 9};
     const std::vector<double> zeros{0, 0, NAN};
     using Typed = std::optional<std::pair<double, double>>;
     const struct {
@@ -158,7 +158,7 @@ TEST(ColourScale, TheEndsOfAScale)
         double low, high;
     } cases[] = {
         {"the file's", RangeFrom::File, &shown, {}, false, false, 1, 20},
-        {"the view's", RangeFrom::View, &shown, {}, false, false, MISSING + 0.5, 9},
+        {"the view's", RangeFrom::View, &shown, {}, false, false, kMissing + 0.5, 9},
         {"typed", RangeFrom::Typed, &shown, Typed{{2, 7}}, false, false, 2, 7},
         {"typed backwards: the file's", RangeFrom::Typed, &shown, Typed{{7, 2}}, false, false, 1,
          20},

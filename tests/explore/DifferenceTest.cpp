@@ -36,7 +36,7 @@ TEST(Difference, ColumnsPairByTheDepthOfTheirCentre)
 // second run, is missing.
 TEST(Difference, OfTwoRunsCellByCell)
 {
-    const double M = MISSING;
+    const double M = kMissing;
     // Run 1: 3 rows of 4 columns of 25 mm; run 2: 2 rows of 2 columns of 50 mm.
     const std::vector<std::vector<double>> run1 = {{1, 2, 3, 4}, {5, M, 7, 8}, {9, 10, 11, 12}};
     const std::vector<std::vector<double>> run2 = {{10, 20}, {30, M}};
@@ -66,7 +66,7 @@ TEST(Difference, TextWithTheDecimalsOfItsValues)
     EXPECT_EQ(DifferenceText(1.5, 1.2), "0.3");
     EXPECT_EQ(DifferenceText(2, 0.25), "1.75");
     EXPECT_EQ(DifferenceText(1e-20, 0), "1e-20");
-    EXPECT_EQ(DifferenceText(MISSING, 1), "");
+    EXPECT_EQ(DifferenceText(kMissing, 1), "");
 }
 
 } // namespace

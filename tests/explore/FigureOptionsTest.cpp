@@ -135,7 +135,7 @@ TEST(FigureOptions, ValuesAndTheirErrors)
     EXPECT_EQ(o.years, (std::pair<std::int64_t, std::int64_t>{2500, 0}));
     EXPECT_EQ(o.width, 1600);
     EXPECT_EQ(o.height, 900);
-    EXPECT_EQ(o.map, ColourMap::Diverging);
+    EXPECT_EQ(o.map, ColourMap::BlueWhiteRed);
     EXPECT_EQ(o.format, FigureOptions::Format::Svg);
 }
 

@@ -26,9 +26,9 @@ TEST(ColourKey, ClassesWithTheirTextsAndBounds)
     EXPECT_EQ(key.classes[0].colour, 0x0000FF);
     EXPECT_EQ(key.classes[1].text, "class 2");
     EXPECT_EQ(key.classes[1].tip, "class 2: 5 to 10.5");
-    EXPECT_EQ(key.classes[1].colour, clWhite);
+    EXPECT_EQ(key.classes[1].colour, kWhite);
     EXPECT_TRUE(key.ramps.empty());
-    EXPECT_EQ(key.missing.colour, CLMISSING);
+    EXPECT_EQ(key.missing.colour, kMissingColour);
     EXPECT_EQ(key.missing.text, "missing");
 }
 
@@ -72,10 +72,10 @@ TEST(ColourKey, DrawnInsideItsPlace)
             EXPECT_LE(a.right, 610);
             EXPECT_LE(a.bottom, 30);
         }
-        EXPECT_EQ(c.pixel(609, 29), clWhite); // the background, all of it
+        EXPECT_EQ(c.pixel(609, 29), kWhite); // the background, all of it
         // The missing colour's box, last, and the first item's colour.
         const KeyArea& last = areas.back();
-        EXPECT_EQ(c.pixel(last.left + 5, last.top + 7), CLMISSING);
+        EXPECT_EQ(c.pixel(last.left + 5, last.top + 7), kMissingColour);
         if (classes) {
             EXPECT_EQ(c.pixel(areas[0].left + 5, areas[0].top + 7), 0x0000FF);
             EXPECT_NE(c.find("very low"), nullptr);
@@ -112,7 +112,7 @@ TEST(ColourKey, ADataSetWithoutValuesSaysSo)
     // No box and no ramp before the text: white up to it.
     const auto* text = c.find("empty.asg: no values");
     for (int x = 0; x < text->x; ++x)
-        EXPECT_EQ(c.pixel(x, 8), clWhite) << x;
+        EXPECT_EQ(c.pixel(x, 8), kWhite) << x;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ public:
         Colour colour;
     };
 
-    RecordingCanvas(int w, int h, Colour background = clWhite)
+    RecordingCanvas(int w, int h, Colour background = kWhite)
         : w_(w)
         , h_(h)
         , pixels_(static_cast<std::size_t>(w * h), background)
@@ -93,11 +93,11 @@ public:
 
     /// Back to the start: every pixel `background`, nothing recorded, pen, brush and position
     /// as a new canvas has them.
-    void clear(Colour background = clWhite)
+    void clear(Colour background = kWhite)
     {
         std::fill(pixels_.begin(), pixels_.end(), background);
-        pen_ = clBlack;
-        brush_ = clWhite;
+        pen_ = kBlack;
+        brush_ = kWhite;
         style_ = BrushStyle::Solid;
         px_ = py_ = 0;
         texts.clear();
@@ -141,7 +141,7 @@ private:
 
     int w_, h_;
     std::vector<Colour> pixels_;
-    Colour pen_ = clBlack, brush_ = clWhite;
+    Colour pen_ = kBlack, brush_ = kWhite;
     BrushStyle style_ = BrushStyle::Solid;
     int px_ = 0, py_ = 0;
 };

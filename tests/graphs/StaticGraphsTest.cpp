@@ -63,13 +63,13 @@ void referenceCells(const Session& s, int block, Canvas& c)
                                    : 20.0;
         try {
             if (block1) {
-                c.setPenColour(CLMISSING);
-                c.setBrushColour(CLMISSING);
+                c.setPenColour(kMissingColour);
+                c.setBrushColour(kMissingColour);
                 c.rectangle(30, 20, W - 15, H - 30);
             }
             for (int Row = 1; Row <= NoRows; ++Row) {
                 for (int Col = 1; Col <= (block1 ? NoCols : s.depthWindowEnd); ++Col)
-                    cell(Row, Col, !block1 && Col <= SkipCols ? MISSING : f.readNumber(), firstY1);
+                    cell(Row, Col, !block1 && Col <= SkipCols ? kMissing : f.readNumber(), firstY1);
                 f.skipLine();
             }
         } catch (const AppError&) {
@@ -335,22 +335,22 @@ TEST_F(StaticGraphs, CellColoursAtCellCentres)
         int x, y;
         Colour expected;
     } cells[] = {
-        {150, 86, clWhite},    {150, 220, grey(2.5)}, {150, 353, grey(3.5)},
-        {388, 220, CLMISSING}, {866, 353, clBlack},   {866, 86, grey(1.8)},
+        {150, 86, kWhite},          {150, 220, grey(2.5)}, {150, 353, grey(3.5)},
+        {388, 220, kMissingColour}, {866, 353, kBlack},    {866, 86, grey(1.8)},
     };
     for (const auto& c : cells)
         EXPECT_EQ(img.big.pixel(c.x, c.y), c.expected) << c.x << ", " << c.y;
     // Row 2 starts at round(268.75) = 269, row 3 at round(507.5) = 508 (half to even).
     EXPECT_EQ(img.big.pixel(268, 220), grey(2.5));
-    EXPECT_EQ(img.big.pixel(269, 220), CLMISSING);
-    EXPECT_EQ(img.big.pixel(507, 220), CLMISSING);
+    EXPECT_EQ(img.big.pixel(269, 220), kMissingColour);
+    EXPECT_EQ(img.big.pixel(507, 220), kMissingColour);
     EXPECT_EQ(img.big.pixel(508, 220), grey(2.7));
     // The same data on Image1.
-    EXPECT_EQ(img.small1.pixel(388, 95), CLMISSING);
-    EXPECT_EQ(img.small1.pixel(866, 150), clBlack);
+    EXPECT_EQ(img.small1.pixel(388, 95), kMissingColour);
+    EXPECT_EQ(img.small1.pixel(866, 150), kBlack);
     // The canvas is left with pen black and brush white.
-    EXPECT_EQ(img.big.pen(), clBlack);
-    EXPECT_EQ(img.big.brush(), clWhite);
+    EXPECT_EQ(img.big.pen(), kBlack);
+    EXPECT_EQ(img.big.brush(), kWhite);
 }
 
 // A legend colour of -1 (all bits set) is white, its low 24 bits, as on the animation: no
@@ -362,9 +362,9 @@ TEST_F(StaticGraphs, ColourMinusOneIsWhiteOnTheStaticGraphs)
     ReadLegendFile(s);
     s.grayscale = false;
     draw();
-    EXPECT_EQ(img.big.pixel(150, 86), clWhite); // 1.5: class 1
-    EXPECT_EQ(img.big.pixel(150, 220), 255);    // 2.5: class 2
-    EXPECT_EQ(img.big.pixel(388, 220), CLMISSING);
+    EXPECT_EQ(img.big.pixel(150, 86), kWhite); // 1.5: class 1
+    EXPECT_EQ(img.big.pixel(150, 220), 255);   // 2.5: class 2
+    EXPECT_EQ(img.big.pixel(388, 220), kMissingColour);
 }
 
 TEST_F(StaticGraphs, ShallowerFileOnEachImage)
@@ -378,18 +378,18 @@ TEST_F(StaticGraphs, ShallowerFileOnEachImage)
         s.alignTop = alignTop;
         draw();
         // imgBIG: 100 px a column; the two columns sit at the bottom (or the top), the
-        // plot area's CLMISSING fill fills the rest.
+        // plot area's kMissingColour fill fills the rest.
         const int first = alignTop ? 70 : 270, rest = alignTop ? 270 : 70;
-        EXPECT_EQ(img.big.pixel(500, first), clWhite) << alignTop;
-        EXPECT_EQ(img.big.pixel(500, first + 100), clBlack) << alignTop;
-        EXPECT_EQ(img.big.pixel(500, rest), CLMISSING) << alignTop;
-        EXPECT_EQ(img.big.pixel(500, rest + 100), CLMISSING) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, first), kWhite) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, first + 100), kBlack) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, rest), kMissingColour) << alignTop;
+        EXPECT_EQ(img.big.pixel(500, rest + 100), kMissingColour) << alignTop;
         // Image1 ignores alignTop: the two missing columns are drawn as cells at the top.
-        EXPECT_EQ(img.small1.pixel(500, 30), CLMISSING) << alignTop;
-        EXPECT_EQ(img.small1.pixel(500, 65), CLMISSING) << alignTop;
-        EXPECT_EQ(img.small1.pixel(500, 100), clWhite) << alignTop;
-        EXPECT_EQ(img.small1.pixel(500, 140), clBlack) << alignTop;
-        EXPECT_EQ(img.small2.pixel(500, 30), clWhite) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 30), kMissingColour) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 65), kMissingColour) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 100), kWhite) << alignTop;
+        EXPECT_EQ(img.small1.pixel(500, 140), kBlack) << alignTop;
+        EXPECT_EQ(img.small2.pixel(500, 30), kWhite) << alignTop;
         // A picture of the shallower file says where its 200 mm stand; the deeper one, at its
         // own depths, says nothing.
         const auto titled = [](const RecordingCanvas& image, const std::string& end) {
@@ -417,10 +417,10 @@ TEST_F(StaticGraphs, ANonPositiveRowCountDrawsNoCell)
     draw();
     for (const int x : {300, 700})
         for (const int y : {50, 150})
-            EXPECT_EQ(img.small1.pixel(x, y), clWhite) << x << ", " << y; // no black cell
-    EXPECT_EQ(img.small1.pixel(30, 100), clBlack);                        // the frame
-    EXPECT_EQ(img.small2.pixel(300, 50), clWhite);
-    EXPECT_EQ(img.small2.pixel(300, 150), clBlack);
+            EXPECT_EQ(img.small1.pixel(x, y), kWhite) << x << ", " << y; // no black cell
+    EXPECT_EQ(img.small1.pixel(30, 100), kBlack);                        // the frame
+    EXPECT_EQ(img.small2.pixel(300, 50), kWhite);
+    EXPECT_EQ(img.small2.pixel(300, 150), kBlack);
 }
 
 TEST_F(StaticGraphs, DepthTicksEvery500mm)
@@ -597,18 +597,18 @@ TEST_F(StaticGraphs, HostileCountsEndPromptly)
     load({"0 (UNITS: %)\n2147483647\n50\n", dataFile(3, 10, 50, smooth)});
     EXPECT_EQ(s.totalRows, 2147483647);
     EXPECT_NO_THROW(draw());
-    EXPECT_EQ(img.small1.pixel(500, 100), CLMISSING);
+    EXPECT_EQ(img.small1.pixel(500, 100), kMissingColour);
     // Rows announced but not there end at the end of the file.
     img = Images{};
     load({"2 (UNITS: %)\n2147483647\n50\n1 2\n"});
     EXPECT_NO_THROW(draw());
-    EXPECT_EQ(img.big.pixel(600, 353), CLMISSING);  // the rows that never came: the fill
-    EXPECT_NE(img.big.find("DEPTH (mm)"), nullptr); // the frame and scales followed
+    EXPECT_EQ(img.big.pixel(600, 353), kMissingColour); // the rows that never came: the fill
+    EXPECT_NE(img.big.find("DEPTH (mm)"), nullptr);     // the frame and scales followed
     // More columns than any file holds: the cells are placed by formula, not one by one.
     img = Images{};
     load({"60000000 (UNITS: %)\n2\n50\n1 2 3\n"});
     EXPECT_NO_THROW(draw());
-    EXPECT_EQ(img.big.pixel(30, 100), clBlack); // the frame
+    EXPECT_EQ(img.big.pixel(30, 100), kBlack); // the frame
 }
 
 TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly)
@@ -616,9 +616,9 @@ TEST_F(StaticGraphs, ShortFileEndsItsCellsQuietly)
     load({"3 (UNITS: %)\n4\n50\n0 1 2\n0 1 2\n"}); // four rows announced, two written
     s.run(1).high = 2;
     EXPECT_NO_THROW(draw());
-    EXPECT_EQ(img.big.pixel(150, 353), clBlack);    // row 1 drawn
-    EXPECT_EQ(img.big.pixel(600, 353), CLMISSING);  // row 3 never came: the fill shows
-    EXPECT_NE(img.big.find("DEPTH (mm)"), nullptr); // the frame and scales followed
+    EXPECT_EQ(img.big.pixel(150, 353), kBlack);         // row 1 drawn
+    EXPECT_EQ(img.big.pixel(600, 353), kMissingColour); // row 3 never came: the fill shows
+    EXPECT_NE(img.big.find("DEPTH (mm)"), nullptr);     // the frame and scales followed
 }
 
 } // namespace

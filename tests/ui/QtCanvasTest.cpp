@@ -28,7 +28,7 @@ protected:
 
 TEST_F(QtCanvasTest, ColoursAreBlueGreenRed)
 {
-    EXPECT_EQ(rgb(CLMISSING), qRgb(0, 255, 255));
+    EXPECT_EQ(rgb(kMissingColour), qRgb(0, 255, 255));
     EXPECT_EQ(rgb(0x0000FF), qRgb(255, 0, 0));
     EXPECT_EQ(rgb(128 * 65793), qRgb(128, 128, 128));
 }
@@ -49,7 +49,7 @@ TEST_F(QtCanvasTest, RectangleCoversItsLeftAndTopEdgesOnly)
 
 TEST_F(QtCanvasTest, LinesPaintBothEnds)
 {
-    canvas.setPenColour(clBlack);
+    canvas.setPenColour(kBlack);
     canvas.moveTo(10, 20);
     canvas.lineTo(30, 20);
     EXPECT_EQ(at(10, 20), qRgb(0, 0, 0));
@@ -62,9 +62,9 @@ TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels)
     std::vector<Colour> pixels(60 * 40, Canvas::kKeepPixel);
     for (int y = 3; y < 9; ++y)
         for (int x = 4; x < 7; ++x)
-            pixels[std::size_t(y * 60 + x)] = CLMISSING;
-    canvas.setPenColour(clBlack);
-    canvas.setBrushColour(clBlack);
+            pixels[std::size_t(y * 60 + x)] = kMissingColour;
+    canvas.setPenColour(kBlack);
+    canvas.setBrushColour(kBlack);
     canvas.rectangle(0, 0, 60, 2);
     canvas.putPixels(pixels, 60, 40);
     EXPECT_EQ(at(4, 3), qRgb(0, 255, 255));
@@ -76,11 +76,11 @@ TEST_F(QtCanvasTest, PutPixelsMatchesRectanglesAndKeepsMarkedPixels)
     viaRectangles.fill(Qt::white);
     {
         QtCanvas other(viaRectangles);
-        other.setPenColour(clBlack);
-        other.setBrushColour(clBlack);
+        other.setPenColour(kBlack);
+        other.setBrushColour(kBlack);
         other.rectangle(0, 0, 60, 2);
-        other.setPenColour(CLMISSING);
-        other.setBrushColour(CLMISSING);
+        other.setPenColour(kMissingColour);
+        other.setBrushColour(kMissingColour);
         other.rectangle(4, 3, 7, 9);
     }
     canvas.flush();
@@ -111,13 +111,13 @@ TEST(QtCanvasRatio, EachLogicalPixelIsABlockAtRatioTwo)
         c.setPenColour(0x123456);
         c.setBrushColour(0x123456);
         c.rectangle(25, 5, 26, 30);
-        c.setPenColour(clBlack);
+        c.setPenColour(kBlack);
         c.moveTo(2, 35);
         c.lineTo(55, 35);
         c.lineTo(55, 2);
         std::vector<Colour> pixels(60 * 40, Canvas::kKeepPixel);
         for (int x = 30; x < 50; ++x)
-            pixels[std::size_t(20 * 60 + x)] = x % 2 ? CLMISSING : 0xFF00FF;
+            pixels[std::size_t(20 * 60 + x)] = x % 2 ? kMissingColour : 0xFF00FF;
         c.putPixels(pixels, 60, 40);
         c.flush();
     };
