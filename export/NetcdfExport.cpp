@@ -36,9 +36,10 @@ std::string NetcdfVariableName(const std::string& dataFile)
     for (const char* taken : {"time", "depth", "depth_bnds", "bnds"})
         if (name == taken)
             name += "_values";
-    // No longer than netCDF takes (a file name of 255 bytes made longer by "v_").
-    if (name.size() > NC_MAX_NAME)
-        name.resize(NC_MAX_NAME);
+    // No longer than a netCDF-4 file keeps whole (a file name of 255 bytes made longer by
+    // "v_"): a name of NC_MAX_NAME bytes is taken, but read back garbled.
+    if (name.size() > NC_MAX_NAME - 1)
+        name.resize(NC_MAX_NAME - 1);
     return name;
 }
 

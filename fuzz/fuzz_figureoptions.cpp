@@ -38,10 +38,20 @@ bool digits(const std::string& s, std::size_t& i)
     return i > start;
 }
 
-/// A number as a person writes one: an optional sign, digits with an optional fraction after a
-/// point (or a point and digits), an optional exponent; the whole text.
-bool writtenNumber(const std::string& s)
+/// `text` without the blanks and tabs at either end, which every typed number may have.
+std::string trimmed(const std::string& text)
 {
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+/// A number as a person writes one: an optional sign, digits with an optional fraction after a
+/// point (or a point and digits), an optional exponent; the whole text but blanks at either end.
+bool writtenNumber(const std::string& text)
+{
+    const std::string s = trimmed(text);
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
@@ -62,9 +72,10 @@ bool writtenNumber(const std::string& s)
     return i == s.size();
 }
 
-/// A whole number: an optional sign and digits, the whole text.
-bool writtenInteger(const std::string& s)
+/// A whole number: an optional sign and digits, the whole text but blanks at either end.
+bool writtenInteger(const std::string& text)
 {
+    const std::string s = trimmed(text);
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
@@ -72,15 +83,17 @@ bool writtenInteger(const std::string& s)
 }
 
 /// The number the C library reads in `text`, when it reads all of it.
-bool readsAs(const std::string& text, double value)
+bool readsAs(const std::string& given, double value)
 {
+    const std::string text = trimmed(given);
     char* end = nullptr;
     const double read = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && read == value;
 }
 
-bool readsAs(const std::string& text, long long value)
+bool readsAs(const std::string& given, long long value)
 {
+    const std::string text = trimmed(given);
     char* end = nullptr;
     const long long read = std::strtoll(text.c_str(), &end, 10);
     return end == text.c_str() + text.size() && read == value;

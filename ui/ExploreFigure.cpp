@@ -341,7 +341,8 @@ bool ExploreFigure::write(const std::string& path, FigureOptions::Format format,
     // 96 dpi: the picture of width x height pixels is width / scale by height / scale points
     // of 1/96 inch.
     const double scale = dpi / 96.0;
-    const auto [w, h] = layoutSize(width, height, scale);
+    const auto size = layoutSize(width, height, scale);
+    const int w = size.first, h = size.second; // plain names: a lambda below takes them
     if (static_cast<long long>(width) * height > FigureOptions::kMostPixels)
         throw AppError(fileMessage("Unable to write to file", path) + ": " + std::to_string(width) +
                        " x " + std::to_string(height) + " pixels are more than 40 million");

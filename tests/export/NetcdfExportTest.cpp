@@ -172,7 +172,7 @@ TEST(NetcdfExport, VariableNames)
         EXPECT_EQ(NetcdfVariableName(file), name) << file;
     // A file name of 255 bytes that needs "v_" still gives a name netCDF takes.
     const std::string longest = "1" + std::string(254, 'a');
-    EXPECT_EQ(NetcdfVariableName(longest), ("v_" + longest).substr(0, 256));
+    EXPECT_EQ(NetcdfVariableName(longest), ("v_" + longest).substr(0, 255));
 }
 
 // A failed or cancelled write leaves nothing: no file, no temporary file.
