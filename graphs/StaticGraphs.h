@@ -19,8 +19,8 @@ struct StaticGraphTargets {
     std::function<void(int block)> blockDone;
 };
 
-/// Draws the static time/depth graphs: data set 1 on `big` and on `small1`, then, when TDDN2 is
-/// not empty, data set 2 on `small2`; each with its cells, frame, depth scale, time scale and
+/// Draws the static time/depth graphs: run 1 on `big` and on `small1`, then, when run 2 has a
+/// path, run 2 on `small2`; each with its cells, frame, depth scale, time scale and
 /// title. In class mode the legend is read before blocks 1 and 3. Returns HDist (pixels per
 /// year) of the last block drawn. Errors propagate as AppError and end the drawing where they
 /// occur; a read error in the data rows of a file with a header only ends that block's cells.
