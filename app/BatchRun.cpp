@@ -144,7 +144,7 @@ void MainWindow::runBatch()
         fileLabel1->setCaption(ShortenedPath(VisibleText(batch.file1)));
         fileLabel2->setCaption(ShortenedPath(VisibleText(
             state_.run(2).path == batchLine2_.first ? batchLine2_.second : state_.run(2).path)));
-        bttnContLeg->setEnabled(Success);
+        bttnGrayscale->setEnabled(Success);
         bttnSpecialEffects->setEnabled(Success);
         if (Success)
             showScan(ScanDataFiles(state_, rdgrpNoGraphs->itemIndex() + 1, false),
@@ -153,12 +153,12 @@ void MainWindow::runBatch()
 
     if (batch.classLegend()) {
         state_.legendFile = BatchPath(batch.legendFile, folder);
-        const std::string TmpLeg = LegendFileName(state_.run(1).path);
+        const std::string legendBeside = LegendFileName(state_.run(1).path);
         state_.grayscale = false;
         colourChosen_ = true;
         bttnShowAnim->setEnabled(true);
-        if (TmpLeg != state_.legendFile) {
-            InstallLegendFile(state_.legendFile, TmpLeg, state_.filesRead(false));
+        if (legendBeside != state_.legendFile) {
+            InstallLegendFile(state_.legendFile, legendBeside, state_.filesRead(false));
             // The run's own copy is no change for the next activation to act on.
             batchStamps_.back() = stampOf(batchFiles_.back());
         }

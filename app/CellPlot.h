@@ -106,7 +106,6 @@ private:
     CellSeries series_;
     long long profileRow_ = 0;                  ///< the row whose profile series_ holds
     std::shared_ptr<std::atomic<bool>> cancel_; ///< the running read's cancel flag
-    JobRunner jobs_;
     unsigned generation_ = 0;
     bool reading_ = false;
     bool readingWhole_ = false; ///< the read running is of the history too
@@ -120,4 +119,5 @@ private:
     QCPTextElement* historyTitle_;
     QCPTextElement* profileTitle_;
     std::vector<QCPItemStraightLine*> boundLines_;
+    JobRunner jobs_; ///< last: the first to go, its job stopped and waited for
 };

@@ -474,6 +474,18 @@ void ExploreWindow::typedLimits()
     const auto shown = [](const std::optional<double>& a, const std::optional<double>& b) {
         return AxisCanShow(std::min(*a, *b), std::max(*a, *b));
     };
+    // A field that holds no number is named, a decimal comma told.
+    const std::pair<QLineEdit*, const char*> fields[] = {{edtOld, "The oldest year"},
+                                                         {edtYoung, "The youngest year"},
+                                                         {edtTop, "The top depth"},
+                                                         {edtBottom, "The bottom depth"}};
+    for (const auto& [field, name] : fields)
+        if (!typedNumber(field->text())) {
+            lblStatus->setText(QString::fromUtf8(name) + QStringLiteral(": ") +
+                               qText(NotANumberText(field->text().toStdString())));
+            updateEdits();
+            return;
+        }
     if (!oldYear || !youngYear || !top || !bottom || !shown(oldYear, youngYear) ||
         !shown(top, bottom)) {
         lblStatus->setText(QStringLiteral(
@@ -704,13 +716,14 @@ void ExploreWindow::compareAsked()
 
 std::string ExploreWindow::whyNotWrite(const std::string& path, const std::string& what) const
 {
-    if (const std::string why = refusal_ ? refusal_(path) : std::string(); !why.empty())
-        return why;
-    // Nor over the files this window shows, or the legends beside them (the one it colours
-    // with), however they are named.
+    // Never over the files this window shows, or the legends beside them (the one it colours
+    // with), however they are named; nor over what the run it was opened from reads.
     const std::vector<std::string> inputs =
         FilesRead({run_ ? run_->path : std::string(), other_ ? other_->path : std::string()}, true);
-    return WhyNotWriteOverInput(path, inputs, "this window", "the " + what);
+    if (std::string why = WhyNotWriteOverInput(path, inputs, "this window", "the " + what);
+        !why.empty())
+        return why;
+    return refusal_ ? refusal_(path) : std::string();
 }
 
 QString ExploreWindow::summary() const
@@ -905,10 +918,15 @@ ExploreWindow* OpenExploreWindow(Dialogs& dialogs, const Session& session, const
 
 ExploreWindow* OpenExploreAlone(Dialogs& dialogs, const std::vector<std::string>& files)
 {
+    // What it reads: the files it shows, the legends beside them, and the batch file of the
+    // working folder; its history window refuses to write over them too.
     Session session;
     session.batchFile = BatchPath(kBatchFileName, WorkingFolder());
-    const auto refusal = [files = session.filesRead(true)](const std::string& target) {
-        return WhyNotWriteOverInput(target, files, "this run", "the file is");
+    std::vector<std::string> read = FilesRead(files, true);
+    for (const std::string& file : session.filesRead(true))
+        read.push_back(file);
+    const auto refusal = [read](const std::string& target) {
+        return WhyNotWriteOverInput(target, read, "this run", "the file is");
     };
     auto history = std::make_shared<QPointer<CellPlotWindow>>();
     auto shown = std::make_shared<QPointer<ExploreWindow>>();

@@ -60,6 +60,8 @@ public:
     bool reading() const { return reading_ || readPending_; }
     const ExploreFigure& figure() const { return *figure_; }
     const ScannedRun* run() const { return run_.get(); }
+    /// The file compared with, if one is.
+    const ScannedRun* other() const { return other_.get(); }
 
     QComboBox* cmbMap;
     QCheckBox* chkReversed;

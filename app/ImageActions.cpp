@@ -92,7 +92,15 @@ void MainWindow::saveImage(ImageControl* image)
 std::string MainWindow::whyNotWrite(const std::string& path) const
 {
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
-    return WhyNotWriteOverInput(path, state_.filesRead(true), "this run", "the image is");
+    // Nor over a file an explore window of this one shows, or the legend beside it: the history
+    // window of a cell clicked there saves through this guard.
+    std::vector<std::string> read = state_.filesRead(true);
+    for (const ExploreWindow* explore : findChildren<ExploreWindow*>())
+        for (const ScannedRun* shown : {explore->run(), explore->other()})
+            if (shown)
+                for (const std::string& file : FilesRead({shown->path}, true))
+                    read.push_back(file);
+    return WhyNotWriteOverInput(path, read, "this run", "the image is");
 }
 
 std::string MainWindow::fileOfImage(ImageControl* image) const

@@ -96,7 +96,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
                                    {"1", "2", "3", "4", "5"});
     rdgrpNoGraphs->setItemIndex(0);
     bttnSelectFiles = makeButton(this, 7, 128, 137, 25, QStringLiteral("Select T/D file(s)"), true);
-    bttnContLeg =
+    bttnGrayscale =
         makeButton(this, 152, 128, 137, 25, QStringLiteral("Continuous grayscale"), false);
     bttnSpecialEffects =
         makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
@@ -154,7 +154,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     // "Show graphs" is usable exactly when "Show animation" is.
     bttnShowAnim->installEventFilter(this);
     // "Class legend..." is usable exactly when "Continuous grayscale" is.
-    bttnContLeg->installEventFilter(this);
+    bttnGrayscale->installEventFilter(this);
     for (ImageControl* image : allImages()) {
         image->onLeave = [this] {
             pointerImage_ = nullptr;
@@ -174,7 +174,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
 
     connect(rdgrpNoGraphs, &RadioGroup::clicked, this, &MainWindow::graphCountClicked);
     connect(bttnSelectFiles, &QPushButton::clicked, this, &MainWindow::selectFilesClicked);
-    connect(bttnContLeg, &QPushButton::clicked, this, &MainWindow::grayscaleClicked);
+    connect(bttnGrayscale, &QPushButton::clicked, this, &MainWindow::grayscaleClicked);
     connect(bttnSpecialEffects, &QPushButton::clicked, this, &MainWindow::specialEffectsClicked);
     connect(bttnShowAnim, &QPushButton::clicked, this, &MainWindow::showAnimationClicked);
     connect(bttnShowGraphs, &QPushButton::clicked, this, &MainWindow::showGraphsClicked);
@@ -323,7 +323,7 @@ void MainWindow::bigImageMouseMoved()
 void MainWindow::applyGraphCount()
 {
     bttnSelectFiles->setEnabled(rdgrpNoGraphs->itemIndex() >= 0);
-    bttnContLeg->setEnabled(false);
+    bttnGrayscale->setEnabled(false);
 }
 
 void MainWindow::selectFiles()
@@ -366,7 +366,7 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
     std::error_code ec;
     if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName,
                                          ec) ||
-        !bttnContLeg->isEnabled())
+        !bttnGrayscale->isEnabled())
         return;
     const QString notices = lblReadout->text();
     chooseGrayscale();
@@ -461,7 +461,7 @@ void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int 
     for (int k = 1; k <= n; ++k)
         fileLabel(k)->setCaption(VisibleText(BareFileName(state_.run(k).path)));
 
-    bttnContLeg->setEnabled(Success);
+    bttnGrayscale->setEnabled(Success);
     bttnSpecialEffects->setEnabled(Success);
     // After a selection with a cancelled dialog the graphs would draw the new files on the
     // scan of the old ones: nothing draws until a complete selection (or a batch run) has
@@ -540,8 +540,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == bttnShowAnim && e->type() == QEvent::EnabledChange)
         bttnShowGraphs->setEnabled(bttnShowAnim->isEnabled());
-    if (watched == bttnContLeg && e->type() == QEvent::EnabledChange)
-        bttnClassLeg->setEnabled(bttnContLeg->isEnabled());
+    if (watched == bttnGrayscale && e->type() == QEvent::EnabledChange)
+        bttnClassLeg->setEnabled(bttnGrayscale->isEnabled());
     return playerKey(watched, e) || QWidget::eventFilter(watched, e);
 }
 
@@ -557,7 +557,7 @@ void MainWindow::chooseClassLegend()
     dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
     // Installed as a batch run installs it: read first (an error names the chosen file), then
     // copied safely beside data file 1, never over a data file of the run.
-    const std::string TmpLeg = LegendFileName(state_.run(1).path);
+    const std::string legendBeside = LegendFileName(state_.run(1).path);
     {
         ClassLegend check;
         ReadLegendFileAt(check, *chosen);
@@ -565,17 +565,18 @@ void MainWindow::chooseClassLegend()
     // Another legend beside data file 1 is not replaced unasked (a batch run, which the user
     // wrote, replaces it silently).
     std::error_code ec;
-    if (TmpLeg != *chosen && std::filesystem::is_regular_file(TmpLeg, ec) &&
-        !std::filesystem::equivalent(TmpLeg, *chosen, ec) && !SameContent(TmpLeg, *chosen) &&
+    if (legendBeside != *chosen && std::filesystem::is_regular_file(legendBeside, ec) &&
+        !std::filesystem::equivalent(legendBeside, *chosen, ec) &&
+        !SameContent(legendBeside, *chosen) &&
         !dialogs_->ask(this, QString::fromStdString("Replace the legend " +
-                                                    fileMessage("", TmpLeg).substr(1) +
+                                                    fileMessage("", legendBeside).substr(1) +
                                                     " beside the first data file with a copy of " +
                                                     fileMessage("", *chosen).substr(1) +
                                                     "?\n\nThe legend there now "
                                                     "is lost; No leaves it and changes nothing.")))
         return;
-    if (TmpLeg != *chosen)
-        InstallLegendFile(*chosen, TmpLeg, state_.filesRead(false));
+    if (legendBeside != *chosen)
+        InstallLegendFile(*chosen, legendBeside, state_.filesRead(false));
     state_.legendFile = *chosen;
     state_.grayscale = false;
     colourChosen_ = true;

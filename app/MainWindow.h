@@ -110,7 +110,7 @@ public:
     AutoLabel* fileLabel2;
     RadioGroup* rdgrpNoGraphs;
     QPushButton* bttnSelectFiles;
-    QPushButton* bttnContLeg;
+    QPushButton* bttnGrayscale;
     QPushButton* bttnSpecialEffects;
     QPushButton* bttnShowAnim;
     ImageControl* imgANIM;

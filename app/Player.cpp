@@ -360,7 +360,7 @@ void MainWindow::showAnimation()
         bttnSelectFiles->setEnabled(selectEnabled);
         bttnShowAnim->setEnabled(animEnabled || enableShowAnimAfterPlayback_);
         rdgrpNoGraphs->setEnabled(groupEnabled);
-        bttnClassLeg->setEnabled(legendEnabled && bttnContLeg->isEnabled());
+        bttnClassLeg->setEnabled(legendEnabled && bttnGrayscale->isEnabled());
         // Rows drawn after the last shown frame reach the screen, so that it shows the
         // profile the readout describes.
         for (ImageControl* panel : panels)

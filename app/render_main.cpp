@@ -197,9 +197,12 @@ void writeFigure(const std::string& out, const std::vector<std::string>& files,
     for (const ScannedRun* r : {&run, other ? &*other : static_cast<const ScannedRun*>(nullptr)}) {
         if (!r)
             continue;
+        // Where its rows end early is said first: it may be why nothing is left to draw (a
+        // decimal comma in the first row).
+        const std::string notice = RowsEndedNotice(r->path, r->scanned);
         if (const std::string why = WhyNoFigure(*r); !why.empty())
-            throw AppError(why);
-        if (const std::string notice = RowsEndedNotice(r->path, r->scanned); !notice.empty())
+            throw AppError(notice.empty() ? why : why + " (" + notice + ")");
+        if (!notice.empty())
             std::fprintf(stderr, "vosterim-render: %s; later years are missing\n", notice.c_str());
     }
     if (other)

@@ -5,6 +5,7 @@
 #include "core/RowIndex.h"
 
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct RunSettings {
 /// present; layers count from the top of the profile.
 struct Session {
     /// The runs, numbered from 1 as the windows number them (run(1) is runs[0]).
-    std::vector<RunSettings> runs;
+    std::deque<RunSettings> runs; ///< a run stays where it is when more are added
     /// Run `number` (from 1); asking for a run past the last adds empty runs up to it.
     RunSettings& run(int number);
     /// Run `number` (from 1); an empty run past the last.

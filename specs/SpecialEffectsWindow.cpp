@@ -99,9 +99,9 @@ SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs,
     setFixedSize(696, 539);
 
     rangeGroup1 = group(this, 16, 12, 281, 96, " Other min-max data values (tdd1)  ");
-    edtMin = edit(rangeGroup1, 24, 6, "edtMin");
-    edtMax = edit(rangeGroup1, 24, 42, "edtMax");
-    bttnApply = button(rangeGroup1, 152, 22, "Apply");
+    edtLow1 = edit(rangeGroup1, 24, 6, "edtMin");
+    edtHigh1 = edit(rangeGroup1, 24, 42, "edtMax");
+    bttnApplyRange1 = button(rangeGroup1, 152, 22, "Apply");
     // Groups 2 to 5 share one placement of their controls.
     struct Range {
         QGroupBox*& box;
@@ -112,10 +112,14 @@ SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs,
         const char* caption;
     };
     const Range ranges[] = {
-        {rangeGroup2, edtMin1, edtMax1, bttnApply1, 113, " Other min-max data values (tdd2) "},
-        {rangeGroup3, edtMin2, edtMax2, bttnApply2, 215, " Other min-max data values (tdd3) "},
-        {rangeGroup4, edtMin3, edtMax3, bttnApply3, 315, " Other min-max data values (tdd4) "},
-        {rangeGroup5, edtMin4, edtMax4, bttnApply4, 417, " Other min-max data values (tdd5) "},
+        {rangeGroup2, edtLow2, edtHigh2, bttnApplyRange2, 113,
+         " Other min-max data values (tdd2) "},
+        {rangeGroup3, edtLow3, edtHigh3, bttnApplyRange3, 215,
+         " Other min-max data values (tdd3) "},
+        {rangeGroup4, edtLow4, edtHigh4, bttnApplyRange4, 315,
+         " Other min-max data values (tdd4) "},
+        {rangeGroup5, edtLow5, edtHigh5, bttnApplyRange5, 417,
+         " Other min-max data values (tdd5) "},
     };
     for (const Range& r : ranges) {
         r.box = group(this, 16, r.top, 281, 96, r.caption);
@@ -141,9 +145,9 @@ SpecialEffectsWindow::SpecialEffectsWindow(Session& state, Dialogs& dialogs,
     bttnApplyYears = button(yearsGroup, 152, 40, "Apply");
 
     paceGroup = group(this, 292, 280, 393, 105, " Animation properties ");
-    spndtYearstep = spin(paceGroup, 23, 10, 1, 200, 10);
+    spnYearStep = spin(paceGroup, 23, 10, 1, 200, 10);
     label(paceGroup, 86, 13, "years between 2 animation frames");
-    spndtDelay = spin(paceGroup, 23, 48, 1, 50, 5);
+    spnFrameDelay = spin(paceGroup, 23, 48, 1, 50, 5);
     label(paceGroup, 86, 51, "delay (msec) between 2 animation frames");
     bttnApplyAnim = button(paceGroup, 270, 24, "Apply");
 
@@ -177,17 +181,18 @@ QGroupBox* SpecialEffectsWindow::rangeGroup(int graph) const
 }
 QLineEdit* SpecialEffectsWindow::lowerEdit(int graph) const
 {
-    QLineEdit* const edits[] = {edtMin, edtMin1, edtMin2, edtMin3, edtMin4};
+    QLineEdit* const edits[] = {edtLow1, edtLow2, edtLow3, edtLow4, edtLow5};
     return edits[graph - 1];
 }
 QLineEdit* SpecialEffectsWindow::upperEdit(int graph) const
 {
-    QLineEdit* const edits[] = {edtMax, edtMax1, edtMax2, edtMax3, edtMax4};
+    QLineEdit* const edits[] = {edtHigh1, edtHigh2, edtHigh3, edtHigh4, edtHigh5};
     return edits[graph - 1];
 }
 QPushButton* SpecialEffectsWindow::rangeApply(int graph) const
 {
-    QPushButton* const buttons[] = {bttnApply, bttnApply1, bttnApply2, bttnApply3, bttnApply4};
+    QPushButton* const buttons[] = {bttnApplyRange1, bttnApplyRange2, bttnApplyRange3,
+                                    bttnApplyRange4, bttnApplyRange5};
     return buttons[graph - 1];
 }
 
@@ -273,8 +278,8 @@ void SpecialEffectsWindow::applyYearsClicked()
 
 void SpecialEffectsWindow::applyPaceClicked()
 {
-    state_.yearStep = spndtYearstep->value();
-    state_.frameDelay = spndtDelay->value();
+    state_.yearStep = spnYearStep->value();
+    state_.frameDelay = spnFrameDelay->value();
 }
 
 void SpecialEffectsWindow::returnClicked()

@@ -45,9 +45,10 @@ public:
     QGroupBox* rangeGroup3;
     QGroupBox* rangeGroup4;
     QGroupBox* rangeGroup5;
-    QLineEdit *edtMin, *edtMax, *edtMin1, *edtMax1, *edtMin2, *edtMax2, *edtMin3, *edtMax3,
-        *edtMin4, *edtMax4;
-    QPushButton *bttnApply, *bttnApply1, *bttnApply2, *bttnApply3, *bttnApply4;
+    QLineEdit *edtLow1, *edtHigh1, *edtLow2, *edtHigh2, *edtLow3, *edtHigh3, *edtLow4, *edtHigh4,
+        *edtLow5, *edtHigh5;
+    QPushButton *bttnApplyRange1, *bttnApplyRange2, *bttnApplyRange3, *bttnApplyRange4,
+        *bttnApplyRange5;
     QGroupBox* depthGroup;
     QLineEdit* edtTopDepth;
     QLineEdit* edtMaxDepth;
@@ -58,8 +59,8 @@ public:
     QLineEdit* edtEndYearBP;
     QPushButton* bttnApplyYears;
     QGroupBox* paceGroup;
-    QSpinBox* spndtYearstep;
-    QSpinBox* spndtDelay;
+    QSpinBox* spnYearStep;
+    QSpinBox* spnFrameDelay;
     QPushButton* bttnApplyAnim;
     QPushButton* bttnReturn;
 

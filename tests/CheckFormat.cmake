@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks that the C++ sources follow the tree's .clang-format. ROOT: the source tree; FILES
-# (optional): the files to check instead of every .h, .cpp and .cpp.in under ROOT's source
-# folders. Fails naming each file that clang-format would change.
+# (optional): the files to check instead of every .h and .cpp under ROOT's source folders.
+# Fails naming each file that clang-format would change.
 find_program(CLANG_FORMAT clang-format REQUIRED)
 if(NOT FILES)
   file(GLOB_RECURSE FILES LIST_DIRECTORIES false

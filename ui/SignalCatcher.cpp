@@ -66,6 +66,7 @@ SignalCatcher::~SignalCatcher()
         if (installed[i])
             sigaction(kSignals[i], &before[i], nullptr);
     installed = {};
+    first = 0; // a signal caught is of this catcher's life: work after it may run again
     delete notifier_;
     for (int& fd : pipeFds) {
         if (fd >= 0)

@@ -36,7 +36,7 @@ protected:
                 "g" + std::to_string(k) + ".asg",
                 dataFileText(4, rows, 50, [](int r, int c) { return std::to_string(r + c); })));
         window->bttnSelectFiles->click();
-        window->bttnContLeg->click();
+        window->bttnGrayscale->click();
         window->state().yearStep = 1;
     }
 
@@ -75,7 +75,7 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
         EXPECT_FALSE(window->bttnShowAnim->isEnabled());
         EXPECT_FALSE(window->rdgrpNoGraphs->isEnabled());
         EXPECT_TRUE(window->bttnSpecialEffects->isEnabled());
-        EXPECT_TRUE(window->bttnContLeg->isEnabled());
+        EXPECT_TRUE(window->bttnGrayscale->isEnabled());
         // A legend chosen now would colour the rows still to come with a legend the playback
         // never read (every band black): held as the file selection is.
         EXPECT_FALSE(window->bttnClassLeg->isEnabled());
@@ -88,7 +88,7 @@ TEST_F(AnimationWindow, CommandsHeldDuringThePlayback)
         }
         if (frame == 3) {
             // "Continuous grayscale" acts from the next row but leaves "Show animation" off.
-            window->bttnContLeg->click();
+            window->bttnGrayscale->click();
             EXPECT_FALSE(window->bttnShowAnim->isEnabled());
         }
         if (frame == 5) {

@@ -105,9 +105,9 @@ TEST_P(BadInputs, ShowWhatWentWrongAndGoOn)
             EXPECT_EQ(notice, "") << c.name;
         }
     }
-    window.bttnContLeg->setEnabled(true);
+    window.bttnGrayscale->setEnabled(true);
     const std::string anim = errorOf([&] {
-        window.bttnContLeg->click();
+        window.bttnGrayscale->click();
         window.bttnShowAnim->click();
     });
     EXPECT_TRUE(startsWith(anim, c.animationError)) << c.name << ": " << anim;

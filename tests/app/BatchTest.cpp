@@ -244,7 +244,7 @@ TEST_F(Batch, NoBatchRunDuringAnInteractivePlayback)
     window->applyGraphCount();
     dialogs->files = {(folder.path() / "site1.asg").string()};
     window->bttnSelectFiles->click();
-    window->bttnContLeg->click();
+    window->bttnGrayscale->click();
     pump->atFrame = [&](int frame) {
         if (frame == 1) {
             folder.write("TDGraphBatch.txt", "one\n");
@@ -272,7 +272,7 @@ TEST_F(Batch, OneGraphAfterStartUpShowsTheLargeImage)
     EXPECT_NE(window->Image4->image().pixel(100, 0), qRgb(255, 255, 255));
     EXPECT_TRUE(window->bttnShowAnim->isEnabled());
     EXPECT_TRUE(window->bttnSpecialEffects->isEnabled());
-    EXPECT_TRUE(window->bttnContLeg->isEnabled());
+    EXPECT_TRUE(window->bttnGrayscale->isEnabled());
 }
 
 // The labels show the file lines as the batch file writes them, not the working folder joined
@@ -421,7 +421,7 @@ TEST_F(Batch, ClassLegendWithoutABatchFile)
     EXPECT_EQ(window->imgBIG->image().pixel(150, 220), qRgb(0, 0, 255)); // 2.5: class 2
     // Chosen while grayscale graphs are on screen: they are drawn again in its colours, so
     // that the picture, the key and the readout agree.
-    window->bttnContLeg->click();
+    window->bttnGrayscale->click();
     window->bttnShowGraphs->click();
     EXPECT_NE(window->imgBIG->image().pixel(150, 220), qRgb(0, 0, 255));
     dialogs->files = {(folder.path() / "texture.leg").string()};

@@ -31,7 +31,7 @@ protected:
                                                   return std::to_string(base + 100 * r + c);
                                               })));
         window->bttnSelectFiles->click();
-        window->bttnContLeg->click();
+        window->bttnGrayscale->click();
         window->state().yearStep = 1;
     }
     void press(Qt::Key key)

@@ -73,7 +73,7 @@ protected:
             EXPECT_EQ(s.run(k).path, expected) << k;
         }
         EXPECT_EQ(s.totalRows, 10 * int(paths.size())); // scanned: the longest file's rows
-        EXPECT_TRUE(window->bttnContLeg->isEnabled());
+        EXPECT_TRUE(window->bttnGrayscale->isEnabled());
         EXPECT_EQ(window->fileLabel(1)->caption(), "f1.asg");
     }
 

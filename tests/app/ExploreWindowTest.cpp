@@ -3,6 +3,7 @@
 #include "app/WindowFixture.h"
 #include "core/NumberText.h"
 #include "data/DataFiles.h"
+#include "data/Paths.h"
 #include "DataFileText.h"
 #include "TempFolder.h"
 #include "ui/ImageControl.h"
@@ -182,6 +183,7 @@ TEST_F(Explore, AloneWithoutAMainWindow)
     EXPECT_EQ(histories[0]->cell().request.path, path);
 
     EXPECT_FALSE(w->saveFigure(path, 640, 480, 100).empty()); // never over the file it shows
+    EXPECT_FALSE(histories[0]->saveTo(path).empty());         // nor from its history window
     delete w;
 }
 
@@ -249,6 +251,9 @@ TEST_F(Explore, TheDifferenceOfTwoRuns)
 {
     ExploreWindow* w = open(path, other);
     EXPECT_EQ(w->figure().title()->text().toStdString(), "soil(a).asg - other.asg (mg)");
+    // The file compared with is read too: the main window's guard, through which the history
+    // window of a cell clicked here saves, refuses it.
+    EXPECT_FALSE(window->whyNotWrite(other).empty());
     const ColourScale& s = w->figure().content().scale;
     EXPECT_EQ(s.map, ColourMap::BlueWhiteRed);
     EXPECT_DOUBLE_EQ(s.low, -s.high);
@@ -397,6 +402,10 @@ TEST_F(Explore, WhatTheWindowSaysIsWhole)
               "not a comma");
     EXPECT_EQ(w->edtLow->text().toStdString(),
               GeneralText(w->figure().content().scale.low, 10)); // the low end in use
+    w->edtOld->setText(QStringLiteral("2000,5"));
+    emit w->edtOld->returnPressed();
+    EXPECT_EQ(w->lblStatus->text().toStdString(),
+              "The oldest year: \"2000,5\" is not a number: write a decimal point, not a comma");
 
     // Save dialogs offer the data file's name with the new suffix, in its folder.
     const std::string stem = (folder.path() / "soil(a)").string();
@@ -639,6 +648,9 @@ TEST_F(Explore, FiguresWithoutAScreen)
         {"only missing values",
          dataFileText(2, 3, 10, [](int, int) { return std::string("-999"); }), 1, "holds no value"},
         {"no rows", "2 (UNITS: mg)\n0\n10\n", 1, "no rows or no layers"},
+        // Nothing left to draw because the first row has a decimal comma: the comma is told.
+        {"a decimal comma in the first row", "2 (UNITS: mg)\n3\n10\n1,5 2\n3 4\n5 6\n", 1,
+         "numbers need a decimal point, not a comma"},
         {"no thickness", dataFileText(2, 3, 0, [](int r, int) { return std::to_string(r); }), 1,
          "thickness is not above 0"},
         {"layers deeper than an axis",

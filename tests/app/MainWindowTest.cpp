@@ -39,7 +39,7 @@ protected:
     };
     Buttons buttons() const
     {
-        return {window->bttnSelectFiles->isEnabled(), window->bttnContLeg->isEnabled(),
+        return {window->bttnSelectFiles->isEnabled(), window->bttnGrayscale->isEnabled(),
                 window->bttnSpecialEffects->isEnabled(), window->bttnShowAnim->isEnabled()};
     }
 
@@ -63,7 +63,7 @@ TEST_F(MainWindowLayout, ControlsSitWhereTheLayoutPutsThem)
         {"Image1", window->Image1, {32, 181, 1000, 200}, false},
         {"imgBIG", window->imgBIG, {32, 181, 1000, 450}, true},
         {"bttnSelectFiles", window->bttnSelectFiles, {7, 128, 137, 25}, false},
-        {"bttnContLeg", window->bttnContLeg, {152, 128, 137, 25}, false},
+        {"bttnGrayscale", window->bttnGrayscale, {152, 128, 137, 25}, false},
         {"bttnSpecialEffects", window->bttnSpecialEffects, {6, 155, 138, 25}, false},
         {"bttnShowAnim", window->bttnShowAnim, {152, 155, 137, 25}, false},
         {"imgANIM", window->imgANIM, {15, 212, 200, 400}, false},
@@ -122,7 +122,7 @@ TEST_F(MainWindowLayout, ControlsSitWhereTheLayoutPutsThem)
         EXPECT_EQ(window->rdgrpNoGraphs->item(i)->text(), QString::number(i + 1));
     EXPECT_EQ(window->rdgrpNoGraphs->itemIndex(), 0);
     EXPECT_EQ(window->bttnSelectFiles->text(), "Select T/D file(s)");
-    EXPECT_EQ(window->bttnContLeg->text(), "Continuous grayscale");
+    EXPECT_EQ(window->bttnGrayscale->text(), "Continuous grayscale");
     EXPECT_EQ(window->bttnSpecialEffects->text(), "Special Effects");
     EXPECT_EQ(window->bttnShowAnim->text(), "Show animation");
     EXPECT_EQ(window->font().pixelSize(), 11);
@@ -151,7 +151,7 @@ TEST_F(MainWindowLayout, EnabledStatesFollowTheCommands)
     EXPECT_EQ(buttons(), (Buttons{true, true, true, false}));
     EXPECT_EQ(window->state().totalRows, 4); // the scan ran
 
-    window->bttnContLeg->click();
+    window->bttnGrayscale->click();
     EXPECT_EQ(buttons(), (Buttons{true, true, true, true}));
     EXPECT_TRUE(window->state().grayscale);
 
@@ -221,7 +221,7 @@ TEST_F(MainWindowLayout, ScanErrorsShowTheErrorBoxAndKeepTheLabels)
     ASSERT_EQ(dialogs->errors.size(), 1u);
     EXPECT_EQ(dialogs->errors[0], QString::fromStdString("File not found \"" + missing + "\""));
     EXPECT_EQ(window->fileLabel1->caption(), "nothere.asg");
-    EXPECT_TRUE(window->bttnContLeg->isEnabled()); // enabled before the scan ran
+    EXPECT_TRUE(window->bttnGrayscale->isEnabled()); // enabled before the scan ran
 
     // Cancel in the error box ends the program: the main window closes.
     window->show();
@@ -239,7 +239,7 @@ TEST_F(MainWindowLayout, ContinuousGrayscaleClearsTheImages)
     chooseGraphs(1);
     chooseFiles({fixture("worked_example.asg")});
     window->Image1->canvas().rectangle(0, 0, 50, 50);
-    window->bttnContLeg->click();
+    window->bttnGrayscale->click();
     for (ImageControl* image : window->allImages()) {
         const QImage& img = image->image();
         EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
@@ -334,7 +334,7 @@ TEST_F(MainWindowLayout, AClassLegendAsksBeforeReplacingAnother)
     const std::string chosen = folder.write("other.leg", "1\n1 0 10 65280 chosen\n");
     chooseGraphs(1);
     chooseFiles({data});
-    window->bttnContLeg->click();
+    window->bttnGrayscale->click();
     const struct {
         bool yes;
         const char* legendAfter;

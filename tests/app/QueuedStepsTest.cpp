@@ -34,7 +34,7 @@ TEST(QueuedSteps, TakenBeforePlayingOnAndNeverLeftForALaterPause)
     dialogs->files.push_back(folder.write(
         "g1.asg", dataFileText(4, 60, 50, [](int r, int c) { return std::to_string(r + c); })));
     window.bttnSelectFiles->click();
-    window.bttnContLeg->click();
+    window.bttnGrayscale->click();
     window.state().yearStep = 5;
     window.show();
     window.activateWindow();

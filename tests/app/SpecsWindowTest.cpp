@@ -50,16 +50,22 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem)
         QRect geometry;
     } controls[] = {
         {"rangeGroup1", effectsWindow.rangeGroup1, &effectsWindow, {16, 12, 281, 96}},
-        {"edtMin", effectsWindow.edtMin, effectsWindow.rangeGroup1, {24, 6, 121, 21}},
-        {"edtMax", effectsWindow.edtMax, effectsWindow.rangeGroup1, {24, 42, 121, 21}},
-        {"bttnApply", effectsWindow.bttnApply, effectsWindow.rangeGroup1, {152, 22, 105, 25}},
+        {"edtLow1", effectsWindow.edtLow1, effectsWindow.rangeGroup1, {24, 6, 121, 21}},
+        {"edtHigh1", effectsWindow.edtHigh1, effectsWindow.rangeGroup1, {24, 42, 121, 21}},
+        {"bttnApplyRange1",
+         effectsWindow.bttnApplyRange1,
+         effectsWindow.rangeGroup1,
+         {152, 22, 105, 25}},
         {"rangeGroup2", effectsWindow.rangeGroup2, &effectsWindow, {16, 113, 281, 96}},
         {"rangeGroup3", effectsWindow.rangeGroup3, &effectsWindow, {16, 215, 281, 96}},
         {"rangeGroup4", effectsWindow.rangeGroup4, &effectsWindow, {16, 315, 281, 96}},
         {"rangeGroup5", effectsWindow.rangeGroup5, &effectsWindow, {16, 417, 281, 96}},
-        {"edtMin3", effectsWindow.edtMin3, effectsWindow.rangeGroup4, {24, 7, 121, 21}},
-        {"edtMax3", effectsWindow.edtMax3, effectsWindow.rangeGroup4, {24, 43, 121, 21}},
-        {"bttnApply4", effectsWindow.bttnApply4, effectsWindow.rangeGroup5, {152, 23, 105, 25}},
+        {"edtLow4", effectsWindow.edtLow4, effectsWindow.rangeGroup4, {24, 7, 121, 21}},
+        {"edtHigh4", effectsWindow.edtHigh4, effectsWindow.rangeGroup4, {24, 43, 121, 21}},
+        {"bttnApplyRange5",
+         effectsWindow.bttnApplyRange5,
+         effectsWindow.rangeGroup5,
+         {152, 23, 105, 25}},
         {"depthGroup", effectsWindow.depthGroup, &effectsWindow, {412, 24, 273, 105}},
         {"edtTopDepth", effectsWindow.edtTopDepth, effectsWindow.depthGroup, {24, 24, 121, 21}},
         {"edtMaxDepth", effectsWindow.edtMaxDepth, effectsWindow.depthGroup, {24, 60, 121, 21}},
@@ -79,8 +85,8 @@ TEST_F(SpecsWindow, ControlsSitWhereTheLayoutPutsThem)
          effectsWindow.yearsGroup,
          {152, 40, 105, 25}},
         {"paceGroup", effectsWindow.paceGroup, &effectsWindow, {292, 280, 393, 105}},
-        {"spndtYearstep", effectsWindow.spndtYearstep, effectsWindow.paceGroup, {23, 10, 50, 21}},
-        {"spndtDelay", effectsWindow.spndtDelay, effectsWindow.paceGroup, {23, 48, 50, 21}},
+        {"spnYearStep", effectsWindow.spnYearStep, effectsWindow.paceGroup, {23, 10, 50, 21}},
+        {"spnFrameDelay", effectsWindow.spnFrameDelay, effectsWindow.paceGroup, {23, 48, 50, 21}},
         {"bttnApplyAnim", effectsWindow.bttnApplyAnim, effectsWindow.paceGroup, {270, 24, 105, 25}},
         {"bttnReturn", effectsWindow.bttnReturn, &effectsWindow, {592, 488, 75, 25}},
     };
@@ -126,11 +132,11 @@ TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph)
     effectsWindow.show();
     effectsWindow.activateWindow();
     QApplication::processEvents();
-    EXPECT_EQ(effectsWindow.edtMin->text(), "     0.50000");
-    EXPECT_EQ(effectsWindow.edtMax->text(), "     2.00000");
+    EXPECT_EQ(effectsWindow.edtLow1->text(), "     0.50000");
+    EXPECT_EQ(effectsWindow.edtHigh1->text(), "     2.00000");
     EXPECT_EQ(effectsWindow.rangeGroup1->title(), " Other min-max data values (site1.asg) ");
-    EXPECT_EQ(effectsWindow.edtMin1->text(), "-");
-    EXPECT_EQ(effectsWindow.edtMax4->text(), "-");
+    EXPECT_EQ(effectsWindow.edtLow2->text(), "-");
+    EXPECT_EQ(effectsWindow.edtHigh5->text(), "-");
     EXPECT_EQ(effectsWindow.rangeGroup2->title(), " No second TDD ");
     EXPECT_EQ(effectsWindow.rangeGroup5->title(), " No fifth TDD ");
     EXPECT_EQ(effectsWindow.edtMaxDepth->text(), " 2000");
@@ -138,11 +144,11 @@ TEST_F(SpecsWindow, ActivationRefillsTheEditsForOneGraph)
     EXPECT_EQ(effectsWindow.edtEndYearBP->text(), "    0");
 
     // "Apply" of a graph not chosen, as refilled: refused through the message box.
-    effectsWindow.bttnApply2->click();
+    effectsWindow.bttnApplyRange3->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "Modifications unacceptable");
     // The refilled range is accepted as it stands.
-    effectsWindow.bttnApply->click();
+    effectsWindow.bttnApplyRange1->click();
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(state.run(1).high, 2.0);
     effectsWindow.close();
@@ -156,8 +162,8 @@ TEST_F(SpecsWindow, RejectedEntriesChangeNothing)
     effectsWindow.edtStartYearBP->setText("500");
     effectsWindow.edtEndYearBP->setText("500");
     effectsWindow.bttnApplyYears->click();
-    effectsWindow.edtMin->setText("0,5");
-    effectsWindow.bttnApply->click();
+    effectsWindow.edtLow1->setText("0,5");
+    effectsWindow.bttnApplyRange1->click();
     EXPECT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(state.depthWindowEnd, 40);
     EXPECT_EQ(state.oldestYear, 2500);
@@ -177,13 +183,13 @@ TEST_F(SpecsWindow, ARefusalSaysWhichFieldAndWhy)
         QPushButton* apply;
         const char* details;
     } cases[] = {
-        {[&] { effectsWindow.edtMin->setText("0,5"); }, effectsWindow.bttnApply,
+        {[&] { effectsWindow.edtLow1->setText("0,5"); }, effectsWindow.bttnApplyRange1,
          "Minimum (data set 1): \"0,5\" is not a number: write a decimal point, not a comma"},
         {[&] {
-             effectsWindow.edtMin->setText("5");
-             effectsWindow.edtMax->setText("2");
+             effectsWindow.edtLow1->setText("5");
+             effectsWindow.edtHigh1->setText("2");
          },
-         effectsWindow.bttnApply,
+         effectsWindow.bttnApplyRange1,
          "Minimum and maximum (data set 1): the minimum 5 is above the maximum 2; the minimum "
          "must be below it"},
         {[&] { effectsWindow.edtMaxDepth->setText("-3"); }, effectsWindow.bttnApplyDepth,
@@ -213,9 +219,9 @@ TEST_F(SpecsWindow, ARefusalSaysWhichFieldAndWhy)
         EXPECT_EQ(dialogs.details[0].toStdString(), c.details);
     }
     EXPECT_EQ(applied, 0);
-    effectsWindow.edtMin->setText("1");
-    effectsWindow.edtMax->setText("2");
-    effectsWindow.bttnApply->click();
+    effectsWindow.edtLow1->setText("1");
+    effectsWindow.edtHigh1->setText("2");
+    effectsWindow.bttnApplyRange1->click();
     EXPECT_EQ(applied, 1);
 }
 
@@ -226,21 +232,21 @@ TEST_F(SpecsWindow, CheckBoxActsAtOnceSpinEditsOnlyOnApply)
     effectsWindow.alignTopBox->setChecked(false);
     EXPECT_FALSE(state.alignTop);
 
-    EXPECT_EQ(effectsWindow.spndtYearstep->minimum(), 1);
-    EXPECT_EQ(effectsWindow.spndtYearstep->maximum(), 200);
-    EXPECT_EQ(effectsWindow.spndtYearstep->value(), 10);
-    EXPECT_EQ(effectsWindow.spndtDelay->minimum(), 1);
-    EXPECT_EQ(effectsWindow.spndtDelay->maximum(), 50);
-    EXPECT_EQ(effectsWindow.spndtDelay->value(), 5);
-    effectsWindow.spndtYearstep->setValue(500); // held within its range
-    EXPECT_EQ(effectsWindow.spndtYearstep->value(), 200);
-    effectsWindow.spndtDelay->setValue(20);
+    EXPECT_EQ(effectsWindow.spnYearStep->minimum(), 1);
+    EXPECT_EQ(effectsWindow.spnYearStep->maximum(), 200);
+    EXPECT_EQ(effectsWindow.spnYearStep->value(), 10);
+    EXPECT_EQ(effectsWindow.spnFrameDelay->minimum(), 1);
+    EXPECT_EQ(effectsWindow.spnFrameDelay->maximum(), 50);
+    EXPECT_EQ(effectsWindow.spnFrameDelay->value(), 5);
+    effectsWindow.spnYearStep->setValue(500); // held within its range
+    EXPECT_EQ(effectsWindow.spnYearStep->value(), 200);
+    effectsWindow.spnFrameDelay->setValue(20);
     effectsWindow.show();
     effectsWindow.close();
     effectsWindow.show();
     QApplication::processEvents();
-    EXPECT_EQ(state.yearStep, 10);                    // not applied
-    EXPECT_EQ(effectsWindow.spndtDelay->value(), 20); // kept between openings
+    EXPECT_EQ(state.yearStep, 10);                       // not applied
+    EXPECT_EQ(effectsWindow.spnFrameDelay->value(), 20); // kept between openings
     effectsWindow.bttnApplyAnim->click();
     EXPECT_EQ(state.yearStep, 200);
     EXPECT_EQ(state.frameDelay, 20);
@@ -266,14 +272,14 @@ TEST(SpecsWindowLocale, DecimalPointUnderACommaLocale)
         effectsWindow.show();
         effectsWindow.activateWindow();
         QApplication::processEvents();
-        EXPECT_EQ(effectsWindow.edtMin->text(), "     0.50000");
-        EXPECT_EQ(effectsWindow.edtMax->text(), "     2.00000");
-        effectsWindow.spndtYearstep->setValue(12);
-        EXPECT_EQ(effectsWindow.spndtYearstep->text(), "12");
-        EXPECT_EQ(effectsWindow.spndtYearstep->locale().decimalPoint(), ".");
+        EXPECT_EQ(effectsWindow.edtLow1->text(), "     0.50000");
+        EXPECT_EQ(effectsWindow.edtHigh1->text(), "     2.00000");
+        effectsWindow.spnYearStep->setValue(12);
+        EXPECT_EQ(effectsWindow.spnYearStep->text(), "12");
+        EXPECT_EQ(effectsWindow.spnYearStep->locale().decimalPoint(), ".");
 
-        effectsWindow.edtMin->setText("1.5");
-        effectsWindow.bttnApply->click();
+        effectsWindow.edtLow1->setText("1.5");
+        effectsWindow.bttnApplyRange1->click();
         EXPECT_EQ(state.run(1).low, 1.5);
         effectsWindow.edtMaxDepth->setText("112.5");
         effectsWindow.bttnApplyDepth->click();
@@ -303,11 +309,11 @@ TEST_F(SpecsWindow, ReturnAndEscInTheEditsDoNothing)
         EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
         EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
     }
-    effectsWindow.edtMin->setText("1.25");
+    effectsWindow.edtLow1->setText("1.25");
     effectsWindow.edtMaxDepth->setText("100");
     effectsWindow.edtMaxDepth->setFocus();
     pressKey(effectsWindow.edtMaxDepth, Qt::Key_Return);
-    pressKey(effectsWindow.edtMin, Qt::Key_Enter);
+    pressKey(effectsWindow.edtLow1, Qt::Key_Enter);
     EXPECT_EQ(state.run(1).low, 0.5);
     EXPECT_EQ(state.depthWindowEnd, 40);
     EXPECT_TRUE(dialogs.messages.empty());

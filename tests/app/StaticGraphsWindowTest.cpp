@@ -318,9 +318,9 @@ TEST_F(StaticGraphsWindow, AnApplyRedrawsTheGraphsOnScreen)
     specs.activated();
     const QImage before = window->Image1->image().copy();
     // A range far above every value: every cell of graph 1 white.
-    specs.edtMin->setText(QStringLiteral("1000"));
-    specs.edtMax->setText(QStringLiteral("2000"));
-    specs.bttnApply->click();
+    specs.edtLow1->setText(QStringLiteral("1000"));
+    specs.edtHigh1->setText(QStringLiteral("2000"));
+    specs.bttnApplyRange1->click();
     const QImage after = window->Image1->image();
     EXPECT_NE(after, before);
     EXPECT_EQ(after.pixel(500, 100), qRgb(255, 255, 255));
