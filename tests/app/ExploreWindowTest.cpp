@@ -86,6 +86,16 @@ protected:
         while (w->reading() && clock.elapsed() < 20000);
         ASSERT_FALSE(w->reading());
     }
+    /// A click of the left button at `at` of the plot.
+    static void click(ExploreWindow* w, QPointF at)
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, w->plot->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(w->plot, &event);
+        }
+    }
     /// The pixel of the plot at the centre of the cell of `year` BP and `mm` deep.
     static QPointF pixelAt(ExploreWindow* w, double year, double mm)
     {
@@ -146,13 +156,7 @@ TEST_F(Explore, ShowsEachCellInTheColourOfItsValue)
     EXPECT_EQ(cell->request.column, 3);
     EXPECT_EQ(cell->request.path, path);
     // A click opens the history window of that cell.
-    const QPointF at = pixelAt(w, 30.5, 50);
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, w->plot->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w->plot, &event);
-    }
+    click(w, pixelAt(w, 30.5, 50));
     ASSERT_NE(window->cellPlot(), nullptr);
     EXPECT_EQ(window->cellPlot()->cell().request.row, 270);
     EXPECT_EQ(window->cellPlot()->cell().request.column, 3);
@@ -171,13 +175,7 @@ TEST_F(Explore, AloneWithoutAMainWindow)
         EXPECT_EQ(qobject_cast<MainWindow*>(widget), nullptr);
     EXPECT_TRUE(w->isVisible());
 
-    const QPointF at = pixelAt(w, 30.5, 50);
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, w->plot->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w->plot, &event);
-    }
+    click(w, pixelAt(w, 30.5, 50));
     const auto histories = w->findChildren<CellPlotWindow*>();
     ASSERT_EQ(histories.size(), 1);
     EXPECT_EQ(histories[0]->cell().request.path, path);
