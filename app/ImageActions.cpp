@@ -45,13 +45,13 @@ void MainWindow::imageMenu(ImageControl* image, const QPoint& globalPos)
         menu.addAction(QStringLiteral("Explore..."), this, [this, file] { openExplore(file); });
         QAction* netcdf = menu.addAction(QStringLiteral("Save as netCDF..."), this,
                                          [this, file] { saveAsNetcdf(file); });
-        netcdf->setEnabled(!playing_ && !exporting_);
+        netcdf->setEnabled(!workspace_.playing && !workspace_.exporting);
     }
     if (image == imgANIM || image == imgANIM1 || image == imgANIM2 || image == imgANIM3 ||
         image == imgANIM4) {
         QAction* save =
             menu.addAction(QStringLiteral("Save animation..."), this, [this] { saveAnimation(); });
-        save->setEnabled(!playing_);
+        save->setEnabled(!workspace_.playing);
     }
     menu.exec(globalPos);
 }
@@ -72,35 +72,26 @@ void MainWindow::saveImage(ImageControl* image)
     const QString file = QString::fromStdString(*path);
     // A static graph goes out with the colour key above it, in every format, so that the
     // picture reads alone.
-    std::vector<std::pair<ImageControl*, QPoint>> parts;
-    const bool key = graph && imgKey->isVisibleTo(this);
+    PictureParts parts;
+    const bool key = graph && workspace_.key.shown;
     if (key)
-        parts.emplace_back(imgKey, QPoint(0, 0));
-    parts.emplace_back(image, QPoint(0, key ? imgKey->height() : 0));
+        parts.emplace_back(&workspace_.key, QPoint(0, 0));
+    parts.emplace_back(&image->picture(), QPoint(0, key ? imgKey->height() : 0));
     if (graph && (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
                   file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))) {
-        guarded([&] { writeVector(*path, parts); });
+        guarded([&] { workspace_.writeVector(*path, parts); });
         return;
     }
     if (const std::string why = whyNotWrite(*path); !why.empty()) {
         guarded([&] { throw AppError(why); });
         return;
     }
-    guarded([&] { WritePng(composeImage(parts), *path); });
+    guarded([&] { WritePng(workspace_.composeImage(parts), *path); });
 }
 
 std::string MainWindow::whyNotWrite(const std::string& path) const
 {
-    // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads.
-    // Nor over a file an explore window of this one shows, or the legend beside it: the history
-    // window of a cell clicked there saves through this guard.
-    std::vector<std::string> read = state_.filesRead(true);
-    for (const ExploreWindow* explore : findChildren<ExploreWindow*>())
-        for (const ScannedRun* shown : {explore->run(), explore->other()})
-            if (shown)
-                for (const std::string& file : FilesRead({shown->path}, true))
-                    read.push_back(file);
-    return WhyNotWriteOverInput(path, read, "this run", "the image is");
+    return workspace_.whyNotWrite(path);
 }
 
 std::string MainWindow::fileOfImage(ImageControl* image) const
@@ -190,93 +181,6 @@ std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at
     return cell;
 }
 
-QImage MainWindow::composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
-                                QRect page) const
-{
-    if (page.isEmpty())
-        for (const auto& [image, at] : parts)
-            page |= QRect(at, image->size());
-    // At the resolution of the images (a high-resolution screen's), on white.
-    qreal ratio = 1;
-    for (const auto& [image, at] : parts)
-        ratio = std::max(ratio, image->image().devicePixelRatio());
-    if (parts.size() == 1 && page == QRect(parts[0].second, parts[0].first->size()))
-        return parts[0].first->image(); // one image whole: as drawn, pixel for pixel
-    QImage composed(page.size() * ratio, QImage::Format_RGB32);
-    composed.setDevicePixelRatio(ratio);
-    composed.fill(Qt::white);
-    QPainter painter(&composed);
-    for (const auto& [image, at] : parts)
-        painter.drawImage(at - page.topLeft(), image->image());
-    return composed;
-}
-
-void MainWindow::writeVector(const std::string& path,
-                             const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page)
-{
-    if (const std::string why = whyNotWrite(path); !why.empty())
-        throw AppError(why);
-    if (page.isEmpty())
-        for (const auto& [image, at] : parts)
-            page |= QRect(at, image->size());
-    const QString name = QString::fromStdString(path);
-    const auto format = name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)
-                            ? FigureOptions::Format::Svg
-                            : FigureOptions::Format::Pdf;
-    // A point of the PDF page, a CSS pixel of the SVG drawing, per pixel of the screen.
-    const int resolution = format == FigureOptions::Format::Svg ? 96 : 72;
-    WriteVectorPicture(path, format, page.size(), resolution, QStringLiteral("Vosterim"),
-                       [&](QPaintDevice& device) { return drawVector(device, parts, page); });
-}
-
-bool MainWindow::drawVector(QPaintDevice& device,
-                            const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page)
-{
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    // Every group of an SVG file names the painter's font: the CSS name of the family.
-    QFont font = QtCanvas::defaultFont();
-    font.setFamily(QStringLiteral("sans-serif"));
-    painter.setFont(font);
-    painter.fillRect(QRect(QPoint(0, 0), page.size()), Qt::white);
-
-    // Each part drawn again, at its place on the page, on a canvas that keeps lines and texts
-    // as vectors; an image not asked for is drawn on a scratch image.
-    std::map<ImageControl*, std::unique_ptr<Canvas>> canvases;
-    std::vector<std::unique_ptr<QImage>> scratch;
-    for (const auto& [image, at] : parts)
-        canvases[image] = std::make_unique<VectorCanvas>(painter, image->width(), image->height(),
-                                                         at - page.topLeft());
-    const auto canvasOf = [&](ImageControl* image) -> Canvas* {
-        auto& canvas = canvases[image];
-        if (!canvas) {
-            scratch.push_back(std::make_unique<QImage>(image->size(), QImage::Format_RGB32));
-            scratch.back()->fill(Qt::white);
-            canvas = std::make_unique<QtCanvas>(*scratch.back());
-        }
-        return canvas.get();
-    };
-    for (const auto& [image, at] : parts)
-        if (image == imgKey)
-            DrawColourKey(*canvases[image], shownKey_);
-    const bool graphs = std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
-        return part.first == imgBIG || part.first == Image1 || part.first == Image2 ||
-               part.first == Image4;
-    });
-    if (graphs) {
-        StaticGraphTargets targets;
-        targets.big = canvasOf(imgBIG);
-        targets.small1 = canvasOf(Image1);
-        targets.small2 = canvasOf(Image2);
-        const double HDist = DrawStaticGraphs(state_, targets);
-        if (canvases.count(Image4))
-            DrawClimateStrip(state_, *canvasOf(Image4), HDist);
-    }
-    canvases.clear();
-    return painter.end();
-}
-
 void MainWindow::copyImage(ImageControl* image)
 {
     QGuiApplication::clipboard()->setImage(image->image());
@@ -286,11 +190,11 @@ void MainWindow::showReadout(ImageControl* image, const QPoint& at)
 {
     pointerImage_ = image;
     pointerAt_ = at;
-    if (playing_ && !paused_)
+    if (workspace_.playing && !paused_)
         return; // the readout tells the player's keys then
     const std::string text = readout(image, at);
     // Paused, the player's keys are told wherever no cell is.
-    if (playing_ && text.empty())
+    if (workspace_.playing && text.empty())
         showPlayerState();
     else
         lblReadout->setText(QString::fromStdString(text));
@@ -359,7 +263,7 @@ void MainWindow::saveAsNetcdf(const std::string& dataFile)
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);
     std::atomic<bool> cancel{false};
-    exporting_ = true;
+    workspace_.exporting = true;
     guarded([&] {
         const bool written = WriteNetcdf(dataFile, *path, cancel, [&](double done) {
             dialog.setValue(static_cast<int>(done * 100));
@@ -372,5 +276,5 @@ void MainWindow::saveAsNetcdf(const std::string& dataFile)
             lblReadout->setText(QStringLiteral("Saved ") +
                                 QString::fromStdString(VisibleText(*path)));
     });
-    exporting_ = false;
+    workspace_.exporting = false;
 }

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ExploreWindow.h"
 #include "ui/SignalCatcher.h"
 
 #include "animation/Animation.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , workspace_(devicePixelRatioF())
+    , state_(workspace_.session)
     , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
     , pump_(pump ? std::move(pump) : std::make_unique<QtPump>())
 {
@@ -86,10 +89,9 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     resize(1061, 700);
 
     const QString filename = QStringLiteral("Filename");
-    Image2 = new ImageControl(this, 32, 480, 1000, 200);
-    Image1 = new ImageControl(this, 32, 181, 1000, 200);
-    imgBIG = new ImageControl(this, 32, 181, 1000, 450);
-    imgBIG->hide();
+    Image2 = new ImageControl(this, workspace_.graph2);
+    Image1 = new ImageControl(this, workspace_.graph1);
+    imgBIG = new ImageControl(this, workspace_.bigGraph);
     fileLabel1 = new AutoLabel(this, 80, 26, 43, 14, filename);
     fileLabel2 = new AutoLabel(this, 80, 46, 43, 14, filename);
     rdgrpNoGraphs = new RadioGroup(this, 7, 2, 65, 126, QStringLiteral(" No. of T/D Graphs "),
@@ -101,7 +103,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     bttnSpecialEffects =
         makeButton(this, 6, 155, 138, 25, QStringLiteral("Special Effects"), false);
     bttnShowAnim = makeButton(this, 152, 155, 137, 25, QStringLiteral("Show animation"), false);
-    imgANIM = new ImageControl(this, 15, 212, 200, 400);
+    imgANIM = new ImageControl(this, workspace_.panel(1));
     progressBar = new QProgressBar(this);
     progressBar->setGeometry(535, 183, 410, 20);
     progressBar->setTextVisible(false);
@@ -110,24 +112,17 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     oldestYearLabel->hide();
     youngestYearLabel = new AutoLabel(this, 955, 185, 33, 14, QString());
     youngestYearLabel->hide();
-    imgANIM1 = new ImageControl(this, 223, 212, 200, 400);
-    imgANIM2 = new ImageControl(this, 431, 212, 200, 400);
-    imgANIM3 = new ImageControl(this, 639, 212, 200, 400);
-    imgANIM4 = new ImageControl(this, 848, 212, 200, 400);
+    imgANIM1 = new ImageControl(this, workspace_.panel(2));
+    imgANIM2 = new ImageControl(this, workspace_.panel(3));
+    imgANIM3 = new ImageControl(this, workspace_.panel(4));
+    imgANIM4 = new ImageControl(this, workspace_.panel(5));
     fileLabel3 = new AutoLabel(this, 80, 66, 43, 14, filename);
     fileLabel4 = new AutoLabel(this, 80, 85, 43, 14, filename);
     fileLabel5 = new AutoLabel(this, 80, 104, 43, 14, filename);
     // The file labels start right of the radio group, however wide its caption made it.
     for (int k = 1; k <= kMostGraphs; ++k)
         fileLabel(k)->move(rdgrpNoGraphs->geometry().right() + 9, fileLabel(k)->y());
-    Image4 = new ImageControl(this, 32, 407, 1000, 50);
-
-    const std::pair<QWidget*, const char*> names[] = {
-        {Image2, "Image2"},     {Image1, "Image1"},     {imgBIG, "imgBIG"},
-        {imgANIM, "imgANIM"},   {imgANIM1, "imgANIM1"}, {imgANIM2, "imgANIM2"},
-        {imgANIM3, "imgANIM3"}, {imgANIM4, "imgANIM4"}, {Image4, "Image4"}};
-    for (const auto& [widget, name] : names)
-        widget->setObjectName(QLatin1String(name));
+    Image4 = new ImageControl(this, workspace_.climateStrip);
 
     // Beyond the classic layout: the static graphs on demand and the readout of the value
     // under the pointer, in the free space right of the buttons.
@@ -139,11 +134,9 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     lblReadout->setTextFormat(Qt::PlainText);
     // Below the readout's line, the colour key of what is drawn; its items tell more when
     // pointed at.
-    imgKey = new ImageControl(this, 441, 148, 610, 30);
-    imgKey->setObjectName(QStringLiteral("imgKey"));
-    imgKey->hide();
+    imgKey = new ImageControl(this, workspace_.key);
     imgKey->onMouseMove = [this](const QPoint& at) {
-        for (const KeyArea& area : keyAreas_)
+        for (const KeyArea& area : workspace_.keyAreas())
             if (at.x() >= area.left && at.x() < area.right && at.y() >= area.top &&
                 at.y() < area.bottom) {
                 imgKey->setToolTip(QString::fromStdString(area.tip));
@@ -158,7 +151,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Pump> p
     for (ImageControl* image : allImages()) {
         image->onLeave = [this] {
             pointerImage_ = nullptr;
-            if (playing_)
+            if (workspace_.playing)
                 showPlayerState();
             else
                 lblReadout->setText(changeNotice_.isEmpty() ? restingReadout_ : changeNotice_);
@@ -201,11 +194,17 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildWindow()
 {
     dialogFolder_ = QString::fromStdString(WorkingFolder());
-    // The working folder stays the same from here on: a batch file there is read, never written.
-    state_.batchFile = BatchPath(kBatchFileName, WorkingFolder());
-    // Qt widgets paint double-buffered already.
-    state_.yearStep = 10;
-    state_.frameDelay = 5;
+    // Never over a file an explore window of this one shows, or the legend beside it: the
+    // history window of a cell clicked there saves through the workspace's guard.
+    workspace_.alsoRead = [this] {
+        std::vector<std::string> read;
+        for (const ExploreWindow* explore : findChildren<ExploreWindow*>())
+            for (const ScannedRun* shown : {explore->run(), explore->other()})
+                if (shown)
+                    for (const std::string& file : FilesRead({shown->path}, true))
+                        read.push_back(file);
+        return read;
+    };
 }
 
 bool MainWindow::event(QEvent* e)
@@ -248,7 +247,7 @@ void MainWindow::activated()
     update();
     // A batch run would rescan the files under the running playback or export: it waits for
     // the first activation after it.
-    if (playing_ || exporting_)
+    if (workspace_.playing || workspace_.exporting)
         return;
     std::error_code ec;
     state_.batchMode = std::filesystem::is_regular_file(
@@ -326,9 +325,21 @@ void MainWindow::applyGraphCount()
     bttnGrayscale->setEnabled(false);
 }
 
+void MainWindow::takeGraphCount()
+{
+    workspace_.graphs = rdgrpNoGraphs->itemIndex() + 1;
+}
+
+void MainWindow::showPictures()
+{
+    for (ImageControl* image : allImages())
+        image->showPicture();
+    imgKey->showPicture();
+}
+
 void MainWindow::selectFiles()
 {
-    if (exporting_)
+    if (workspace_.exporting)
         return;
     chooseFiles([this](int k) {
         return dialogs_->openFile(this, fileDialogTitle(k), kFileFilter, dialogFolder_);
@@ -337,7 +348,7 @@ void MainWindow::selectFiles()
 
 void MainWindow::loadFiles(const std::vector<std::string>& paths)
 {
-    if (playing_ || exporting_ || batchRunning_)
+    if (workspace_.playing || workspace_.exporting || workspace_.batchRunning)
         return; // the commands that change the files do nothing then
     const auto n = static_cast<int>(paths.size());
     if (n < 1 || n > kMostGraphs)
@@ -379,7 +390,7 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
                     .arg(n == 1 ? QStringLiteral("the file") : QStringLiteral("both files"));
     // A file whose header announces no row or no layer cannot be played: said instead.
     for (int k = 1; k <= n; ++k)
-        if (const ScannedFile& f = lastScan_[static_cast<std::size_t>(k)];
+        if (const ScannedFile& f = workspace_.lastScan[static_cast<std::size_t>(k)];
             f.scanned && f.hasHeader && (f.rows <= 0 || f.cols <= 0)) {
             hint = QString::fromStdString(VisibleText(BareFileName(state_.run(k).path))) +
                    QStringLiteral(" announces no row or no layer: \"Show animation\" cannot play "
@@ -417,7 +428,8 @@ std::vector<std::string> droppedFiles(const QMimeData* mime)
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const std::size_t n = droppedFiles(event->mimeData()).size();
-    if (n >= 1 && n <= kMostGraphs && !playing_ && !exporting_ && !batchRunning_)
+    if (n >= 1 && n <= kMostGraphs && !workspace_.playing && !workspace_.exporting &&
+        !workspace_.batchRunning)
         event->acceptProposedAction();
 }
 
@@ -432,27 +444,17 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int k)>& choose)
 {
-    state_.scanLayers = 0;
-    state_.scanRows = 0;
-    bool Success = false;
     clearImages();
     if (rdgrpNoGraphs->itemIndex() < 0)
         return;
-    const int n = rdgrpNoGraphs->itemIndex() + 1;
-    for (int k = 1; k <= kMostGraphs; ++k)
-        state_.run(k).path.clear();
-
-    for (int k = 1; k <= n; ++k) {
+    takeGraphCount();
+    const int n = workspace_.graphs;
+    const bool complete = workspace_.chooseFiles([&](int k) {
         const auto chosen = choose(k);
-        if (chosen && !chosen->empty()) {
-            state_.run(k).path = *chosen;
+        if (chosen && !chosen->empty())
             dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
-            if (k == 1)
-                state_.climateFile = ClimateFileOf(state_.run(1).path, WorkingFolder());
-        }
-        // A cancelled dialog does not end the selection: the next file is asked for.
-        Success = (k == 1 ? true : Success) && !state_.run(k).path.empty();
-    }
+        return chosen;
+    });
 
     for (int k = 1; k <= kMostGraphs; ++k) {
         fileLabel(k)->setCaption(QString());
@@ -461,14 +463,14 @@ void MainWindow::chooseFiles(const std::function<std::optional<std::string>(int 
     for (int k = 1; k <= n; ++k)
         fileLabel(k)->setCaption(VisibleText(BareFileName(state_.run(k).path)));
 
-    bttnGrayscale->setEnabled(Success);
-    bttnSpecialEffects->setEnabled(Success);
+    bttnGrayscale->setEnabled(complete);
+    bttnSpecialEffects->setEnabled(complete);
     // After a selection with a cancelled dialog the graphs would draw the new files on the
     // scan of the old ones: nothing draws until a complete selection (or a batch run) has
     // scanned what it would draw.
-    bttnShowAnim->setEnabled(Success && colourChosen_);
-    if (Success)
-        showScan(ScanDataFiles(state_, n, true), n);
+    bttnShowAnim->setEnabled(complete && workspace_.coloursChosen);
+    if (complete)
+        showScan(workspace_.scanFiles(true), n);
 }
 
 void MainWindow::showScan(const std::array<ScannedFile, 6>& files, int n)
@@ -491,46 +493,29 @@ void MainWindow::showScan(const std::array<ScannedFile, 6>& files, int n)
     }
     // The rows of a file that ended early are no error for the scan, but the user is told,
     // and told again whenever the readout has nothing else to say.
-    lastScan_ = files;
     restingReadout_ = notices.join(QStringLiteral("; "));
     lblReadout->setText(restingReadout_);
     lblReadout->setToolTip(notices.join(QStringLiteral("\n")));
 }
 
-void MainWindow::requireLegendBesideFile1() const
-{
-    // With the class legend chosen for other files, a new selection finds none beside its
-    // first file: a legend the user never named would be "not found" unexplained.
-    if (state_.grayscale || state_.run(1).path.empty())
-        return;
-    const std::string legend = LegendFileName(state_.run(1).path);
-    std::error_code ec;
-    if (std::filesystem::exists(legend, ec) || ec)
-        return; // whatever else is wrong with it, reading it says
-    throw AppError(fileMessage("File not found", legend) + ": no legend lies beside " +
-                   fileMessage("the data file", state_.run(1).path) +
-                   "; \"Class legend...\" or \"Continuous grayscale\" chooses the colours");
-}
-
 void MainWindow::settingsApplied()
 {
-    if (playing_ || exporting_ || batchRunning_)
+    if (workspace_.playing || workspace_.exporting || workspace_.batchRunning)
         return;
     std::error_code ec;
     if (std::filesystem::is_regular_file(std::filesystem::path(WorkingFolder()) / kBatchFileName,
                                          ec))
         return;
-    if (staticGraphsShown_)
+    if (workspace_.staticGraphsShown)
         guarded([this] { showGraphs(); });
 }
 
 void MainWindow::chooseGrayscale()
 {
     clearImages();
-    state_.grayscale = true;
-    colourChosen_ = true;
+    workspace_.chooseGrayscale();
     // While frames are shown "Show animation" stays disabled; it comes back afterwards.
-    if (playing_)
+    if (workspace_.playing)
         enableShowAnimAfterPlayback_ = true;
     else
         bttnShowAnim->setEnabled(true);
@@ -547,7 +532,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 
 void MainWindow::chooseClassLegend()
 {
-    if (playing_ || exporting_)
+    if (workspace_.playing || workspace_.exporting)
         return; // held while the frames are shown, as the file selection is
     const auto chosen =
         dialogs_->openFile(this, QStringLiteral("Select legend file"),
@@ -555,8 +540,8 @@ void MainWindow::chooseClassLegend()
     if (!chosen || chosen->empty())
         return;
     dialogFolder_ = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
-    // Installed as a batch run installs it: read first (an error names the chosen file), then
-    // copied safely beside data file 1, never over a data file of the run.
+    // Read first (an error names the chosen file), then copied safely beside data file 1,
+    // never over a data file of the run.
     const std::string legendBeside = LegendFileName(state_.run(1).path);
     {
         ClassLegend check;
@@ -575,19 +560,15 @@ void MainWindow::chooseClassLegend()
                                                     "?\n\nThe legend there now "
                                                     "is lost; No leaves it and changes nothing.")))
         return;
-    if (legendBeside != *chosen)
-        InstallLegendFile(*chosen, legendBeside, state_.filesRead(false));
-    state_.legendFile = *chosen;
-    state_.grayscale = false;
-    colourChosen_ = true;
+    workspace_.chooseLegend(*chosen);
     // What is on screen was drawn with other colours: the graphs are drawn again in the
     // legend's (the readout and the key then agree with them), anything else is cleared, as
     // "Continuous grayscale" clears it.
-    const bool redraw = staticGraphsShown_;
+    const bool redraw = workspace_.staticGraphsShown;
     clearImages();
     if (redraw)
         showGraphs();
-    if (playing_)
+    if (workspace_.playing)
         enableShowAnimAfterPlayback_ = true;
     else
         bttnShowAnim->setEnabled(true);
@@ -595,87 +576,35 @@ void MainWindow::chooseClassLegend()
 
 void MainWindow::showGraphs()
 {
-    if (exporting_)
+    if (workspace_.exporting)
         return; // the export reads the files and the state as they are
     clearImages();
-    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, imgBIG, imgANIM, progressBar,
-                                                      imgANIM1, imgANIM2, imgANIM3, imgANIM4,
-                                                      oldestYearLabel, youngestYearLabel})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{progressBar, oldestYearLabel, youngestYearLabel})
         w->hide();
-    // With one graph imgBIG reaches down to y 631: the climate strip goes below it instead of
-    // over its rows; with two it sits between Image1 and Image2.
-    Image4->move(32, rdgrpNoGraphs->itemIndex() == 0 ? 640 : 407);
-    repaint(); // the cleared state shows before the drawing starts
-    requireLegendBesideFile1();
-
-    StaticGraphTargets targets;
-    targets.big = &imgBIG->canvas();
-    targets.small1 = &Image1->canvas();
-    targets.small2 = &Image2->canvas();
-    if (noteCells_) {
-        targets.bigCells = &imgBIG->cells;
-        targets.small1Cells = &Image1->cells;
-        targets.small2Cells = &Image2->cells;
-    }
-    targets.blockDone = [this](int block) {
-        const bool oneGraph = rdgrpNoGraphs->itemIndex() == 0;
-        switch (block) {
-        case 1:
-            imgBIG->setVisible(oneGraph);
-            imgBIG->update();
-            break;
-        case 2:
-            Image1->setVisible(!oneGraph);
-            Image1->update();
-            break;
-        case 3:
-            Image2->setVisible(true);
-            Image2->update();
-            break;
-        }
-    };
-    const double HDist = DrawStaticGraphs(state_, targets);
-    showAgeStrip(HDist);
-    // Data set 1, and data set 2 when it is drawn too.
-    if (rdgrpNoGraphs->itemIndex() > 0 && !state_.run(2).path.empty())
-        showKey({1, 2});
-    else
-        showKey({1});
-    staticGraphsShown_ = true;
+    takeGraphCount();
+    // What was drawn shows, also when an error ends the drawing.
+    const auto shown = qScopeGuard([this] { showPictures(); });
+    bool first = true;
+    workspace_.drawStaticGraphs([&](Picture&) {
+        showPictures();
+        if (first)
+            repaint(); // the cleared state shows before the drawing starts
+        first = false;
+    });
 }
 
 void MainWindow::showKey(const std::vector<int>& graphs)
 {
-    const ColourKey key = MakeColourKey(state_, graphs);
-    if (imgKey->isVisibleTo(this) && key == shownKey_ && graphs == keyGraphs_)
-        return;
-    keyGraphs_ = graphs;
-    shownKey_ = key;
-    keyAreas_ = DrawColourKey(imgKey->canvas(), key);
-    imgKey->show();
-    imgKey->update();
-}
-
-void MainWindow::showAgeStrip(double HDist)
-{
-    DrawClimateStrip(state_, Image4->canvas(), HDist);
-    Image4->show(); // an animation may have hidden it
-    Image4->update();
+    if (workspace_.showKey(graphs))
+        imgKey->showPicture();
 }
 
 void MainWindow::clearImages()
 {
     shownProfile_ = {};
-    staticGraphsShown_ = false;
-    imgKey->hide();
-    for (ImageControl* image : allImages()) {
-        Canvas& canvas = image->canvas();
-        canvas.setPenColour(kWhite);
-        canvas.setBrushColour(kWhite);
-        canvas.rectangle(0, 0, image->width(), image->height());
-        image->cells.clear();
-        image->update();
-    }
+    workspace_.clearPictures();
+    showPictures();
 }
 
 AutoLabel* MainWindow::fileLabel(int k) const
@@ -687,4 +616,46 @@ AutoLabel* MainWindow::fileLabel(int k) const
 std::vector<ImageControl*> MainWindow::allImages() const
 {
     return {imgBIG, imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4, Image1, Image2, Image4};
+}
+
+void MainWindow::runBatchIfDue()
+{
+    if (!workspace_.runBatchIfDue(*this))
+        lblReadout->setText(QStringLiteral(
+            "The batch run stopped at an error: it runs again once TDGraphBatch.txt or a file it "
+            "names has changed."));
+}
+
+void MainWindow::runBatch()
+{
+    workspace_.runBatch(*this);
+}
+
+void MainWindow::graphCountSet(int graphs)
+{
+    rdgrpNoGraphs->setItemIndex(graphs - 1);
+    applyGraphCount();
+    clearImages();
+}
+
+void MainWindow::filesNamed(const std::string& file1, const std::string& file2, bool complete)
+{
+    fileLabel1->setCaption(ShortenedPath(VisibleText(file1)));
+    fileLabel2->setCaption(ShortenedPath(VisibleText(file2)));
+    bttnGrayscale->setEnabled(complete);
+    bttnSpecialEffects->setEnabled(complete);
+}
+
+void MainWindow::scanned(const std::array<ScannedFile, 6>& files, int n)
+{
+    showScan(files, n);
+}
+
+void MainWindow::coloursChosen()
+{
+    clearImages();
+    if (workspace_.playing)
+        enableShowAnimAfterPlayback_ = true;
+    else
+        bttnShowAnim->setEnabled(true);
 }

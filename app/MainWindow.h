@@ -7,6 +7,7 @@
 #include "data/Session.h"
 #include "graphs/ColourKey.h"
 #include "ui/Dialogs.h"
+#include "ui/Workspace.h"
 
 #include <deque>
 #include <functional>
@@ -26,17 +27,11 @@ class RadioGroup;
 class SignalCatcher;
 class SpecialEffectsWindow;
 
-/// Starts the loading scan of the data files that the batch file in the working folder names,
-/// if there is one, in the background: the batch run that follows the window's creation finds
-/// them scanned.
-void PrefetchBatchFiles();
-
-/// The main window: its controls at fixed positions, thin event handlers and the Do_ workers
-/// that the handlers and the batch run call. Owns the shared state. Its concerns live in files
-/// of their own: MainWindow.cpp the layout and the commands, BatchRun.cpp the batch run,
-/// Player.cpp the animation's playback and keys, ImageActions.cpp the readout and the image
-/// menu.
-class MainWindow : public QWidget {
+/// The main window: its controls at fixed positions showing the pictures of a workspace, thin
+/// event handlers and the workers that the handlers and the batch run call. Its concerns live
+/// in files of their own: MainWindow.cpp the layout, the commands and the batch run, Player.cpp
+/// the animation's playback and keys, ImageActions.cpp the readout and the image menu.
+class MainWindow : public QWidget, private BatchRunView {
     Q_OBJECT
 public:
     /// `dialogs` and `pump` replace the real Qt dialogs and event pump (tests); null means the
@@ -45,7 +40,8 @@ public:
                         std::unique_ptr<Pump> pump = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Session& state() { return state_; }
+    Session& state() { return workspace_.session; }
+    Workspace& workspace() { return workspace_; }
     Dialogs& dialogs() { return *dialogs_; }
     /// The special effects window that "Special Effects" shows; not owned.
     void setEffectsWindow(SpecialEffectsWindow* effectsWindow) { effectsWindow_ = effectsWindow; }
@@ -81,8 +77,6 @@ public:
     /// Runs the batch file of the working folder: loads the files it names, installs its
     /// legend or the grayscale, then plays the animation or draws the static graphs.
     void runBatch();
-    /// Draws the age and climate strip on Image4; `HDist` in pixels per year.
-    void showAgeStrip(double HDist);
 
     /// A setting of the special effects window was applied: static graphs on screen are drawn
     /// again with it, unless a batch file drives the window (its run redraws at the next
@@ -135,30 +129,14 @@ public:
     /// it changed.
     void showKey(const std::vector<int>& graphs);
     /// The data sets the key shown last is of, and that key.
-    const std::vector<int>& keyGraphs() const { return keyGraphs_; }
-    const ColourKey& shownKey() const { return shownKey_; }
+    const std::vector<int>& keyGraphs() const { return workspace_.keyGraphs(); }
+    const ColourKey& shownKey() const { return workspace_.shownKey(); }
 
     /// Writes the image as drawn to a PNG file the user chooses.
     void saveImage(ImageControl* image);
-    /// Draws `parts` again (images of the window, each at its place on the page; the colour key
-    /// too) as a vector drawing into `path`: PDF, or SVG for a name ending in ".svg". Lines and
-    /// texts stay vectors, the cells of a graph go in as one image at full resolution. Throws
-    /// AppError when it cannot be written; nothing is then left at `path`. The page is `page`
-    /// (in the coordinates of the parts' places), or else just large enough for the parts.
-    void writeVector(const std::string& path,
-                     const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page = {});
-    /// Draws `parts` as writeVector does onto `device`, the page `page`; false when it cannot.
-    bool drawVector(QPaintDevice& device,
-                    const std::vector<std::pair<ImageControl*, QPoint>>& parts, QRect page);
-    /// `parts` (images of the window, each at its place) as one picture of `page` (or just
-    /// large enough for the parts), on white, at the images' resolution.
-    QImage composeImage(const std::vector<std::pair<ImageControl*, QPoint>>& parts,
-                        QRect page = {}) const;
-    /// Plays the animation of the loaded files off the screen into `path`: an animated GIF, or
-    /// an MP4 for a name ending in ".mp4" (or as `asMp4` says). `progress` hears the
-    /// percentage done and ends the export when it answers false. False when cancelled;
-    /// AppError when it cannot be written. Nothing is left at `path` unless the file was
-    /// written whole. Meanwhile the commands that load files or draw do nothing.
+    /// Exports the animation of the loaded files as the workspace does (see there); a signal
+    /// that ends the program cancels it too. Meanwhile the commands that load files or draw do
+    /// nothing.
     bool exportAnimation(const std::string& path, const std::function<bool(int)>& progress,
                          std::optional<bool> asMp4 = std::nullopt);
     /// Asks for a file and exports the animation into it, with a progress dialog.
@@ -211,11 +189,11 @@ public:
     static const QString kFileFilter;
 
     /// The animation is playing its frames.
-    bool playing() const { return playing_; }
+    bool playing() const { return workspace_.playing; }
 
     /// Whether the static graphs note the cell drawn at each pixel, for the readout (on unless
     /// nothing will read them out, as in vosterim-render).
-    void setNoteCells(bool on) { noteCells_ = on; }
+    void setNoteCells(bool on) { workspace_.noteCells = on; }
     /// The row of the profile drawn last on the animation panels; 0: none.
     int shownRow() const { return shownProfile_.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).
@@ -226,8 +204,6 @@ public:
     /// "2011 BP - row 490 of 2500": the year the panels show, and where it lies; empty before
     /// the first profile.
     QString yearLine() const;
-    /// The same for data row `row` of `totalRows`.
-    static QString yearLineOf(int row, int totalRows);
     /// What the readout says of pixel `at` of `image`: empty where no cell was drawn.
     std::string readout(ImageControl* image, const QPoint& at) const;
 
@@ -245,9 +221,6 @@ protected:
 
 private:
     void endProgram();
-    /// Throws AppError, saying how to choose the colours, when the class legend is chosen but
-    /// no legend lies beside data file 1.
-    void requireLegendBesideFile1() const;
     void showReadout(ImageControl* image, const QPoint& at);
     void imageMenu(ImageControl* image, const QPoint& globalPos);
     void showPlayerState();
@@ -255,8 +228,15 @@ private:
     void chooseFiles(const std::function<std::optional<std::string>(int k)>& choose);
     /// Runs the batch unless its last run failed and none of the files it read changed since.
     void runBatchIfDue();
-    /// Notes a file the batch run is about to read or write, as it is now.
-    void watch(const std::string& path);
+    /// The controls show the workspace's pictures as they are now.
+    void showPictures();
+    /// The graph count chosen, told to the workspace.
+    void takeGraphCount();
+    // What the batch run shows as it goes.
+    void graphCountSet(int graphs) override;
+    void filesNamed(const std::string& file1, const std::string& file2, bool complete) override;
+    void scanned(const std::array<ScannedFile, 6>& files, int n) override;
+    void coloursChosen() override;
     /// Shows what the scan found: a tooltip on each file label, and in the readout band where
     /// the rows of a file ended early. `n`: the files scanned.
     void showScan(const std::array<ScannedFile, 6>& files, int n);
@@ -265,39 +245,23 @@ private:
     bool playerKey(QObject* watched, QEvent* e);
 
     AnimationView::Profile shownProfile_; ///< what the animation panels show
-    std::vector<int> keyGraphs_;          ///< the data sets the key is of
-    ColourKey shownKey_;
-    std::vector<KeyArea> keyAreas_; ///< where the key's items are, for their tips
-    bool noteCells_ = true;
-    CellPlotWindow* cellPlot_ = nullptr; ///< owned as a child window
+    CellPlotWindow* cellPlot_ = nullptr;  ///< owned as a child window
     AnimationSetup animationSetup_;
 
-    Session state_;
+    Workspace workspace_;
+    Session& state_; ///< the workspace's session
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Pump> pump_;
     SpecialEffectsWindow* effectsWindow_ = nullptr;
     QString dialogFolder_;
     bool shownOnce_ = false;
-    bool playing_ = false;
-    bool batchRunning_ = false;
-    bool batchFailed_ = false;             ///< the last batch run ended in an error
-    std::vector<std::string> batchFiles_;  ///< the files the last batch run read or wrote
-    std::vector<std::string> batchStamps_; ///< their state as that run found them
     bool enableShowAnimAfterPlayback_ = false;
-    /// Data file 2 as a batch run named it: its path, and its line as written there.
-    std::pair<std::string, std::string> batchLine2_;
-    /// A colour mode was chosen (grayscale or legend, by hand or by a batch run): a complete
-    /// file selection makes "Show animation" usable.
-    bool colourChosen_ = false;
-    bool closing_ = false;           ///< the window was closed during the playback: end it
-    bool stopKey_ = false;           ///< Esc during the playback: end it
-    bool paused_ = false;            ///< Space during the playback: hold it
-    bool exporting_ = false;         ///< the animation is being exported
-    bool staticGraphsShown_ = false; ///< the static graphs are on screen, as last drawn
-    int endingSignal_ = 0;           ///< a signal ends the program
-    QString changeNotice_;           ///< a file rewritten during the last playback, and where
-    QString restingReadout_;         ///< what the readout says when the pointer is on no cell
-    std::array<ScannedFile, 6> lastScan_{}; ///< what the last scan found in each file
+    bool closing_ = false;   ///< the window was closed during the playback: end it
+    bool stopKey_ = false;   ///< Esc during the playback: end it
+    bool paused_ = false;    ///< Space during the playback: hold it
+    int endingSignal_ = 0;   ///< a signal ends the program
+    QString changeNotice_;   ///< a file rewritten during the last playback, and where
+    QString restingReadout_; ///< what the readout says when the pointer is on no cell
     std::unique_ptr<SignalCatcher> signals_;
     bool looping_ = false; ///< L during the playback: start again after the last row
     std::deque<AnimationView::Seek> seeks_; ///< steps asked for while paused, not yet taken

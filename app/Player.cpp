@@ -30,17 +30,17 @@
 namespace {
 
 /// The animation's view of the main window: its five panels and its progress bar.
-class WindowAnimationView final : public AnimationView {
+class WindowAnimationView final : public PanelsView {
 public:
     WindowAnimationView(MainWindow& window, const bool& closing, const bool& stopKey)
-        : window_(window)
+        : PanelsView(window.workspace())
+        , window_(window)
         , closing_(closing)
         , stopKey_(stopKey)
     {
     }
     /// The set-up played, whose files are watched for a rewrite.
     void setSetup(const AnimationSetup* setup) { setup_ = setup; }
-    Canvas& panel(int graph) override { return image(graph)->canvas(); }
     void showFrame() override
     {
         if (setup_)
@@ -70,173 +70,16 @@ private:
     const AnimationSetup* setup_ = nullptr;
 };
 
-/// The animation's view when it is exported: panels of their own, off the screen, composed
-/// side by side as the window places them, the colour key beside them and the year shown with
-/// a progress line under them, into the frames of a file that reads alone.
-class ExportView final : public AnimationView {
-public:
-    ExportView(MainWindow& window, int graphs, FrameSink& sink,
-               const std::function<bool(int)>& progress)
-        : window_(window)
-        , sink_(sink)
-        , progress_(progress)
-    {
-        ImageControl* const panels[] = {window.imgANIM, window.imgANIM1, window.imgANIM2,
-                                        window.imgANIM3, window.imgANIM4};
-        const int left = panels[0]->x();
-        for (int g = 0; g < kMostGraphs; ++g) {
-            images_[static_cast<std::size_t>(g)] = QImage(panels[g]->size(), QImage::Format_RGB32);
-            images_[static_cast<std::size_t>(g)].fill(Qt::white);
-            canvases_[static_cast<std::size_t>(g)] =
-                std::make_unique<QtCanvas>(images_[static_cast<std::size_t>(g)]);
-            at_[static_cast<std::size_t>(g)] = panels[g]->x() - left;
-        }
-        const ImageControl* lastPanel = panels[std::clamp(graphs, 1, kMostGraphs) - 1];
-        keyAt_ = lastPanel->x() + lastPanel->width() - left + kKeyGap;
-        key_ = QImage(kKeyWidth, panels[0]->height(), QImage::Format_RGB32);
-        key_.fill(Qt::white);
-        keyCanvas_ = std::make_unique<QtCanvas>(key_);
-        size_ = QSize(keyAt_ + kKeyWidth, panels[0]->height() + kExportBandHeight);
-        graphs_ = std::clamp(graphs, 1, kMostGraphs);
-        startYear_ = QString::number(window.state().oldestYear);
-        endYear_ = QString::number(window.state().youngestYear);
-    }
-    Canvas& panel(int graph) override { return *canvases_[static_cast<std::size_t>(graph - 1)]; }
-    // The frame goes out when the progress line has moved to it, which follows at once.
-    void showFrame() override { pending_ = true; }
-    void setProgress(int position) override
-    {
-        position_ = position;
-        if (pending_)
-            emitFrame();
-        if (!stopped_ && progress_ && !progress_(position))
-            stopped_ = true;
-    }
-    bool stopRequested() const override { return stopped_; }
-    void profileDrawn(const Profile& profile) override
-    {
-        drawnSince_ = true;
-        row_ = profile.row;
-    }
-
-    /// The last rows drawn after the last frame, as the window shows them when it has ended.
-    void finish()
-    {
-        if (pending_ || drawnSince_ || frames_ == 0)
-            emitFrame();
-    }
-
-    /// Where the colour key stands right of the panels, and its size, px.
-    static constexpr int kKeyGap = 10;
-    static constexpr int kKeyWidth = 220;
-
-    void emitFrame()
-    {
-        pending_ = false;
-        drawnSince_ = false;
-        QImage frame(size_, QImage::Format_RGB32);
-        frame.fill(Qt::white);
-        QPainter painter(&frame);
-        for (int g = 0; g < graphs_; ++g) {
-            canvases_[static_cast<std::size_t>(g)]->flush();
-            painter.drawImage(at_[static_cast<std::size_t>(g)], 0,
-                              images_[static_cast<std::size_t>(g)]);
-        }
-        // The key of the graphs in use, as the window shows it under its readout, one item
-        // under the other where they do not fit side by side.
-        std::vector<int> inUse;
-        for (int g = 1; g <= graphs_; ++g)
-            inUse.push_back(g);
-        if (const ColourKey key = MakeColourKey(window_.state(), inUse); !(key == drawnKey_)) {
-            DrawColourKey(*keyCanvas_, key);
-            keyCanvas_->flush();
-            drawnKey_ = key;
-        }
-        painter.drawImage(keyAt_, 0, key_);
-        const Session& s = window_.state();
-        DrawExportBand(
-            painter, QRect(0, size_.height() - kExportBandHeight, size_.width(), kExportBandHeight),
-            MainWindow::yearLineOf(row_, s.totalRows), startYear_, endYear_, position_);
-        painter.end();
-        // A cancel is taken while an encoder that is behind holds the frame back.
-        if (!sink_.add(frame, window_.state().frameDelay,
-                       [this] { return !stopped_ && (!progress_ || progress_(position_)); }))
-            stopped_ = true;
-        ++frames_;
-    }
-
-    MainWindow& window_;
-    FrameSink& sink_;
-    std::function<bool(int)> progress_;
-    std::array<QImage, kMostGraphs> images_;
-    std::array<std::unique_ptr<QtCanvas>, kMostGraphs> canvases_;
-    std::array<int, kMostGraphs> at_{};
-    QImage key_; ///< the colour key beside the panels
-    std::unique_ptr<QtCanvas> keyCanvas_;
-    ColourKey drawnKey_;
-    int keyAt_ = 0;
-    int row_ = 0; ///< the data row the panels show (0: none yet)
-    QSize size_;
-    int graphs_ = 1;
-    QString startYear_, endYear_;
-    int position_ = 0;
-    bool pending_ = false;
-    bool drawnSince_ = false;
-    bool stopped_ = false;
-    int frames_ = 0;
-};
-
-/// Lets the events through (a progress dialog and its Cancel) and never waits: the frames'
-/// time is in the file.
-class ExportPump final : public Pump {
-public:
-    void processMessages() override { QCoreApplication::processEvents(); }
-    void wait(int) override {}
-};
-
 } // namespace
 
 bool MainWindow::exportAnimation(const std::string& path, const std::function<bool(int)>& progress,
                                  std::optional<bool> asMp4)
 {
-    if (playing_)
-        throw AppError("The animation cannot be saved while it plays: stop it first (Esc).");
-    if (exporting_)
-        return false;
-    // While it is exported, nothing loads files, draws or runs the batch: the export reads
-    // the files and the state as they are.
-    exporting_ = true;
-    const auto done = qScopeGuard([this] { exporting_ = false; });
-    if (const std::string why = whyNotWrite(path); !why.empty())
-        throw AppError(why);
-    const QString name = QString::fromStdString(path);
-    const bool mp4 = asMp4 ? *asMp4 : name.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive);
-    const std::unique_ptr<FrameSink> sink =
-        mp4 ? MakeMp4Sink(path, state_.frameDelay) : MakeGifSink(path);
-    const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
+    takeGraphCount();
     // A signal that ends the program cancels the export too.
-    const auto goOn = [&](int percent) {
-        return endingSignal_ == 0 && (!progress || progress(percent));
-    };
-    ExportView view(*this, graphs, *sink, goOn);
-    const AnimationSetup setup = PrepareAnimation(state_, graphs, view);
-    if (setup.reRead) {
-        ExportPump pump;
-        PlayAnimation(state_, setup, view, pump);
-    }
-    view.finish();
-    if (view.stopRequested())
-        return false; // cancelled: the sink leaves nothing behind
-    // A file rewritten or cut short while it was read would end its rows in missing values:
-    // such an export shows no run, and is not written.
-    for (int g = 1; g <= setup.graphs; ++g)
-        if (const auto& rows = setup.rows[static_cast<std::size_t>(g)];
-            rows && rows->changedOnDisk())
-            throw AppError(fileMessage("Unable to write to file", path) + ": " +
-                           fileMessage("the data file", state_.run(g).path) +
-                           " changed while the animation was exported; nothing is written");
-    // The last percent is said while the file is completed, so that a cancel is still taken.
-    return sink->finish([&] { return goOn(100); });
+    return workspace_.exportAnimation(
+        path, [&](int percent) { return endingSignal_ == 0 && (!progress || progress(percent)); },
+        asMp4);
 }
 
 void MainWindow::catchSignals()
@@ -249,7 +92,7 @@ void MainWindow::catchSignals()
         endingSignal_ = signal;
         // The playback ends at its next frame, an export at its next step (its file removed);
         // every event loop, a dialog's too, ends, and with the main one the program.
-        if (playing_)
+        if (workspace_.playing)
             closing_ = true;
         QCoreApplication::exit(128 + signal);
     });
@@ -286,17 +129,12 @@ void MainWindow::saveAnimation()
 
 void MainWindow::showAnimation()
 {
-    if (playing_ || exporting_)
+    if (workspace_.playing || workspace_.exporting)
         return; // the commands that start it are disabled while it plays or is exported
     // Graph N is in use when at least N graphs are chosen; graph 1 always.
-    const int graphs = std::max(rdgrpNoGraphs->itemIndex() + 1, 1);
+    takeGraphCount();
     clearImages();
-    for (QWidget* w : std::initializer_list<QWidget*>{Image1, Image2, Image4, imgBIG})
-        w->hide();
-    repaint();
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= kMostGraphs; ++g)
-        panels[g - 1]->setVisible(g <= graphs);
     progressBar->setRange(0, 100);
     progressBar->show();
     youngestYearLabel->setCaption(std::to_string(state_.youngestYear));
@@ -306,20 +144,18 @@ void MainWindow::showAnimation()
     oldestYearLabel->repaint();
     youngestYearLabel->repaint();
 
-    requireLegendBesideFile1();
     WindowAnimationView view(*this, closing_, stopKey_);
     AnimationSetup setup;
     {
         // Reading five large files takes a moment: say so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        setup = PrepareAnimation(state_, graphs, view);
+        const auto restore = qScopeGuard([this] {
+            QApplication::restoreOverrideCursor();
+            showPictures();
+        });
+        setup = workspace_.readyAnimation(view);
     }
     animationSetup_ = setup;
-    std::vector<int> inUse;
-    for (int g = 1; g <= setup.graphs; ++g)
-        inUse.push_back(g);
-    showKey(inUse);
     // The data files are open only while the frames are shown.
     for (auto& rows : animationSetup_.rows)
         rows.reset();
@@ -340,7 +176,7 @@ void MainWindow::showAnimation()
     bttnClassLeg->setEnabled(false);
     bttnShowAnim->setEnabled(false);
     rdgrpNoGraphs->setEnabled(false);
-    playing_ = true;
+    workspace_.playing = true;
     changeNotice_.clear();
     paused_ = false;
     looping_ = false;
@@ -351,7 +187,7 @@ void MainWindow::showAnimation()
     showPlayerState();
     const auto restore = qScopeGuard([&] {
         qApp->removeEventFilter(this);
-        playing_ = false;
+        workspace_.playing = false;
         paused_ = false;
         looping_ = false;
         seeks_.clear();
@@ -375,7 +211,7 @@ bool MainWindow::playerKey(QObject* watched, QEvent* e)
 {
     // While frames are shown, the player's keys act wherever the focus is in the main window;
     // in another window (Special Effects, a file dialog) they type and close as usual.
-    if (!playing_ || !isActiveWindow())
+    if (!workspace_.playing || !isActiveWindow())
         return false;
     using To = AnimationView::Seek::To;
     if (e->type() == QEvent::MouseButtonPress && watched == progressBar) {
@@ -432,20 +268,9 @@ AnimationView::Seek MainWindow::takeSeek()
     return seek;
 }
 
-QString MainWindow::yearLineOf(int row, int totalRows)
-{
-    if (row <= 0)
-        return {};
-    // In 64 bits: a header may announce 2^31 - 1 years.
-    return QStringLiteral("%1 BP - row %2 of %3")
-        .arg(static_cast<long long>(totalRows) + 1 - row)
-        .arg(row)
-        .arg(totalRows);
-}
-
 QString MainWindow::yearLine() const
 {
-    return yearLineOf(shownProfile_.row, state_.totalRows);
+    return Workspace::yearLineOf(shownProfile_.row, state_.totalRows);
 }
 
 void MainWindow::showPlayerState()
@@ -453,7 +278,7 @@ void MainWindow::showPlayerState()
     const QString loop =
         looping_ ? QStringLiteral(", L stops looping") : QStringLiteral(", L loops");
     QString text;
-    if (!playing_)
+    if (!workspace_.playing)
         text = changeNotice_; // a file that changed during the playback stays told
     else if (stopKey_)
         text = QStringLiteral("Stopping the animation");
@@ -465,7 +290,7 @@ void MainWindow::showPlayerState()
     else
         text = QStringLiteral("Animation playing: Space pauses, Esc stops") + loop;
     // The year shown first, where it can always be read, then a file that changed.
-    if (playing_) {
+    if (workspace_.playing) {
         if (!changeNotice_.isEmpty())
             text = changeNotice_ + QStringLiteral("; ") + text;
         const QString year = yearLine();
@@ -497,7 +322,7 @@ void MainWindow::profileDrawn(const AnimationView::Profile& profile)
     // elsewhere it tells the year.
     if (paused_ && pointerImage_)
         showReadout(pointerImage_, pointerAt_);
-    else if (playing_)
+    else if (workspace_.playing)
         showPlayerState();
     emit profileShown(profile.row);
 }
@@ -522,7 +347,7 @@ void MainWindow::noteChangedFiles(const AnimationSetup& setup)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing during the playback ends it at its next frame; the program then ends as usual.
-    if (playing_)
+    if (workspace_.playing)
         closing_ = true;
     QWidget::closeEvent(event);
 }

@@ -2,8 +2,6 @@
 // as PNG files.
 
 #include "animation/Pump.h"
-#include "app/CommandLine.h"
-#include "app/MainWindow.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/Threads.h"
@@ -16,12 +14,12 @@
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
 #include "export/NetcdfExport.h"
-#include "ui/Dialogs.h"
+#include "ui/CommandLine.h"
 #include "ui/ExploreFigure.h"
 #include "ui/FrameSink.h"
-#include "ui/ImageControl.h"
 #include "ui/PictureFile.h"
 #include "ui/SignalCatcher.h"
+#include "ui/Workspace.h"
 
 #include <qcustomplot.h>
 
@@ -53,8 +51,8 @@ namespace {
 /// The files written, in order, for the report on standard output.
 std::vector<std::string> written;
 
-/// The window of the run, once made: no file it reads is written over.
-const MainWindow* runWindow = nullptr;
+/// The workspace of the run, once made: no file it reads is written over.
+const Workspace* runWorkspace = nullptr;
 
 /// Thrown where the run stops for a signal (Ctrl-C, SIGTERM, SIGHUP): what is being written is
 /// removed as the stack unwinds, what was written whole stays.
@@ -86,8 +84,8 @@ void writePng(const QImage& image, const std::string& path)
     stopIfInterrupted();
     // Never over a file the run reads (a data file named drawing.png in the output folder),
     // however it is named.
-    if (runWindow)
-        if (const std::string why = runWindow->whyNotWrite(path); !why.empty())
+    if (runWorkspace)
+        if (const std::string why = runWorkspace->whyNotWrite(path); !why.empty())
             throw AppError(why);
     // Quality 80 asks for fast compression: the images are written in about half the time (the
     // files come out about as large, up to a quarter larger for small animation panels), which
@@ -133,8 +131,9 @@ void reportWritten(bool everyFrame)
 /// is wanted; a progress line on a terminal. No waiting: the pace does not matter here.
 class RenderPump final : public Pump {
 public:
-    RenderPump(std::string output, bool lastOnly)
-        : output_(std::move(output))
+    RenderPump(Workspace& workspace, std::string output, bool lastOnly)
+        : workspace_(workspace)
+        , output_(std::move(output))
         , lastOnly_(lastOnly)
         , terminal_(::isatty(::fileno(stderr)) != 0)
     {
@@ -143,10 +142,10 @@ public:
     {
         stopIfInterrupted();
         ++frame;
-        if (!lastOnly_ && window)
-            for (ImageControl* panel : panels())
+        if (!lastOnly_)
+            for (Picture* panel : panels())
                 savePng(panel->image(), fileIn(output_, QStringLiteral("%1_%2.png")
-                                                            .arg(panel->objectName())
+                                                            .arg(panel->name())
                                                             .arg(frame, 5, 10, QLatin1Char('0'))));
         if (terminal_)
             std::fprintf(stderr, "\rframe %d", frame);
@@ -154,13 +153,12 @@ public:
     void wait(int) override {}
 
     /// The animation panels in use.
-    std::vector<ImageControl*> panels() const
+    std::vector<Picture*> panels() const
     {
-        std::vector<ImageControl*> shown;
-        for (ImageControl* p : {window->imgANIM, window->imgANIM1, window->imgANIM2,
-                                window->imgANIM3, window->imgANIM4})
-            if (p->isVisibleTo(window))
-                shown.push_back(p);
+        std::vector<Picture*> shown;
+        for (Picture& p : workspace_.panels)
+            if (p.shown)
+                shown.push_back(&p);
         return shown;
     }
     void endProgressLine() const
@@ -169,13 +167,39 @@ public:
             std::fprintf(stderr, "\n");
     }
 
-    MainWindow* window = nullptr;
     int frame = 0;
 
 private:
+    Workspace& workspace_;
     std::string output_;
     bool lastOnly_;
     bool terminal_;
+};
+
+/// The batch run without a window: the animation played into the panels, every shown frame
+/// through the pump, or the static graphs drawn.
+class RenderBatchView final : public BatchRunView {
+public:
+    RenderBatchView(Workspace& workspace, RenderPump& pump)
+        : workspace_(workspace)
+        , pump_(pump)
+    {
+    }
+    void showAnimation() override
+    {
+        PanelsView view(workspace_);
+        const AnimationSetup setup = workspace_.readyAnimation(view);
+        played = true;
+        if (setup.reRead)
+            PlayAnimation(workspace_.session, setup, view, pump_);
+    }
+    void showGraphs() override { workspace_.drawStaticGraphs(); }
+
+    bool played = false; ///< the batch played the animation
+
+private:
+    Workspace& workspace_;
+    RenderPump& pump_;
 };
 
 /// The figure of FILE (or of FILE - FILE2) that an explore window would save, written to `out`
@@ -547,26 +571,21 @@ int main(int argc, char* argv[])
         fs::current_path(batchFolder);
         PrefetchBatchFiles();
 
-        // Messages go to standard error; no dialog is ever shown, and a batch run asks nothing:
-        // it does what its file says.
-        auto dialogs = std::make_unique<UnattendedDialogs>([](const QString& text, bool error) {
-            std::fprintf(stderr, error ? "vosterim-render: %s\n" : "%s\n", qPrintable(text));
-        });
-        auto pump = std::make_unique<RenderPump>(output, parser.isSet(last));
-        RenderPump& renderPump = *pump;
-        MainWindow window(std::move(dialogs), std::move(pump));
-        renderPump.window = &window;
-        runWindow = &window;
-        const auto forget = qScopeGuard([] { runWindow = nullptr; });
-        window.setNoteCells(false); // nothing reads a value out here
-        window.runBatch();
+        // No window and no dialog: a batch run asks nothing, it does what its file says, and
+        // its errors end it with their message on standard error.
+        Workspace workspace(qApp->devicePixelRatio());
+        RenderPump renderPump(workspace, output, parser.isSet(last));
+        RenderBatchView batchView(workspace, renderPump);
+        runWorkspace = &workspace;
+        const auto forget = qScopeGuard([] { runWorkspace = nullptr; });
+        workspace.noteCells = false; // nothing reads a value out here
+        workspace.runBatch(batchView);
         renderPump.endProgressLine();
 
-        if (window.imgANIM->isVisibleTo(&window)) {
+        if (batchView.played) {
             if (parser.isSet(last))
-                for (ImageControl* panel : renderPump.panels())
-                    savePng(panel->image(),
-                            fileIn(output, panel->objectName() + QStringLiteral(".png")));
+                for (Picture* panel : renderPump.panels())
+                    savePng(panel->image(), fileIn(output, panel->name() + QStringLiteral(".png")));
             // The animation again, off the screen, into a video file; the percentage done on
             // a terminal.
             if (parser.isSet(pdf) || parser.isSet(svg))
@@ -578,7 +597,7 @@ int main(int argc, char* argv[])
                     continue;
                 const bool terminal = isatty(STDERR_FILENO) != 0;
                 // The option decides the format, whatever the name ends in.
-                const bool done = window.exportAnimation(
+                const bool done = workspace.exportAnimation(
                     file,
                     [&, name = file](int percent) {
                         if (terminal)
@@ -602,20 +621,20 @@ int main(int argc, char* argv[])
                 throw AppError("--gif and --mp4 write the animation, but the batch file of \"" +
                                batchFolder + "\" draws the static graphs");
             std::vector<std::pair<QImage, std::string>> images;
-            for (ImageControl* image : {window.imgBIG, window.Image1, window.Image2, window.Image4})
-                if (image->isVisibleTo(&window))
-                    images.emplace_back(image->image(), fileIn(output, image->objectName() +
-                                                                           QStringLiteral(".png")));
-            // The drawing area as the window shows it, images over one another as placed, from
-            // the colour key down: the key and the images only, none of the window's buttons.
-            const QRect area(0, window.imgKey->y(), window.width(),
-                             window.height() - window.imgKey->y());
-            std::vector<std::pair<ImageControl*, QPoint>> drawn;
-            for (ImageControl* image :
-                 {window.imgKey, window.imgBIG, window.Image1, window.Image2, window.Image4})
-                if (image->isVisibleTo(&window))
-                    drawn.emplace_back(image, image->pos());
-            images.emplace_back(window.composeImage(drawn, area), output + "/drawing.png");
+            for (Picture* picture : {&workspace.bigGraph, &workspace.graph1, &workspace.graph2,
+                                     &workspace.climateStrip})
+                if (picture->shown)
+                    images.emplace_back(picture->image(),
+                                        fileIn(output, picture->name() + QStringLiteral(".png")));
+            // The drawing area as the window shows it, pictures over one another as placed,
+            // from the colour key down: the key and the pictures only, none of the buttons.
+            const QRect area = Workspace::drawingArea();
+            PictureParts drawn;
+            for (Picture* picture : {&workspace.key, &workspace.bigGraph, &workspace.graph1,
+                                     &workspace.graph2, &workspace.climateStrip})
+                if (picture->shown)
+                    drawn.emplace_back(picture, picture->place().topLeft());
+            images.emplace_back(workspace.composeImage(drawn, area), output + "/drawing.png");
             // None is written when one of them would be over a file the run reads.
             std::vector<std::string> planned;
             for (const auto& [image, path] : images)
@@ -626,7 +645,7 @@ int main(int argc, char* argv[])
                 if (wanted)
                     planned.push_back(output + name);
             for (const std::string& path : planned)
-                if (const std::string why = window.whyNotWrite(path); !why.empty())
+                if (const std::string why = workspace.whyNotWrite(path); !why.empty())
                     throw AppError(why);
             // The files are written side by side, the largest on a thread of its own, and
             // listed in this order, also when one fails or the run is interrupted.
@@ -659,16 +678,16 @@ int main(int argc, char* argv[])
             for (const auto& [wanted, name] : {std::pair{parser.isSet(pdf), "/drawing.pdf"},
                                                std::pair{parser.isSet(svg), "/drawing.svg"}})
                 if (wanted && !drawn.empty()) {
-                    window.writeVector(output + name, drawn, area);
+                    workspace.writeVector(output + name, drawn, area);
                     written.push_back(output + name);
                 }
         }
         // The colour key alone, as it stands under the readout.
-        if (window.imgKey->isVisibleTo(&window))
-            savePng(window.imgKey->image(), output + "/key.png");
+        if (workspace.key.shown)
+            savePng(workspace.key.image(), output + "/key.png");
 
         if (!parser.isSet(quiet))
-            reportWritten(window.imgANIM->isVisibleTo(&window) && !parser.isSet(last));
+            reportWritten(batchView.played && !parser.isSet(last));
     } catch (const Interrupted&) {
         std::fprintf(stderr, "\nvosterim-render: interrupted; the files listed are whole, and "
                              "nothing unfinished is left\n");

@@ -1,16 +1,15 @@
 // A batch run as a whole, as vosterim-render runs it: a fuzzed batch file with its data,
-// legend and climate files in one folder, through the main window's batch logic on Qt's
-// offscreen platform, drawn without a screen.
+// legend and climate files in one folder, through the workspace's batch run on Qt's offscreen
+// platform, drawn without a screen.
 //
 // Input: pieces cut at FF FE: TDGraphBatch.txt, site1.asg, site2.asg, classes.leg, Climate.txt
 // (site1.asg also as sub/site1.asg).
 #include "animation/Pump.h"
-#include "app/MainWindow.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "FuzzInput.h"
 #include "FuzzPieces.h"
-#include "ui/Dialogs.h"
+#include "ui/Workspace.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +22,27 @@ class NoWait final : public Pump {
 public:
     void processMessages() override {}
     void wait(int) override {}
+};
+
+/// Plays the animation or draws the graphs, as vosterim-render does.
+class Shown final : public BatchRunView {
+public:
+    explicit Shown(Workspace& workspace)
+        : workspace_(workspace)
+    {
+    }
+    void showAnimation() override
+    {
+        PanelsView view(workspace_);
+        const AnimationSetup setup = workspace_.readyAnimation(view);
+        NoWait pump;
+        if (setup.reRead)
+            PlayAnimation(workspace_.session, setup, view, pump);
+    }
+    void showGraphs() override { workspace_.drawStaticGraphs(); }
+
+private:
+    Workspace& workspace_;
 };
 
 QApplication& application()
@@ -74,10 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ~Back() { std::filesystem::current_path(start); }
     } back;
 
-    MainWindow window(std::make_unique<UnattendedDialogs>(), std::make_unique<NoWait>());
-    window.state().yearStep = 1000; // few frames: the rows are read all the same
+    Workspace workspace(1);
+    workspace.session.yearStep = 1000; // few frames: the rows are read all the same
+    Shown shown(workspace);
     try {
-        window.runBatch();
+        workspace.runBatch(shown);
     } catch (const std::exception&) {
     }
     return 0;

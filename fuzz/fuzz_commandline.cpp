@@ -1,4 +1,4 @@
-// A program's command line kept byte for byte (app/CommandLine.h), from arguments of any bytes a
+// A program's command line kept byte for byte (ui/CommandLine.h), from arguments of any bytes a
 // C string can hold: Qt is handed only the arguments before the first "--" and takes some of
 // them out, as QApplication takes its own options; then every argument after that "--" is a
 // positional one with its bytes as given (unless an option just before it takes it as its
@@ -7,7 +7,7 @@
 //
 // Input: a byte whose bits take arguments 1 to 8 away where Qt is handed them, then the
 // arguments after the program's name, cut at FF FE, each ending at its first NUL.
-#include "app/CommandLine.h"
+#include "ui/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>

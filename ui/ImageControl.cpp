@@ -5,47 +5,33 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-namespace {
-
-/// The image of a control: at the screen's resolution, so that texts and lines stay sharp on a
-/// high-resolution screen, with the same logical size.
-QImage makeImage(QWidget* self, int width, int height, qreal ratio)
-{
-    if (ratio <= 0)
-        ratio = self->devicePixelRatioF();
-    QImage image(qRound(width * ratio), qRound(height * ratio), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::white);
-    return image;
-}
-
-} // namespace
-
-ImageControl::ImageControl(QWidget* parent, int left, int top, int width, int height, qreal ratio)
+ImageControl::ImageControl(QWidget* parent, Picture& picture)
     : QWidget(parent)
-    , image_(makeImage(this, width, height, ratio))
-    , canvas_(image_)
+    , cells(picture.cells)
+    , picture_(picture)
 {
-    cells.reset(width, height);
-    setGeometry(left, top, width, height);
+    setGeometry(picture.place());
+    setVisible(picture.shown);
     setMouseTracking(true);
     // The image covers the whole control: nothing behind it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-const QImage& ImageControl::image()
+void ImageControl::showPicture()
 {
-    canvas_.flush();
-    return image_;
+    if (geometry() != picture_.place())
+        setGeometry(picture_.place());
+    setVisible(picture_.shown);
+    update();
 }
 
 void ImageControl::paintEvent(QPaintEvent* event)
 {
-    canvas_.flush();
+    const QImage& image = picture_.image();
     QPainter painter(this);
     const QRect r = event->rect();
-    const qreal ratio = image_.devicePixelRatio();
-    painter.drawImage(r, image_,
+    const qreal ratio = image.devicePixelRatio();
+    painter.drawImage(r, image,
                       QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 

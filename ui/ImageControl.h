@@ -1,27 +1,28 @@
 #pragma once
 
-#include "graphs/CellMap.h"
-#include "ui/QtCanvas.h"
+#include "ui/Workspace.h"
 
 #include <functional>
 #include <QImage>
 #include <QWidget>
 
-/// An image control: a widget of fixed size showing a persistent image that the program draws
-/// on through canvas(). Paint events only copy the image to the screen.
+/// An image control: a widget showing a picture of a workspace at the picture's place, as the
+/// program draws on it. Paint events only copy the image to the screen.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
-    /// A control at (left, top) of `parent`, width x height logical px, its image white and
-    /// held at `ratio` device pixels per logical pixel (0: the screen's device pixel ratio).
-    ImageControl(QWidget* parent, int left, int top, int width, int height, qreal ratio = 0);
+    /// A control of `parent` showing `picture`, which must outlive it.
+    ImageControl(QWidget* parent, Picture& picture);
 
-    Canvas& canvas() { return canvas_; }
+    Picture& picture() { return picture_; }
+    Canvas& canvas() { return picture_.canvas(); }
     /// The image as drawn so far, at the device pixel ratio it was made for.
-    const QImage& image();
+    const QImage& image() { return picture_.image(); }
+    /// Shows the picture as it is now: at its place, shown or hidden, drawn again.
+    void showPicture();
 
     /// The cell of the data drawn at each pixel, for the readout; cleared with the image.
-    CellMap cells;
+    CellMap& cells;
 
     /// Called on every mouse move over the control, with the pointer's position in it.
     std::function<void(const QPoint&)> onMouseMove;
@@ -43,6 +44,5 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QImage image_;
-    QtCanvas canvas_;
+    Picture& picture_;
 };

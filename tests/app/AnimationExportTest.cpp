@@ -213,7 +213,7 @@ TEST_F(AnimationExport, GifFramesAreThePanelsAsPlayed)
         expected.fill(Qt::white);
         {
             QPainter painter(&expected);
-            DrawExportBand(painter, band, MainWindow::yearLineOf(playedRows[f], 2500),
+            DrawExportBand(painter, band, Workspace::yearLineOf(playedRows[f], 2500),
                            QStringLiteral("2500"), QStringLiteral("0"), playedRows[f] * 100 / 2500);
         }
         EXPECT_EQ(farApart(frame.copy(band), expected.copy(band)), 0);
