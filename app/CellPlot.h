@@ -3,6 +3,7 @@
 #include "core/Threads.h"
 #include "data/CellSeries.h"
 #include "data/CellTables.h"
+#include "ui/CellPlots.h"
 
 #include <atomic>
 #include <functional>
@@ -12,24 +13,9 @@
 #include <vector>
 
 class Dialogs;
-class QCPGraph;
-class QCPItemStraightLine;
-class QCPItemTracer;
-class QCPTextElement;
 class QCustomPlot;
 class QLabel;
 class QPushButton;
-
-/// A clicked cell: where its data lie and how its plots are labelled.
-struct PlotCell {
-    CellRequest request;     ///< the file as drawn, the column and the row clicked
-    long long totalRows = 0; ///< the year of data row r is totalRows + 1 - r BP
-    /// The animation graph (1..5) it was clicked on, whose shown year the plots follow; 0 for
-    /// a static graph.
-    int graph = 0;
-    /// With a class legend, the bounds of its classes, drawn across the value axis.
-    std::vector<double> classBounds;
-};
 
 /// The history of a clicked cell's depth column (value over the years, oldest left) and the
 /// profile of its year (value over depth, depth downwards), read from the data file in the
@@ -93,12 +79,10 @@ private:
     void stopWorker();
     /// A read of the profile of `row` (and of the history, `whole`) ended with `result`.
     void finished(unsigned generation, CellSeries result, bool whole, long long row);
-    void drawHistory();
-    void drawProfile();
+    /// Marks the year and depth of the cell and tells its value.
     void placeMarks();
     std::string valueText(double value) const;
     std::string fileName() const;
-    double depthOf(long long column) const;
 
     Dialogs& dialogs_;
     std::function<std::string(const std::string&)> refusal_;
@@ -110,14 +94,6 @@ private:
     bool reading_ = false;
     bool readingWhole_ = false; ///< the read running is of the history too
     QWidget* plots_;
-    QCPGraph* historyGraph_;
-    QCPGraph* profileGraph_;
-    QCPItemStraightLine* yearLine_;
-    QCPItemStraightLine* depthLine_;
-    QCPItemTracer* historyDot_;
-    QCPItemTracer* profileDot_;
-    QCPTextElement* historyTitle_;
-    QCPTextElement* profileTitle_;
-    std::vector<QCPItemStraightLine*> boundLines_;
+    std::unique_ptr<CellPlots> cellPlots_;
     JobRunner jobs_; ///< last: the first to go, its job stopped and waited for
 };

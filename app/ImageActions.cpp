@@ -96,11 +96,7 @@ std::string MainWindow::whyNotWrite(const std::string& path) const
 
 std::string MainWindow::fileOfImage(ImageControl* image) const
 {
-    if (const int g = panelGraph(image); g > 0)
-        return g <= animationSetup_.graphs ? state_.run(g).path : std::string();
-    if (image == imgBIG || image == Image1 || image == Image2)
-        return image->cells.path;
-    return {};
+    return workspace_.fileOfPicture(&image->picture());
 }
 
 ExploreWindow* MainWindow::openExplore(const std::string& path, const std::string& other)
@@ -127,58 +123,16 @@ void MainWindow::showCellPlot(const PlotCell& cell)
         // The year a paused animation is stepped to, when it plays the file of the cell.
         connect(this, &MainWindow::profileShown, cellPlot_, [this](int row) {
             const int g = cellPlot_->cell().graph;
-            if (!paused_ || g < 1 || g > animationSetup_.graphs || row <= 0)
+            if (!paused_ || g < 1 || g > workspace_.animationSetup.graphs || row <= 0)
                 return;
             const auto k = static_cast<std::size_t>(g);
             if (state_.run(g).path != cellPlot_->cell().request.path ||
-                !(animationSetup_.stamps[k] == cellPlot_->cell().request.stamp))
+                !(workspace_.animationSetup.stamps[k] == cellPlot_->cell().request.stamp))
                 return;
-            cellPlot_->showRow(g, std::min(row, animationSetup_.nr[k]));
+            cellPlot_->showRow(g, std::min(row, workspace_.animationSetup.nr[k]));
         });
     }
     cellPlot_->showCell(cell);
-}
-
-std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at) const
-{
-    PlotCell cell;
-    if (!state_.grayscale) {
-        for (int k = 1; k <= state_.legend.count && k <= kMostLegendClasses; ++k)
-            for (double bound : {state_.legend.at(k).low, state_.legend.at(k).high})
-                cell.classBounds.push_back(bound);
-        std::sort(cell.classBounds.begin(), cell.classBounds.end());
-        cell.classBounds.erase(std::unique(cell.classBounds.begin(), cell.classBounds.end()),
-                               cell.classBounds.end());
-    }
-    int dataSet = 0;
-    if (const int g = panelGraph(image); g > 0) {
-        const std::optional<std::size_t> i = bandAt(g, at);
-        const auto k = static_cast<std::size_t>(g);
-        if (!i || shownProfile_.bands[*i].col < 1 ||
-            shownProfile_.bands[*i].col > animationSetup_.nc[k])
-            return std::nullopt;
-        cell.request.path = state_.run(g).path;
-        cell.request.stamp = animationSetup_.stamps[k];
-        cell.request.column = shownProfile_.bands[*i].col;
-        cell.request.row = std::min(shownProfile_.row, animationSetup_.nr[k]);
-        cell.totalRows = state_.totalRows;
-        cell.graph = g;
-        dataSet = g;
-    }
-    if (dataSet == 0) {
-        const CellMap::Cell* c = image->cells.at(at.x(), at.y());
-        if (!c || c->col < 1 || image->cells.path.empty())
-            return std::nullopt;
-        cell.request.path = image->cells.path;
-        cell.request.stamp = image->cells.stamp;
-        cell.request.column = c->col;
-        cell.request.row = c->row;
-        cell.totalRows = image->cells.totalRows;
-        dataSet = image->cells.dataSet;
-    }
-    if (dataSet >= 1 && dataSet <= kMostGraphs)
-        cell.request.index = state_.run(dataSet).rowStarts;
-    return cell;
 }
 
 void MainWindow::copyImage(ImageControl* image)
@@ -202,46 +156,17 @@ void MainWindow::showReadout(ImageControl* image, const QPoint& at)
 
 int MainWindow::panelGraph(ImageControl* image) const
 {
-    ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
-    for (int g = 1; g <= kMostGraphs; ++g)
-        if (image == panels[g - 1])
-            return g;
-    return 0;
-}
-
-std::optional<std::size_t> MainWindow::bandAt(int graph, const QPoint& at) const
-{
-    const AnimationView::Profile& p = shownProfile_;
-    if (p.row == 0 || graph > animationSetup_.graphs || at.x() < p.left || at.x() >= p.right)
-        return std::nullopt;
-    // Where bands meet, the later one was drawn over the earlier.
-    const auto k = static_cast<std::size_t>(graph);
-    for (std::size_t i = std::min(p.bands.size(), p.values[k].size()); i-- > 0;)
-        if (at.y() >= p.bands[i].top && at.y() < p.bands[i].bottom)
-            return i;
-    return std::nullopt;
+    return workspace_.panelGraph(&image->picture());
 }
 
 std::string MainWindow::readout(ImageControl* image, const QPoint& at) const
 {
-    if (const int g = panelGraph(image); g > 0) {
-        const std::optional<std::size_t> i = bandAt(g, at);
-        if (!i)
-            return {};
-        const auto k = static_cast<std::size_t>(g);
-        const int row = std::min(shownProfile_.row, animationSetup_.nr[k]);
-        return ReadoutText(state_, static_cast<long long>(state_.totalRows) + 1 - row,
-                           shownProfile_.bands[*i].col, animationSetup_.thickness[k],
-                           shownProfile_.values[k][*i], state_.run(g).units);
-    }
-    const CellMap::Cell* cell = image->cells.at(at.x(), at.y());
-    if (!cell)
-        return {};
-    // A shallower file drawn pushed down: its own depth, and the depth scale's beside it.
-    const double onScale =
-        image->cells.pushedDown ? (at.y() - 20) * image->cells.axisMmPerPixel : -1;
-    return ReadoutText(state_, image->cells.totalRows + 1 - cell->row, cell->col,
-                       image->cells.thickness, cell->value, image->cells.units, onScale);
+    return workspace_.readout(&image->picture(), at);
+}
+
+std::optional<PlotCell> MainWindow::cellAt(ImageControl* image, const QPoint& at) const
+{
+    return workspace_.cellAt(&image->picture(), at);
 }
 
 void MainWindow::saveAsNetcdf(const std::string& dataFile)

@@ -602,7 +602,6 @@ void MainWindow::showKey(const std::vector<int>& graphs)
 
 void MainWindow::clearImages()
 {
-    shownProfile_ = {};
     workspace_.clearPictures();
     showPictures();
 }

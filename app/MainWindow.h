@@ -165,8 +165,6 @@ public:
     std::optional<PlotCell> cellAt(ImageControl* image, const QPoint& at) const;
     /// The graph (1..5) of animation panel `image`, or 0 when it is no panel.
     int panelGraph(ImageControl* image) const;
-    /// The band of the profile shown on panel `graph` drawn last at `at`, if any.
-    std::optional<std::size_t> bandAt(int graph, const QPoint& at) const;
     /// The history window, once a cell was clicked; null before.
     CellPlotWindow* cellPlot() const { return cellPlot_; }
     /// Puts the image as drawn on the clipboard.
@@ -195,7 +193,7 @@ public:
     /// nothing will read them out, as in vosterim-render).
     void setNoteCells(bool on) { workspace_.noteCells = on; }
     /// The row of the profile drawn last on the animation panels; 0: none.
-    int shownRow() const { return shownProfile_.row; }
+    int shownRow() const { return workspace_.shownProfile.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).
     void profileDrawn(const AnimationView::Profile& profile);
     /// Says in the readout band which file of `setup` was rewritten on disk during the
@@ -244,9 +242,7 @@ private:
     /// was one.
     bool playerKey(QObject* watched, QEvent* e);
 
-    AnimationView::Profile shownProfile_; ///< what the animation panels show
-    CellPlotWindow* cellPlot_ = nullptr;  ///< owned as a child window
-    AnimationSetup animationSetup_;
+    CellPlotWindow* cellPlot_ = nullptr; ///< owned as a child window
 
     Workspace workspace_;
     Session& state_; ///< the workspace's session

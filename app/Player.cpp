@@ -155,9 +155,9 @@ void MainWindow::showAnimation()
         });
         setup = workspace_.readyAnimation(view);
     }
-    animationSetup_ = setup;
+    workspace_.animationSetup = setup;
     // The data files are open only while the frames are shown.
-    for (auto& rows : animationSetup_.rows)
+    for (auto& rows : workspace_.animationSetup.rows)
         rows.reset();
     for (ImageControl* panel : panels)
         panel->update();
@@ -270,7 +270,7 @@ AnimationView::Seek MainWindow::takeSeek()
 
 QString MainWindow::yearLine() const
 {
-    return Workspace::yearLineOf(shownProfile_.row, state_.totalRows);
+    return Workspace::yearLineOf(workspace_.shownProfile.row, state_.totalRows);
 }
 
 void MainWindow::showPlayerState()
@@ -317,7 +317,7 @@ void MainWindow::showPlayerState()
 
 void MainWindow::profileDrawn(const AnimationView::Profile& profile)
 {
-    shownProfile_ = profile;
+    workspace_.shownProfile = profile;
     // A step while paused: the readout tells the cell under the pointer in the year now shown;
     // elsewhere it tells the year.
     if (paused_ && pointerImage_)

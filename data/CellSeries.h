@@ -23,6 +23,17 @@ struct CellRequest {
     RowIndex index;
 };
 
+/// A clicked cell: where its data lie and how its plots are labelled.
+struct PlotCell {
+    CellRequest request;     ///< the file as drawn, the column and the row clicked
+    long long totalRows = 0; ///< the year of data row r is totalRows + 1 - r BP
+    /// The animation graph (1..5) it was clicked on, whose shown year the plots follow; 0 for
+    /// a static graph.
+    int graph = 0;
+    /// With a class legend, the bounds of its classes, drawn across the value axis.
+    std::vector<double> classBounds;
+};
+
 /// One column's values over the rows (the history) and one row's values over the columns (the
 /// profile) of a data file. A missing value is NaN: -999 in the file, a column
 /// past the file's count, and every value after a read error or past the file's end.

@@ -8,6 +8,7 @@
 #include "data/RowStream.h"
 #include "explore/FigureOptions.h"
 #include "graphs/ClimateStrip.h"
+#include "graphs/Readout.h"
 #include "graphs/StaticGraphs.h"
 #include "ui/ExportBand.h"
 #include "ui/FrameSink.h"
@@ -83,6 +84,7 @@ int Workspace::panelGraph(const Picture* picture) const
 
 void Workspace::clearPictures()
 {
+    shownProfile = {};
     staticGraphsShown = false;
     key.shown = false;
     for (Picture* picture : drawnPictures())
@@ -395,6 +397,92 @@ AnimationSetup Workspace::readyAnimation(AnimationView& view)
         keyOf.push_back(g);
     showKey(keyOf);
     return setup;
+}
+
+std::string Workspace::fileOfPicture(const Picture* picture) const
+{
+    if (const int g = panelGraph(picture); g > 0)
+        return g <= animationSetup.graphs ? session.run(g).path : std::string();
+    if (picture == &bigGraph || picture == &graph1 || picture == &graph2)
+        return picture->cells.path;
+    return {};
+}
+
+std::optional<PlotCell> Workspace::cellAt(const Picture* picture, const QPoint& at) const
+{
+    PlotCell cell;
+    if (!session.grayscale) {
+        for (int k = 1; k <= session.legend.count && k <= kMostLegendClasses; ++k)
+            for (double bound : {session.legend.at(k).low, session.legend.at(k).high})
+                cell.classBounds.push_back(bound);
+        std::sort(cell.classBounds.begin(), cell.classBounds.end());
+        cell.classBounds.erase(std::unique(cell.classBounds.begin(), cell.classBounds.end()),
+                               cell.classBounds.end());
+    }
+    int dataSet = 0;
+    if (const int g = panelGraph(picture); g > 0) {
+        const std::optional<std::size_t> i = bandAt(g, at);
+        const auto k = static_cast<std::size_t>(g);
+        if (!i || shownProfile.bands[*i].col < 1 ||
+            shownProfile.bands[*i].col > animationSetup.nc[k])
+            return std::nullopt;
+        cell.request.path = session.run(g).path;
+        cell.request.stamp = animationSetup.stamps[k];
+        cell.request.column = shownProfile.bands[*i].col;
+        cell.request.row = std::min(shownProfile.row, animationSetup.nr[k]);
+        cell.totalRows = session.totalRows;
+        cell.graph = g;
+        dataSet = g;
+    }
+    if (dataSet == 0) {
+        const CellMap::Cell* c = picture->cells.at(at.x(), at.y());
+        if (!c || c->col < 1 || picture->cells.path.empty())
+            return std::nullopt;
+        cell.request.path = picture->cells.path;
+        cell.request.stamp = picture->cells.stamp;
+        cell.request.column = c->col;
+        cell.request.row = c->row;
+        cell.totalRows = picture->cells.totalRows;
+        dataSet = picture->cells.dataSet;
+    }
+    if (dataSet >= 1 && dataSet <= kMostGraphs)
+        cell.request.index = session.run(dataSet).rowStarts;
+    return cell;
+}
+
+std::optional<std::size_t> Workspace::bandAt(int graph, const QPoint& at) const
+{
+    const AnimationView::Profile& p = shownProfile;
+    if (p.row == 0 || graph > animationSetup.graphs || at.x() < p.left || at.x() >= p.right)
+        return std::nullopt;
+    // Where bands meet, the later one was drawn over the earlier.
+    const auto k = static_cast<std::size_t>(graph);
+    for (std::size_t i = std::min(p.bands.size(), p.values[k].size()); i-- > 0;)
+        if (at.y() >= p.bands[i].top && at.y() < p.bands[i].bottom)
+            return i;
+    return std::nullopt;
+}
+
+std::string Workspace::readout(const Picture* picture, const QPoint& at) const
+{
+    if (const int g = panelGraph(picture); g > 0) {
+        const std::optional<std::size_t> i = bandAt(g, at);
+        if (!i)
+            return {};
+        const auto k = static_cast<std::size_t>(g);
+        const int row = std::min(shownProfile.row, animationSetup.nr[k]);
+        return ReadoutText(session, static_cast<long long>(session.totalRows) + 1 - row,
+                           shownProfile.bands[*i].col, animationSetup.thickness[k],
+                           shownProfile.values[k][*i], session.run(g).units);
+    }
+    const CellMap::Cell* cell = picture->cells.at(at.x(), at.y());
+    if (!cell)
+        return {};
+    // A shallower file drawn pushed down: its own depth, and the depth scale's beside it.
+    const double onScale =
+        picture->cells.pushedDown ? (at.y() - 20) * picture->cells.axisMmPerPixel : -1;
+    return ReadoutText(session, picture->cells.totalRows + 1 - cell->row, cell->col,
+                       picture->cells.thickness, cell->value, picture->cells.units, onScale);
 }
 
 QString Workspace::yearLineOf(int row, int totalRows)

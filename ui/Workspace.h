@@ -2,6 +2,7 @@
 
 #include "animation/Animation.h"
 #include "data/BatchFile.h"
+#include "data/CellSeries.h"
 #include "data/DataFiles.h"
 #include "data/Session.h"
 #include "graphs/CellMap.h"
@@ -133,7 +134,7 @@ public:
     /// What the last scan found in each file.
     std::array<ScannedFile, 6> lastScan{};
 
-    /// Every picture white, no cell noted, the key hidden.
+    /// Every picture white, no cell noted, no profile shown, the key hidden.
     void clearPictures();
     /// Draws the static graphs and the climate strip into their pictures and shows the key of
     /// what they draw; `shown` hears each picture as it is finished. Throws AppError when the
@@ -195,6 +196,18 @@ public:
     /// cannot be written. Nothing is left at `path` unless the file was written whole.
     bool exportAnimation(const std::string& path, const std::function<bool(int)>& progress,
                          std::optional<bool> asMp4 = std::nullopt);
+
+    /// The animation as last readied, and the profile its panels show.
+    AnimationSetup animationSetup;
+    AnimationView::Profile shownProfile;
+    /// The data file a picture shows (a static graph or an animation panel); empty for others.
+    std::string fileOfPicture(const Picture* picture) const;
+    /// The band of the profile shown on panel `graph` drawn last at `at`, if any.
+    std::optional<std::size_t> bandAt(int graph, const QPoint& at) const;
+    /// The cell drawn at `at` of `picture`, as the history window reads it.
+    std::optional<PlotCell> cellAt(const Picture* picture, const QPoint& at) const;
+    /// What the readout says of pixel `at` of `picture`: empty where no cell was drawn.
+    std::string readout(const Picture* picture, const QPoint& at) const;
 
     /// "2011 BP - row 490 of 2500": data row `row` of `totalRows` as a year, and where it lies;
     /// empty for row 0.
