@@ -627,12 +627,8 @@ ColourScale ExploreWindow::scaleNow() const
             for (int x = 0; x < c.values.width; ++x)
                 shown.push_back(c.shown(x, y));
     const bool difference = other_ != nullptr;
-    double fileLow = run_ ? run_->low : 0, fileHigh = run_ ? run_->high : -1;
-    if (difference && run_ && other_) {
-        // The widest difference the two ranges allow.
-        fileHigh = std::max(std::abs(run_->high - other_->low), std::abs(other_->high - run_->low));
-        fileLow = -fileHigh;
-    }
+    const auto [fileLow, fileHigh] =
+        run_ ? ViewRange(*run_, other_.get()) : std::pair<double, double>{0, -1};
     std::optional<std::pair<double, double>> typed;
     if (const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text()); a && b)
         typed = std::pair{*a, *b};
@@ -756,19 +752,12 @@ std::optional<PlotCell> ExploreWindow::cellAt(const QPointF& at) const
     const FigureContent& c = figure_->content();
     if (c.plan.empty() || !run_ || !plot->axisRect()->rect().contains(at.toPoint()))
         return std::nullopt;
-    const double year = plot->xAxis->pixelToCoord(at.x());
-    const double mm = plot->yAxis->pixelToCoord(at.y());
     const ViewPlan& p = c.plan;
-    const auto cellOf = [](double v, double first, double last, int n, double size) {
-        if (n == 1)
-            return std::abs(v - first) <= size / 2 ? 0 : -1;
-        const double i = std::round((v - first) / (last - first) * (n - 1));
-        return i < 0 || i > n - 1 ? -1 : static_cast<int>(i);
-    };
-    const int x = cellOf(year, p.firstYear, p.lastYear, c.values.width, p.cellYears);
-    const int y = cellOf(mm, p.firstMm, p.lastMm, c.values.height, p.cellMm);
-    if (x < 0 || y < 0)
+    const auto xy = CellOfView(p, c.values, plot->xAxis->pixelToCoord(at.x()),
+                               plot->yAxis->pixelToCoord(at.y()));
+    if (!xy)
         return std::nullopt;
+    const auto [x, y] = *xy;
     const std::int64_t row = p.rowOfCell[static_cast<std::size_t>(x)];
     const std::int64_t col = p.columnOfCell[static_cast<std::size_t>(y)];
     if (row <= 0 || col <= 0)
@@ -785,60 +774,14 @@ std::optional<PlotCell> ExploreWindow::cellAt(const QPointF& at) const
 
 QString ExploreWindow::readoutAt(const QPointF& at) const
 {
-    const std::optional<PlotCell> cell = cellAt(at);
-    if (!cell)
-        return {};
     const FigureContent& c = figure_->content();
-    const ViewPlan& p = c.plan;
-    const double year = plot->xAxis->pixelToCoord(at.x());
-    const double mm = plot->yAxis->pixelToCoord(at.y());
-    const auto near = [](double v, double first, double last, int n) {
-        return n == 1 ? 0 : static_cast<int>(std::round((v - first) / (last - first) * (n - 1)));
-    };
-    const int x = near(year, p.firstYear, p.lastYear, c.values.width);
-    const int y = near(mm, p.firstMm, p.lastMm, c.values.height);
-    const std::int64_t row = cell->request.row, col = cell->request.column;
-    const std::int64_t rows = c.values.rowsPerCell[static_cast<std::size_t>(x)];
-    // A mean with the decimals of the files' values.
-    const auto valueText = [&](double v) {
-        return std::isnan(v) ? std::string("missing")
-               : rows > 1    ? MeanNumber(v, c.values.decimals)
-                             : GeneralText(v, 15);
-    };
-    // A mean names the years it stands for, the last cell's hidden ones included.
-    const std::int64_t firstRow = c.values.firstRowOfCell[static_cast<std::size_t>(x)];
-    std::string text = rows > 1
-                           ? "Mean of years " + std::to_string(p.totalRows + 1 - firstRow) +
-                                 " to " + std::to_string(p.totalRows + 2 - firstRow - rows) + " BP"
-                           : "Year " + std::to_string(p.totalRows + 1 - row) + " BP";
-    text += ", depth " + GeneralText(static_cast<double>(col - 1) * run_->thickness, 10) + " to " +
-            GeneralText(static_cast<double>(col) * run_->thickness, 10) + " mm";
-    const double first = c.values.at(c.values.first, x, y);
-    if (c.difference && other_) {
-        const double second = c.values.at(c.values.second, x, y);
-        const double d = c.shown(x, y);
-        // A mean's difference with the decimals of the files' values, not a binary rest.
-        const std::string difference = std::isnan(d) ? valueText(d)
-                                       : rows > 1    ? MeanNumber(d, c.values.decimals)
-                                                     : DifferenceText(first, second);
-        text += ": " + BareFileName(run_->path) + " " + valueText(first) + ", " +
-                BareFileName(other_->path) + " " + valueText(second) + ", difference " + difference;
-    } else {
-        text += ": " + valueText(first);
-        if (!std::isnan(first) && c.scale.map == ColourMap::Legend && hasLegend_) {
-            const int k = legend_.classOf(first);
-            if (k >= 1 && k <= legend_.count) {
-                const LegendClass& r = legend_.at(k);
-                const std::string name = TrimmedText(r.text);
-                text += " (class " + std::to_string(k) + (name.empty() ? "" : " " + name) + ": " +
-                        GeneralText(r.low, 15) + " to " + GeneralText(r.high, 15) + ")";
-            }
-        }
-    }
-    const std::string units = c.difference ? ViewUnits(*run_, other_.get()) : run_->scanned.units;
-    if (!units.empty() && !(std::isnan(first) && !c.difference))
-        text += " " + units;
-    return qText(VisibleText(text));
+    if (!cellAt(at))
+        return {};
+    const auto [x, y] = *CellOfView(c.plan, c.values, plot->xAxis->pixelToCoord(at.x()),
+                                    plot->yAxis->pixelToCoord(at.y()));
+    const bool byClass = c.scale.map == ColourMap::Legend && hasLegend_;
+    return qText(
+        ViewReadout(c.plan, c.values, x, y, *run_, other_.get(), byClass ? &legend_ : nullptr));
 }
 
 void ExploreWindow::saveDataAsked(bool wholeFile)

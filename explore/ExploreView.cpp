@@ -4,6 +4,7 @@
 #include "core/Constants.h"
 #include "core/NumberText.h"
 #include "core/Threads.h"
+#include "data/CellTables.h"
 #include "data/LevelOfDetail.h"
 #include "data/Paths.h"
 #include "data/RowStream.h"
@@ -417,4 +418,78 @@ std::string WhyNoFigure(const ScannedRun& run)
         return fileMessage("Nothing to draw in", run.path) +
                ": it holds no value (only missing ones)";
     return {};
+}
+
+std::optional<std::pair<int, int>> CellOfView(const ViewPlan& plan, const ViewValues& values,
+                                              double year, double mm)
+{
+    const auto cellOf = [](double v, double first, double last, int n, double size) {
+        if (n == 1)
+            return std::abs(v - first) <= size / 2 ? 0 : -1;
+        const double i = std::round((v - first) / (last - first) * (n - 1));
+        return i < 0 || i > n - 1 ? -1 : static_cast<int>(i);
+    };
+    const int x = cellOf(year, plan.firstYear, plan.lastYear, values.width, plan.cellYears);
+    const int y = cellOf(mm, plan.firstMm, plan.lastMm, values.height, plan.cellMm);
+    if (x < 0 || y < 0)
+        return std::nullopt;
+    return std::pair{x, y};
+}
+
+std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, int y,
+                        const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend)
+{
+    const std::int64_t row = plan.rowOfCell[static_cast<std::size_t>(x)];
+    const std::int64_t col = plan.columnOfCell[static_cast<std::size_t>(y)];
+    const std::int64_t rows = values.rowsPerCell[static_cast<std::size_t>(x)];
+    // A mean with the decimals of the files' values.
+    const auto valueText = [&](double v) {
+        return std::isnan(v) ? std::string("missing")
+               : rows > 1    ? MeanNumber(v, values.decimals)
+                             : GeneralText(v, 15);
+    };
+    // A mean names the years it stands for, the last cell's hidden ones included.
+    const std::int64_t firstRow = values.firstRowOfCell[static_cast<std::size_t>(x)];
+    std::string text = rows > 1 ? "Mean of years " + std::to_string(plan.totalRows + 1 - firstRow) +
+                                      " to " +
+                                      std::to_string(plan.totalRows + 2 - firstRow - rows) + " BP"
+                                : "Year " + std::to_string(plan.totalRows + 1 - row) + " BP";
+    text += ", depth " + GeneralText(static_cast<double>(col - 1) * run.thickness, 10) + " to " +
+            GeneralText(static_cast<double>(col) * run.thickness, 10) + " mm";
+    const double first = values.at(values.first, x, y);
+    if (other) {
+        const double second = values.at(values.second, x, y);
+        const double d = values.difference.empty() ? std::numeric_limits<double>::quiet_NaN()
+                                                   : values.at(values.difference, x, y);
+        // A mean's difference with the decimals of the files' values, not a binary rest.
+        const std::string difference = std::isnan(d) ? valueText(d)
+                                       : rows > 1    ? MeanNumber(d, values.decimals)
+                                                     : DifferenceText(first, second);
+        text += ": " + BareFileName(run.path) + " " + valueText(first) + ", " +
+                BareFileName(other->path) + " " + valueText(second) + ", difference " + difference;
+    } else {
+        text += ": " + valueText(first);
+        if (!std::isnan(first) && legend) {
+            const int k = legend->classOf(first);
+            if (k >= 1 && k <= legend->count) {
+                const LegendClass& r = legend->at(k);
+                const std::string name = TrimmedText(r.text);
+                text += " (class " + std::to_string(k) + (name.empty() ? "" : " " + name) + ": " +
+                        GeneralText(r.low, 15) + " to " + GeneralText(r.high, 15) + ")";
+            }
+        }
+    }
+    const std::string units = other ? ViewUnits(run, other) : run.scanned.units;
+    if (!units.empty() && !(std::isnan(first) && !other))
+        text += " " + units;
+    return VisibleText(text);
+}
+
+std::pair<double, double> ViewRange(const ScannedRun& run, const ScannedRun* other)
+{
+    if (!other)
+        return {run.low, run.high};
+    const double widest =
+        std::max(std::abs(run.high - other->low), std::abs(other->high - run.low));
+    return {-widest, widest};
 }

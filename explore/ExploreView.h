@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassLegend.h"
 #include "core/RowIndex.h"
 #include "data/DataFiles.h"
 #include "data/ScannedRun.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,3 +99,18 @@ std::string WhyNoDepthAxis(const ScannedRun& run);
 /// Why a figure of `run` cannot be drawn (no value, no layer of a positive thickness), or
 /// empty.
 std::string WhyNoFigure(const ScannedRun& run);
+
+/// The cell (x, y) of `values` whose centre lies nearest to year `year` and depth `mm`; none off
+/// the cells.
+std::optional<std::pair<int, int>> CellOfView(const ViewPlan& plan, const ViewValues& values,
+                                              double year, double mm);
+
+/// What the readout says of cell (x, y) of a view of `run` (of `run` - `other` when `other` is
+/// given): its year, or the years its mean stands for, its depth and its value or the two values
+/// and their difference; with `legend` (the legend map) the class of the value too.
+std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, int y,
+                        const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend);
+
+/// The range of `run`'s values; of a difference with `other`, the widest the two ranges allow,
+/// centred on 0.
+std::pair<double, double> ViewRange(const ScannedRun& run, const ScannedRun* other);
