@@ -2,6 +2,7 @@
 
 #include "core/RowIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -66,6 +67,13 @@ struct AnimationSetup {
     std::array<FileStamp, 6> stamps{}; ///< the file of graph 1..5 as it was opened
     /// The data rows of graph 1..5, read as the playback reaches them (with `reRead`).
     std::array<std::shared_ptr<RowStream>, 6> rows;
+
+    /// The data row graph `graph` shows when the playback stands at row `row`: a graph past its
+    /// last row shows that row (its RowStream reads it so).
+    int rowShown(int graph, int row) const
+    {
+        return std::min(row, nr[static_cast<std::size_t>(graph)]);
+    }
 };
 
 /// The set-up of the animation after the screen was prepared: the legend (class mode), the

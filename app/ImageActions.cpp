@@ -129,7 +129,7 @@ void MainWindow::showCellPlot(const PlotCell& cell)
             if (state_.run(g).path != cellPlot_->cell().request.path ||
                 !(workspace_.animationSetup.stamps[k] == cellPlot_->cell().request.stamp))
                 return;
-            cellPlot_->showRow(g, std::min(row, workspace_.animationSetup.nr[k]));
+            cellPlot_->showRow(g, workspace_.animationSetup.rowShown(g, row));
         });
     }
     cellPlot_->showCell(cell);

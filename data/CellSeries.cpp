@@ -4,6 +4,7 @@
 #include "core/Constants.h"
 #include "core/Decimals.h"
 #include "data/DataFiles.h"
+#include "data/DataRow.h"
 #include "data/TextFile.h"
 
 #include "core/Threads.h"
@@ -94,23 +95,26 @@ private:
         const bool cell = keepColumn_ && static_cast<std::size_t>(row - 1) < history_.size();
         if (row == plan_.profileRow) {
             const auto kept = static_cast<long long>(profile_.size());
-            for (long long col = 1; col <= plan_.cols; ++col) {
-                const double value = file_.readNumber();
+            ReadDataRow(file_, plan_.cols, [&](long long col, double value) {
                 if (col <= kept)
                     keep(value, profile_[static_cast<std::size_t>(col - 1)]);
                 if (cell && col == plan_.column)
                     keep(value, history_[static_cast<std::size_t>(row - 1)]);
                 if (--budget_ == 0)
                     poll();
-            }
+            });
         } else if (cell) {
+            // A data row as ReadDataRow reads it, the numbers before and after the column of
+            // the history read in runs, only to know that they are numbers: the hot path of a
+            // history, faster than a look at every column.
             skip(plan_.column - 1);
             keep(file_.readNumber(), history_[static_cast<std::size_t>(row - 1)]);
             skip(plan_.cols - plan_.column);
+            file_.skipLine();
         } else {
             skip(plan_.cols);
+            file_.skipLine();
         }
-        file_.skipLine();
         if (--rowBudget_ == 0)
             poll();
     }

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/Threads.h"
+#include "data/DataRow.h"
 #include "data/TextFile.h"
 
 #include <algorithm>
@@ -18,14 +19,12 @@ namespace {
 /// Reads one row of `cols` numbers and the rest of its line, widening [lo, hi].
 inline void readRow(TextFile& file, long long cols, double& lo, double& hi)
 {
-    for (long long col = 0; col < cols; ++col) {
-        const double value = file.readNumber();
+    ReadDataRow(file, cols, [&](long long, double value) {
         if (value != kMissing) {
             lo = std::min(lo, value);
             hi = std::max(hi, value);
         }
-    }
-    file.skipLine();
+    });
 }
 
 /// The offset of the first line start at or after `from`, or -1: the byte after the first LF.

@@ -1,6 +1,7 @@
 #include "data/RowStream.h"
 
 #include "core/AppError.h"
+#include "data/DataRow.h"
 
 #include <algorithm>
 
@@ -77,22 +78,18 @@ void RowStream::readRow(bool keep)
     start_ = file_->tell();
     index_.add(current_ + 1, start_.offset, start_.line);
     std::size_t next = 0;
-    long long col = 1;
     try {
         if (keep) {
-            for (; col <= cols_; ++col) {
-                const double value = file_->readNumber();
+            ReadDataRow(*file_, cols_, [&](long long col, double value) {
                 if (next < columns_.size() && columns_[next] == col) {
                     values_[next++] = value;
                     if (notingDecimals_)
                         decimals_.note(file_->lastToken());
                 }
-            }
+            });
         } else {
-            for (; col <= cols_; ++col)
-                file_->readNumber();
+            SkipDataRow(*file_, cols_);
         }
-        file_->skipLine();
         if (watching_)
             keepRecentBytes();
     } catch (const AppError&) {

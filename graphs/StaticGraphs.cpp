@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/Round.h"
 #include "data/DataFiles.h"
+#include "data/DataRow.h"
 #include "data/LevelOfDetail.h"
 #include "data/Paths.h"
 #include "data/Session.h"
@@ -348,18 +349,16 @@ void readAndPaintRow(TextFile& file, i64 row, i64 valuesPerRow, const std::vecto
     try {
         if (paints) {
             std::size_t next = 0;
-            for (; read < valuesPerRow; ++read) {
-                const double value = file.readNumber();
+            ReadDataRow(file, valuesPerRow, [&](long long col, double value) {
                 if (next < wanted.size() && wanted[next] == read)
                     slots[next++] = value;
-            }
+                read = col;
+            });
         } else {
             // Rows that leave no pixel are still read number by number: a bad number ends the
             // drawing where it stands.
-            for (; read < valuesPerRow; ++read)
-                file.readNumber();
+            SkipDataRow(file, valuesPerRow);
         }
-        file.skipLine();
     } catch (const AppError&) {
         if (paints)
             paint();
@@ -423,11 +422,8 @@ void readVisibleRows(TextFile& file, const RowIndex& index, i64 rows, i64 values
             file.seek({from->offset, from->line});
             next = from->row;
         }
-        for (; next < row; ++next) {
-            for (i64 read = 0; read < valuesPerRow; ++read)
-                file.readNumber();
-            file.skipLine();
-        }
+        for (; next < row; ++next)
+            SkipDataRow(file, valuesPerRow);
         readAndPaintRow(file, row, valuesPerRow, wanted, slots, rasters);
         ++next;
     }

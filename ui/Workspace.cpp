@@ -429,7 +429,7 @@ std::optional<PlotCell> Workspace::cellAt(const Picture* picture, const QPoint& 
         cell.request.path = session.run(g).path;
         cell.request.stamp = animationSetup.stamps[k];
         cell.request.column = shownProfile.bands[*i].col;
-        cell.request.row = std::min(shownProfile.row, animationSetup.nr[k]);
+        cell.request.row = animationSetup.rowShown(g, shownProfile.row);
         cell.totalRows = session.totalRows;
         cell.graph = g;
         dataSet = g;
@@ -470,7 +470,7 @@ std::string Workspace::readout(const Picture* picture, const QPoint& at) const
         if (!i)
             return {};
         const auto k = static_cast<std::size_t>(g);
-        const int row = std::min(shownProfile.row, animationSetup.nr[k]);
+        const int row = animationSetup.rowShown(g, shownProfile.row);
         return ReadoutText(session, static_cast<long long>(session.totalRows) + 1 - row,
                            shownProfile.bands[*i].col, animationSetup.thickness[k],
                            shownProfile.values[k][*i], session.run(g).units);
