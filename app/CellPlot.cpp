@@ -14,13 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QVBoxLayout>
 

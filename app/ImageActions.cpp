@@ -3,34 +3,23 @@
 #include "app/CellPlot.h"
 #include "app/ExploreWindow.h"
 
-#include "colour/Legend.h"
 #include "core/AppError.h"
 #include "data/BatchFile.h"
 #include "data/Paths.h"
 #include "data/WholeFile.h"
 #include "export/NetcdfExport.h"
-#include "graphs/ClimateStrip.h"
-#include "graphs/Readout.h"
-#include "graphs/StaticGraphs.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureFile.h"
-#include "ui/QtCanvas.h"
-#include "ui/VectorCanvas.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProgressDialog>
-#include <QSvgGenerator>
 
-#include <map>
 #include <optional>
 
 // What can be done with a drawn image: the readout of the cell under the pointer, and the

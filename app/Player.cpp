@@ -3,11 +3,8 @@
 #include "core/AppError.h"
 #include "data/Paths.h"
 #include "data/RowStream.h"
-#include "ui/FrameSink.h"
-#include "ui/QtCanvas.h"
 
 #include "ui/AutoLabel.h"
-#include "ui/ExportBand.h"
 #include "ui/ImageControl.h"
 #include "ui/RadioGroup.h"
 #include "ui/SignalCatcher.h"
@@ -18,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
