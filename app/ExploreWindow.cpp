@@ -780,8 +780,9 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     const auto [x, y] = *CellOfView(c.plan, c.values, plot->xAxis->pixelToCoord(at.x()),
                                     plot->yAxis->pixelToCoord(at.y()));
     const bool byClass = c.scale.map == ColourMap::Legend && hasLegend_;
-    return qText(
-        ViewReadout(c.plan, c.values, x, y, *run_, other_.get(), byClass ? &legend_ : nullptr));
+    // The values shown decide: a difference only when they are of two files.
+    return qText(ViewReadout(c.plan, c.values, x, y, *run_, c.difference ? other_.get() : nullptr,
+                             byClass ? &legend_ : nullptr));
 }
 
 void ExploreWindow::saveDataAsked(bool wholeFile)

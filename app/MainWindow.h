@@ -189,9 +189,6 @@ public:
     /// The animation is playing its frames.
     bool playing() const { return workspace_.playing; }
 
-    /// Whether the static graphs note the cell drawn at each pixel, for the readout (on unless
-    /// nothing will read them out, as in vosterim-render).
-    void setNoteCells(bool on) { workspace_.noteCells = on; }
     /// The row of the profile drawn last on the animation panels; 0: none.
     int shownRow() const { return workspace_.shownProfile.row; }
     /// Notes the profile just drawn on the panels in use (the animation's view calls it).

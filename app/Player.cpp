@@ -130,6 +130,7 @@ void MainWindow::showAnimation()
     // Graph N is in use when at least N graphs are chosen; graph 1 always.
     takeGraphCount();
     clearImages();
+    repaint(); // the cleared window shows while the files are read
     ImageControl* const panels[] = {imgANIM, imgANIM1, imgANIM2, imgANIM3, imgANIM4};
     progressBar->setRange(0, 100);
     progressBar->show();

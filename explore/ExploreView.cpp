@@ -457,6 +457,10 @@ std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, i
     text += ", depth " + GeneralText(static_cast<double>(col - 1) * run.thickness, 10) + " to " +
             GeneralText(static_cast<double>(col) * run.thickness, 10) + " mm";
     const double first = values.at(values.first, x, y);
+    // Values read of one file while a second is already scanned (its read under way, or
+    // stopped) are read out as one file's.
+    if (other && values.second.empty())
+        other = nullptr;
     if (other) {
         const double second = values.at(values.second, x, y);
         const double d = values.difference.empty() ? std::numeric_limits<double>::quiet_NaN()

@@ -106,8 +106,9 @@ std::optional<std::pair<int, int>> CellOfView(const ViewPlan& plan, const ViewVa
                                               double year, double mm);
 
 /// What the readout says of cell (x, y) of a view of `run` (of `run` - `other` when `other` is
-/// given): its year, or the years its mean stands for, its depth and its value or the two values
-/// and their difference; with `legend` (the legend map) the class of the value too.
+/// given and `values` were read of both): its year, or the years its mean stands for, its depth
+/// and its value or the two values and their difference; with `legend` (the legend map) the
+/// class of the value too.
 std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, int y,
                         const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend);
 

@@ -1,6 +1,6 @@
-// A batch run as a whole, as vosterim-render runs it: a fuzzed batch file with its data,
-// legend and climate files in one folder, through the workspace's batch run on Qt's offscreen
-// platform, drawn without a screen.
+// A batch run as a whole, as vosterim-render runs it (a workspace without a window, the
+// animation played or the graphs drawn unattended): a fuzzed batch file with its data, legend
+// and climate files in one folder, on Qt's offscreen platform.
 //
 // Input: pieces cut at FF FE: TDGraphBatch.txt, site1.asg, site2.asg, classes.leg, Climate.txt
 // (site1.asg also as sub/site1.asg).
@@ -22,27 +22,6 @@ class NoWait final : public Pump {
 public:
     void processMessages() override {}
     void wait(int) override {}
-};
-
-/// Plays the animation or draws the graphs, as vosterim-render does.
-class Shown final : public BatchRunView {
-public:
-    explicit Shown(Workspace& workspace)
-        : workspace_(workspace)
-    {
-    }
-    void showAnimation() override
-    {
-        PanelsView view(workspace_);
-        const AnimationSetup setup = workspace_.readyAnimation(view);
-        NoWait pump;
-        if (setup.reRead)
-            PlayAnimation(workspace_.session, setup, view, pump);
-    }
-    void showGraphs() override { workspace_.drawStaticGraphs(); }
-
-private:
-    Workspace& workspace_;
 };
 
 QApplication& application()
@@ -96,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Workspace workspace(1);
     workspace.session.yearStep = 1000; // few frames: the rows are read all the same
-    Shown shown(workspace);
+    NoWait pump;
+    UnattendedBatchView shown(workspace, pump);
     try {
         workspace.runBatch(shown);
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@ ImageControl::ImageControl(QWidget* parent, Picture& picture)
     , cells(picture.cells)
     , picture_(picture)
 {
+    setObjectName(picture.name());
     setGeometry(picture.place());
     setVisible(picture.shown);
     setMouseTracking(true);

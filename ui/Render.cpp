@@ -159,37 +159,12 @@ private:
     bool terminal_;
 };
 
-/// The batch run without a window: the animation played into the panels, every shown frame
-/// through the pump, or the static graphs drawn.
-class RenderBatchView final : public BatchRunView {
-public:
-    RenderBatchView(Workspace& workspace, RenderPump& pump)
-        : workspace_(workspace)
-        , pump_(pump)
-    {
-    }
-    void showAnimation() override
-    {
-        PanelsView view(workspace_);
-        const AnimationSetup setup = workspace_.readyAnimation(view);
-        played = true;
-        if (setup.reRead)
-            PlayAnimation(workspace_.session, setup, view, pump_);
-    }
-    void showGraphs() override { workspace_.drawStaticGraphs(); }
-
-    bool played = false; ///< the batch played the animation
-
-private:
-    Workspace& workspace_;
-    RenderPump& pump_;
-};
-
 } // namespace
 
 void RenderFigure(const std::string& out, const std::vector<std::string>& files,
                   const FigureOptions& o)
 {
+    written.clear();
     // Never over a file the run reads: the data files and the legend beside them.
     if (const std::string why =
             WhyNotWriteOverInput(out, FilesRead(files, true), "this run", "the figure is");
@@ -277,6 +252,7 @@ BatchRenderResult RenderBatch(const BatchRender& options)
 {
     namespace fs = std::filesystem;
     BatchRenderResult result;
+    written.clear();
     if (!options.mp4File.empty())
         RequireFfmpeg(options.mp4File); // before the run, not after it
     // The batch file must be a file: a folder, a device or a pipe is said so.
@@ -295,19 +271,33 @@ BatchRenderResult RenderBatch(const BatchRender& options)
                        (ec ? ": " + ec.message() : std::string()));
     // The batch file's names are read relative to its folder, as the window would.
     fs::current_path(options.batchFolder);
+    // An output the batch cannot give is refused before anything is drawn or written (and
+    // after the run, should the batch file have been changed meanwhile).
+    const auto refuseWhatItCannotGive = [&](bool animation) {
+        if (animation && (options.pdf || options.svg))
+            throw AppError("--pdf and --svg write the static graphs, but the batch file of \"" +
+                           options.batchFolder + "\" plays the animation");
+        if (!animation && (!options.gifFile.empty() || !options.mp4File.empty()))
+            throw AppError("--gif and --mp4 write the animation, but the batch file of \"" +
+                           options.batchFolder + "\" draws the static graphs");
+    };
+    WatchedFiles unwatched;
+    refuseWhatItCannotGive(ReadBatchRun(WorkingFolder(), unwatched).animation);
     PrefetchBatchFiles();
 
     // No window and no dialog: a batch run asks nothing, it does what its file says, and
-    // its errors end it with their message on standard error.
-    Workspace workspace(qApp->devicePixelRatio());
+    // its errors end it with their message on standard error. One pixel per logical pixel,
+    // whatever the scale of a screen.
+    Workspace workspace(1);
     RenderPump renderPump(workspace, options.output, options.last);
-    RenderBatchView batchView(workspace, renderPump);
+    UnattendedBatchView batchView(workspace, renderPump);
     runWorkspace = &workspace;
     const auto forget = qScopeGuard([] { runWorkspace = nullptr; });
     workspace.noteCells = false; // nothing reads a value out here
     workspace.runBatch(batchView);
     result.played = batchView.played;
     renderPump.endProgressLine();
+    refuseWhatItCannotGive(result.played);
 
     if (result.played) {
         if (options.last)
@@ -316,9 +306,6 @@ BatchRenderResult RenderBatch(const BatchRender& options)
                         fileIn(options.output, panel->name() + QStringLiteral(".png")));
         // The animation again, off the screen, into a video file; the percentage done on
         // a terminal.
-        if (options.pdf || options.svg)
-            throw AppError("--pdf and --svg write the static graphs, but the batch file of \"" +
-                           options.batchFolder + "\" plays the animation");
         for (const auto& [file, asMp4] :
              {std::pair{options.gifFile, false}, std::pair{options.mp4File, true}}) {
             if (file.empty())
@@ -344,9 +331,6 @@ BatchRenderResult RenderBatch(const BatchRender& options)
             written.push_back(file);
         }
     } else {
-        if (!options.gifFile.empty() || !options.mp4File.empty())
-            throw AppError("--gif and --mp4 write the animation, but the batch file of \"" +
-                           options.batchFolder + "\" draws the static graphs");
         std::vector<std::pair<QImage, std::string>> images;
         for (Picture* picture :
              {&workspace.bigGraph, &workspace.graph1, &workspace.graph2, &workspace.climateStrip})
@@ -418,6 +402,7 @@ BatchRenderResult RenderBatch(const BatchRender& options)
 
 bool RenderNetcdf(const std::string& file, const std::string& out, const std::string& longName)
 {
+    written.clear();
     // Never over the data file read, or the legend beside it.
     if (const std::string why =
             WhyNotWriteOverInput(out, FilesRead({file}, true), "this run", "the netCDF file is");

@@ -661,3 +661,12 @@ bool Workspace::exportAnimation(const std::string& path, const std::function<boo
     // The last percent is said while the file is completed, so that a cancel is still taken.
     return sink->finish([&] { return !progress || progress(100); });
 }
+
+void UnattendedBatchView::showAnimation()
+{
+    PanelsView view(workspace_);
+    workspace_.animationSetup = workspace_.readyAnimation(view);
+    played = true;
+    if (workspace_.animationSetup.reRead)
+        PlayAnimation(workspace_.session, workspace_.animationSetup, view, pump_);
+}

@@ -29,6 +29,9 @@ class QPaintDevice;
 class Picture {
 public:
     Picture(const char* name, QRect place, qreal ratio);
+    // The canvas draws on the image it was made with: a picture stays where it is.
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
     Canvas& canvas() { return *canvas_; }
     /// The image with everything drawn so far.
@@ -223,6 +226,25 @@ private:
     WatchedFiles batchFiles_;       ///< the files the last batch run read or wrote
     /// Data file 2 as a batch run named it: its path, and its line as written there.
     std::pair<std::string, std::string> batchLine2_;
+};
+
+/// A batch run without a window: the animation played into the panels, each frame through
+/// `pump` (which need not wait: the pace matters to no one here), or the static graphs drawn.
+class UnattendedBatchView : public BatchRunView {
+public:
+    UnattendedBatchView(Workspace& workspace, Pump& pump)
+        : workspace_(workspace)
+        , pump_(pump)
+    {
+    }
+    void showAnimation() override;
+    void showGraphs() override { workspace_.drawStaticGraphs(); }
+
+    bool played = false; ///< the batch played the animation
+
+protected:
+    Workspace& workspace_;
+    Pump& pump_;
 };
 
 /// The animation's view of a workspace's panels, off any screen: the frames are drawn on the

@@ -241,14 +241,19 @@ TEST(RenderExport, TheOptionDecidesTheFormatAndAnOptionThatCannotActFails)
         {"a vector drawing of an animation", {"--pdf"}, animation},
         {"a vector drawing of an animation", {"--svg"}, animation},
     };
+    // Refused before anything is drawn: nothing is written, and the option is named.
+    int k = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const fs::path o2 = folder.path() / ("o" + std::to_string(++k));
         QStringList args = c.options;
-        args << QString::fromStdString(c.batch)
-             << QString::fromStdString((folder.path() / "o2").string());
+        args << QString::fromStdString(c.batch) << QString::fromStdString(o2.string());
         run = render(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_FALSE(run.errors.empty());
+        EXPECT_NE(run.errors.find(c.options.front().toStdString()), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(run.output, "");
+        EXPECT_TRUE(!fs::exists(o2) || filesIn(o2).empty());
     }
 }
 

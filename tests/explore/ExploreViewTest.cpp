@@ -302,3 +302,36 @@ TEST(ExploreView, AChangedFileIsToldAndACancelStops)
 }
 
 } // namespace
+
+// The readout of a cell: its year and depth and value; of a difference the two values and the
+// difference; values read of one file while a second is already scanned read out as one file's
+// (the window shows them until the difference arrives).
+TEST(ExploreView, ReadoutOfACell)
+{
+    TempFolder folder;
+    const Reference ref{40, 5};
+    const ScannedRun run = ScanRun(folder.write("first.asg", ref.text(10)));
+    const ScannedRun other = ScanRun(folder.write("second.asg", Reference{40, 5}.text(10)));
+    const ViewPlan plan = PlanView(40, 5, 10, {40, 0, 0, 50, 40, 5});
+    std::atomic<bool> cancel{false};
+    const ViewValues one = ReadView(plan, run, nullptr, false, cancel);
+    const ViewValues both = ReadView(plan, run, &other, false, cancel);
+    const auto cell = CellOfView(plan, one, 30, 25); // year 30 BP: row 11; 20 to 30 mm: column 3
+    ASSERT_TRUE(cell);
+    const auto [x, y] = *cell;
+    const struct {
+        const ViewValues* values;
+        const ScannedRun* other;
+        const char* said;
+    } cases[] = {
+        {&one, nullptr, "Year 30 BP, depth 20 to 30 mm: 11003"},
+        {&one, &other, "Year 30 BP, depth 20 to 30 mm: 11003"},
+        {&both, &other,
+         "Year 30 BP, depth 20 to 30 mm: first.asg 11003, second.asg 11003, difference 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewReadout(plan, *c.values, x, y, run, c.other, nullptr).rfind(c.said, 0), 0u)
+            << ViewReadout(plan, *c.values, x, y, run, c.other, nullptr);
+    EXPECT_FALSE(CellOfView(plan, one, 45, 25)); // before the first year
+    EXPECT_FALSE(CellOfView(plan, one, 30, 60)); // below the last layer
+}

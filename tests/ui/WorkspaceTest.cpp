@@ -10,11 +10,17 @@
 
 namespace {
 
+class NoWait final : public Pump {
+public:
+    void processMessages() override {}
+    void wait(int) override {}
+} noWait;
+
 /// Notes what the batch run tells, and draws or plays as a render does.
-class NotingView final : public BatchRunView {
+class NotingView final : public UnattendedBatchView {
 public:
     explicit NotingView(Workspace& workspace)
-        : workspace_(workspace)
+        : UnattendedBatchView(workspace, noWait)
     {
     }
     void graphCountSet(int graphs) override { told += "count " + std::to_string(graphs) + "; "; }
@@ -30,18 +36,14 @@ public:
     void showAnimation() override
     {
         told += "animation";
-        PanelsView view(workspace_);
-        workspace_.animationSetup = workspace_.readyAnimation(view);
+        UnattendedBatchView::showAnimation();
     }
     void showGraphs() override
     {
         told += "graphs";
-        workspace_.drawStaticGraphs();
+        UnattendedBatchView::showGraphs();
     }
     std::string told;
-
-private:
-    Workspace& workspace_;
 };
 
 /// A copy of the examples' batch folder with `batch` as its batch file, the working folder for
