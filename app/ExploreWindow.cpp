@@ -810,8 +810,7 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
             QProgressDialog dialog(QStringLiteral("Writing every year of ") +
                                        qText(VisibleText(BareFileName(run_->path))),
                                    QStringLiteral("Cancel"), 0, 100, this);
-            dialog.setWindowModality(Qt::ApplicationModal);
-            dialog.setMinimumDuration(0);
+            SetUpWritingProgress(dialog);
             std::atomic<bool> cancel{false};
             // Its own hold on the run: a rescan while the dialog lets events through replaces
             // run_.

@@ -173,9 +173,7 @@ void MainWindow::saveAsNetcdf(const std::string& dataFile)
     QProgressDialog dialog(
         QStringLiteral("Writing %1").arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
         QStringLiteral("Cancel"), 0, 100, this);
-    // Holding every window, as an animation export does: nothing else starts meanwhile.
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setMinimumDuration(0);
+    SetUpWritingProgress(dialog);
     std::atomic<bool> cancel{false};
     workspace_.exporting = true;
     guarded([&] {

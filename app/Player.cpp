@@ -104,16 +104,7 @@ void MainWindow::saveAnimation()
     QProgressDialog dialog(
         QStringLiteral("Writing %1").arg(QString::fromStdString(VisibleText(BareFileName(*path)))),
         QStringLiteral("Cancel"), 0, 100, this);
-    // Shown at once and holding every window: nothing else starts meanwhile.
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setMinimumDuration(0);
-    dialog.setAutoReset(false); // at 100% the file is still being completed
-    dialog.setAutoClose(false);
-    // Cancel takes no keyboard focus: Space, the player's pause key, must not cancel an
-    // export by the way; a click and Esc (the dialog's shortcut) do.
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-    cancel->setFocusPolicy(Qt::NoFocus);
-    dialog.setCancelButton(cancel);
+    SetUpWritingProgress(dialog);
     guarded([&] {
         exportAnimation(*path, [&dialog](int percent) {
             dialog.setValue(percent);

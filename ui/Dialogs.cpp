@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -124,4 +125,15 @@ bool QtDialogs::figureSize(QWidget* parent, int& width, int& height, int& dpi)
     height = h->value();
     dpi = r->value();
     return true;
+}
+
+void SetUpWritingProgress(QProgressDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    dialog.setCancelButton(cancel);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+class QProgressDialog;
 class QWidget;
 
 /// The dialogs the windows use. Tests substitute their own so that no dialog blocks them.
@@ -98,3 +99,9 @@ public:
     bool ask(QWidget* parent, const QString& question) override;
     bool errorBox(QWidget* parent, const QString& text) override;
 };
+
+/// Sets up `dialog` as the progress of writing a file: shown at once, holding every window (so
+/// that nothing else starts meanwhile), open until it goes (at 100% the file may still be being
+/// completed), its Cancel taking no keyboard focus: Space, the player's pause key, never cancels
+/// by the way; a click and Esc do.
+void SetUpWritingProgress(QProgressDialog& dialog);
