@@ -105,7 +105,9 @@ int main(int argc, char* argv[])
                                    QStringLiteral("Figure: the depths shown, in mm."),
                                    QStringLiteral("TOP:BOTTOM"));
     const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Figure: width and height in pixels (1800x1050)."),
+                                  QStringLiteral("Figure: width and height in pixels (1800x1050), "
+                                                 "or printed in mm, cm or inches (180x120mm, "
+                                                 "3.5x2.5in) at the resolution of --dpi."),
                                   QStringLiteral("WxH"));
     const QCommandLineOption dpi(QStringLiteral("dpi"),
                                  QStringLiteral("Figure: resolution, 100 to 600 (300)."),
@@ -199,10 +201,11 @@ int main(int argc, char* argv[])
                 o.setYears(*v);
             if (const auto v = given.value(depth))
                 o.setDepth(*v);
-            if (const auto v = given.value(size))
-                o.setSize(*v);
+            // The resolution first: a printed size is made pixels at it.
             if (const auto v = given.value(dpi))
                 o.setDpi(*v);
+            if (const auto v = given.value(size))
+                o.setSize(*v);
             if (const auto v = given.value(title))
                 o.title = *v;
             o.reversed = parser.isSet(reversed);

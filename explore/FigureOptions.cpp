@@ -116,11 +116,61 @@ void FigureOptions::setDepth(const std::string& text)
     depth = {top, bottom};
 }
 
+namespace {
+
+/// Pixels of `inches` at `dpi`, the nearest whole number (a billion at most: a size that
+/// large is refused all the same).
+long long pixelsOf(double inches, int dpi)
+{
+    return std::llround(std::min(inches * dpi, 1e9));
+}
+
+/// Why a figure of `w` x `h` pixels cannot be written, or empty.
+std::string whyNotPixels(long long w, long long h)
+{
+    if (w < 100 || h < 100 || w > 20000 || h > 20000)
+        return "not between 100 and 20000 pixels each way";
+    if (w * h > FigureOptions::kMostPixels)
+        return "more than 40 million pixels";
+    return {};
+}
+
+} // namespace
+
 void FigureOptions::setSize(const std::string& text)
 {
-    const auto two = twoOf(text, "xX", integerOf);
+    // A printed size: its unit at the end.
+    const struct {
+        const char* unit;
+        double perInch;
+    } units[] = {{"mm", 25.4}, {"cm", 2.54}, {"in", 1}};
+    for (const auto& u : units) {
+        const std::string unit = u.unit;
+        if (text.size() <= unit.size() ||
+            text.compare(text.size() - unit.size(), unit.size(), unit) != 0)
+            continue;
+        const auto two = twoOf(text.substr(0, text.size() - unit.size()), "xX", numberOf);
+        if (!two || !(two->first > 0) || !(two->second > 0))
+            wrong("--size", text,
+                  "is not WxH" + unit + ", a width and a height above 0 (180x120mm, 3.5x2.5in)");
+        const std::pair inches{two->first / u.perInch, two->second / u.perInch};
+        const long long w = pixelsOf(inches.first, dpi), h = pixelsOf(inches.second, dpi);
+        if (const std::string why = whyNotPixels(w, h); !why.empty())
+            wrong("--size", text,
+                  "is " + std::to_string(w) + "x" + std::to_string(h) + " pixels at " +
+                      std::to_string(dpi) + " dpi, " + why);
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        printedInches = inches;
+        sizeText = text;
+        return;
+    }
+    const bool px = text.size() > 2 && text.compare(text.size() - 2, 2, "px") == 0;
+    const auto two = twoOf(px ? text.substr(0, text.size() - 2) : text, "xX", integerOf);
     if (!two)
-        wrong("--size", text, "is not WxH, a width and a height in pixels (1800x1050)");
+        wrong("--size", text,
+              "is not WxH, a width and a height in pixels (1800x1050), or in mm, cm or inches "
+              "(180x120mm, 3.5x2.5in)");
     const auto [w, h] = *two;
     if (w < 100 || h < 100 || w > 20000 || h > 20000)
         wrong("--size", text, "is not between 100 and 20000 pixels each way");
@@ -128,6 +178,8 @@ void FigureOptions::setSize(const std::string& text)
         wrong("--size", text, "is more than 40 million pixels");
     width = static_cast<int>(w);
     height = static_cast<int>(h);
+    printedInches.reset();
+    sizeText = text;
 }
 
 void FigureOptions::setDpi(const std::string& text)
@@ -137,7 +189,19 @@ void FigureOptions::setDpi(const std::string& text)
         wrong("--dpi", text, "is not a whole number");
     if (*n < 100 || *n > 600)
         wrong("--dpi", text, "is not between 100 and 600");
-    dpi = static_cast<int>(*n);
+    const int at = static_cast<int>(*n);
+    if (printedInches) {
+        // The printed size in pixels at this resolution.
+        const long long w = pixelsOf(printedInches->first, at);
+        const long long h = pixelsOf(printedInches->second, at);
+        if (const std::string why = whyNotPixels(w, h); !why.empty())
+            wrong("--dpi", text,
+                  "makes --size " + sizeText + " " + std::to_string(w) + "x" + std::to_string(h) +
+                      " pixels, " + why);
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+    }
+    dpi = at;
 }
 
 std::string FigureOptions::whySizeTooSmall(int width, int height, int dpi)

@@ -31,10 +31,16 @@ struct FigureOptions {
     void setRange(const std::string& text); ///< --range MIN:MAX, MIN below MAX
     void setYears(const std::string& text); ///< --years OLD:YOUNG, OLD older
     void setDepth(const std::string& text); ///< --depth TOP:BOTTOM, TOP above
-    /// --size WxH, 100 to 20000 px each way, at most kMostPixels in all
+    /// --size WxH: pixels (1800x1050, or 1800x1050px), or a printed size in mm, cm or inches
+    /// (180x120mm, 3.5x2.5in) made pixels at the resolution (--dpi, which moves them when set
+    /// after it); 100 to 20000 pixels each way, at most kMostPixels in all.
     void setSize(const std::string& text);
     static constexpr long long kMostPixels = 40'000'000;
-    void setDpi(const std::string& text); ///< --dpi N, 100 to 600
+    /// --dpi N, 100 to 600; refused when it would make a printed size too few or too many pixels
+    void setDpi(const std::string& text);
+    /// A printed size asked for, in inches (width, height); none for a size in pixels.
+    std::optional<std::pair<double, double>> printedInches;
+    std::string sizeText; ///< --size as given, for a message
     /// Options that do not go together: a log scale of a typed range with no value above 0;
     /// a size too small, at the resolution asked for, to hold the axes (whySizeTooSmall).
     void check() const;

@@ -115,7 +115,8 @@ bool sameOptions(const FigureOptions& a, const FigureOptions& b)
     return a.format == b.format && a.map == b.map && a.reversed == b.reversed &&
            a.logarithmic == b.logarithmic && a.mean == b.mean && a.range == b.range &&
            a.years == b.years && a.depth == b.depth && a.width == b.width && a.height == b.height &&
-           a.dpi == b.dpi && a.title == b.title && a.rangeText == b.rangeText;
+           a.dpi == b.dpi && a.title == b.title && a.rangeText == b.rangeText &&
+           a.printedInches == b.printedInches && a.sizeText == b.sizeText;
 }
 
 /// What every option set holds, whatever was taken: values within the limits.
@@ -181,11 +182,22 @@ void checkTaken(int option, const std::string& text, const FigureOptions& o)
               "a depth that is not the numbers written");
         break;
     case 5:
-        check(sides(text, "xX", a, b) && writtenInteger(a) && writtenInteger(b),
-              "a size taken from what is no whole number");
-        check(readsAs(a, static_cast<long long>(o.width)) &&
-                  readsAs(b, static_cast<long long>(o.height)),
-              "a size that is not the numbers written");
+        if (o.printedInches) {
+            // A printed size: its pixels at the resolution, the nearest whole numbers.
+            check(std::llabs(std::llround(o.printedInches->first * o.dpi) - o.width) == 0 &&
+                      std::llabs(std::llround(o.printedInches->second * o.dpi) - o.height) == 0,
+                  "a printed size that is not its pixels at the resolution");
+            break;
+        }
+        {
+            const bool px = text.size() > 2 && text.compare(text.size() - 2, 2, "px") == 0;
+            const std::string pixels = px ? text.substr(0, text.size() - 2) : text;
+            check(sides(pixels, "xX", a, b) && writtenInteger(a) && writtenInteger(b),
+                  "a size taken from what is no whole number");
+            check(readsAs(a, static_cast<long long>(o.width)) &&
+                      readsAs(b, static_cast<long long>(o.height)),
+                  "a size that is not the numbers written");
+        }
         break;
     case 6:
         check(writtenInteger(text) && readsAs(text, static_cast<long long>(o.dpi)),

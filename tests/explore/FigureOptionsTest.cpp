@@ -140,3 +140,70 @@ TEST(FigureOptions, ValuesAndTheirErrors)
 }
 
 } // namespace
+
+// A printed size, as journals give it, is made pixels at the resolution asked for, and moves
+// with a resolution set after it; one that makes too few or too many pixels is refused with
+// its pixels, and so is a resolution that would make it so.
+TEST(FigureOptions, PrintedSizes)
+{
+    const struct {
+        const char* size;
+        const char* dpi; ///< given before the size; null: the default, 300
+        int width, height;
+        const char* refusal; ///< the start of the message, or "" when taken
+    } cases[] = {
+        {"180x120mm", nullptr, 2126, 1417, ""}, // 180 mm = 7.087 in
+        {"18x12cm", nullptr, 2126, 1417, ""},
+        {"3.5x2.5in", "600", 2100, 1500, ""},
+        {"85x60mm", "100", 335, 236, ""},
+        {"1800x1050px", nullptr, 1800, 1050, ""},
+        {"5x5mm", nullptr, 0, 0, "--size: \"5x5mm\" is 59x59 pixels at 300 dpi, not between"},
+        {"10x10mm", nullptr, 0, 0, "--size: 118x118 pixels at 300 dpi are too small"},
+        {"1000x1000mm", "600", 0, 0, "--size: \"1000x1000mm\" is 23622x23622 pixels at 600"},
+        {"0x10in", nullptr, 0, 0, "--size: \"0x10in\" is not WxHin, a width and a height above 0"},
+        {"3,5x2,5in", nullptr, 0, 0, "--size: \"3,5x2,5in\" is not WxHin"},
+        {"180mm", nullptr, 0, 0, "--size: \"180mm\" is not WxHmm"},
+        {"180x120ft", nullptr, 0, 0, "--size: \"180x120ft\" is not WxH, a width and a height"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        FigureOptions o;
+        std::string said;
+        try {
+            if (c.dpi)
+                o.setDpi(c.dpi);
+            o.setSize(c.size);
+            o.check();
+        } catch (const AppError& e) {
+            said = e.what();
+        }
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(std::make_pair(o.width, o.height), std::make_pair(c.width, c.height));
+        } else {
+            EXPECT_EQ(said.rfind(c.refusal, 0), 0u) << said;
+        }
+    }
+    // A resolution set after a printed size moves its pixels, or is refused and changes nothing.
+    FigureOptions o;
+    o.setSize("1000x100mm");
+    EXPECT_EQ(std::make_pair(o.width, o.height), std::make_pair(11811, 1181));
+    o.setDpi("200");
+    EXPECT_EQ(std::make_pair(o.width, o.height), std::make_pair(7874, 787));
+    try {
+        o.setDpi("600");
+        ADD_FAILURE() << "taken";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("--dpi: \"600\" makes --size 1000x100mm 23622x2362 "
+                                              "pixels, not between",
+                                              0),
+                  0u)
+            << e.what();
+    }
+    EXPECT_EQ(std::make_pair(o.width, o.height), std::make_pair(7874, 787));
+    EXPECT_EQ(o.dpi, 200);
+    // A size in pixels after a printed one replaces it: the resolution no longer moves it.
+    o.setSize("1600x900");
+    o.setDpi("600");
+    EXPECT_EQ(std::make_pair(o.width, o.height), std::make_pair(1600, 900));
+}
