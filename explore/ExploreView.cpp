@@ -73,7 +73,7 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
 } // namespace
 
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
-                  const ViewWindow& window)
+                  const ViewWindow& window, std::int64_t rows)
 {
     ViewPlan plan;
     plan.totalRows = totalRows;
@@ -82,7 +82,8 @@ ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness
     // Along the years, in rows: row r spans [r, r + 1), the year Y = totalRows + 1 - r at its
     // start, so that a window from `oldYear` to `youngYear` spans [T + 1 - old, T + 1 - young).
     const double t1 = static_cast<double>(totalRows) + 1;
-    const Axis years = layAxis(t1 - window.oldYear, t1 - window.youngYear, totalRows, window.width);
+    const std::int64_t count = rows > 0 && rows < totalRows ? rows : totalRows;
+    const Axis years = layAxis(t1 - window.oldYear, t1 - window.youngYear, count, window.width);
     const Axis depths = layAxis(window.topMm / thickness + 1, window.bottomMm / thickness + 1,
                                 columns, window.height);
     if (years.cellOf.empty() || depths.cellOf.empty())

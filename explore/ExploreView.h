@@ -40,9 +40,10 @@ struct ViewPlan {
 };
 
 /// The cells of `window` over a file of `totalRows` rows (years) and `columns` columns of
-/// `thickness` mm.
+/// `thickness` mm. With `rows` (0 < rows < totalRows) the file ends after that many rows: its
+/// years are still counted from `totalRows` (row 1 the oldest), and no cell lies past its end.
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
-                  const ViewWindow& window);
+                  const ViewWindow& window, std::int64_t rows = 0);
 
 /// The values of the cells of a plan: value(x, y) for x along the years, y down the depths.
 /// Missing (-999 in the file, a row past the file's end or after a read error, a column past
