@@ -2,6 +2,7 @@
 // as PNG files.
 
 #include "core/AppError.h"
+#include "core/NumberText.h"
 #include "explore/FigureOptions.h"
 #include "ui/CommandLine.h"
 #include "ui/Render.h"
@@ -47,11 +48,14 @@ int main(int argc, char* argv[])
                        "forms:\n"
                        "  vosterim-render [options] batch-folder output-folder\n"
                        "  vosterim-render --figure OUT [figure options] FILE [FILE2]\n"
+                       "  vosterim-render --panels OUT [panel and figure options] FILE...\n"
                        "  vosterim-render --netcdf OUT [--long-name TEXT] FILE\n\n"
                        "The first runs the TDGraphBatch.txt of a batch folder and writes what the "
                        "Vosterim window would show as PNG files: the static images, or every "
                        "shown frame of the animation's panels. --figure writes the figure of an "
-                       "explore window of FILE (or of FILE - FILE2) as PNG, PDF or SVG. --netcdf "
+                       "explore window of FILE (or of FILE - FILE2) as PNG, PDF or SVG. --panels "
+                       "writes the runs FILE... side by side, a panel each on shared axes and "
+                       "one colour scale, as the compare window shows them. --netcdf "
                        "writes the whole of FILE as a netCDF-4 file."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -112,14 +116,42 @@ int main(int argc, char* argv[])
     const QCommandLineOption dpi(QStringLiteral("dpi"),
                                  QStringLiteral("Figure: resolution, 100 to 600 (300)."),
                                  QStringLiteral("N"));
-    const QCommandLineOption title(QStringLiteral("title"),
-                                   QStringLiteral("Figure: the title (the file's name and units)."),
-                                   QStringLiteral("TEXT"));
+    const QCommandLineOption title(
+        QStringLiteral("title"),
+        QStringLiteral("Figure: the title (the file's name and units; \"\": none)."),
+        QStringLiteral("TEXT"));
     const QCommandLineOption mean(QStringLiteral("mean"),
                                   QStringLiteral("Figure: a pixel shows the mean of its years, "
                                                  "not the last one."));
     for (const QCommandLineOption* o :
          {&figure, &cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
+        parser.addOption(*o);
+    // Runs compared, one panel each.
+    const QCommandLineOption panels(
+        QStringLiteral("panels"),
+        QStringLiteral("Instead of a batch run: write the runs FILE... side by side to OUT, a "
+                       "panel each on shared axes and one colour scale; .png, .pdf or .svg. "
+                       "Takes every figure option."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption columns(
+        QStringLiteral("columns"),
+        QStringLiteral("Panels: the columns of their grid (as many as suit the figure's shape)."),
+        QStringLiteral("N"));
+    const QCommandLineOption letters(QStringLiteral("letters"),
+                                     QStringLiteral("Panels: mark them a, b, c..."));
+    const QCommandLineOption label(
+        QStringLiteral("label"),
+        QStringLiteral("Panels: the colour bar's label, the quantity and its units (the units)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption eachScale(QStringLiteral("each-scale"),
+                                       QStringLiteral("Panels: each its own colour scale."));
+    const QCommandLineOption reference(
+        QStringLiteral("reference"),
+        QStringLiteral("Panels: show the other runs as their differences from FILE, on one "
+                       "blue-white-red scale."),
+        QStringLiteral("FILE"));
+    for (const QCommandLineOption* o :
+         {&panels, &columns, &letters, &label, &eachScale, &reference})
         parser.addOption(*o);
     const QCommandLineOption netcdf(
         QStringLiteral("netcdf"),
@@ -138,19 +170,35 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vosterim-render: --long-name goes with --netcdf only\n");
         return 1;
     }
-    if (parser.isSet(netcdf) && parser.isSet(figure)) {
-        std::fprintf(stderr, "vosterim-render: --netcdf and --figure do not go together\n");
-        return 1;
+    {
+        // One of the forms at a time.
+        std::vector<const QCommandLineOption*> forms;
+        for (const QCommandLineOption* o : {&figure, &panels, &netcdf})
+            if (parser.isSet(*o))
+                forms.push_back(o);
+        if (forms.size() > 1) {
+            std::fprintf(stderr, "vosterim-render: --%s and --%s do not go together\n",
+                         qPrintable(forms[0]->names().front()),
+                         qPrintable(forms[1]->names().front()));
+            return 1;
+        }
     }
-    if (!parser.isSet(figure))
+    if (!parser.isSet(figure) && !parser.isSet(panels))
         for (const QCommandLineOption* o :
              {&cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
             if (parser.isSet(*o)) {
-                std::fprintf(stderr, "vosterim-render: --%s goes with --figure only\n",
+                std::fprintf(stderr, "vosterim-render: --%s goes with --figure or --panels only\n",
                              qPrintable(o->names().front()));
                 return 1;
             }
-    if (parser.isSet(netcdf) || parser.isSet(figure))
+    if (!parser.isSet(panels))
+        for (const QCommandLineOption* o : {&columns, &letters, &label, &eachScale, &reference})
+            if (parser.isSet(*o)) {
+                std::fprintf(stderr, "vosterim-render: --%s goes with --panels only\n",
+                             qPrintable(o->names().front()));
+                return 1;
+            }
+    if (parser.isSet(netcdf) || parser.isSet(figure) || parser.isSet(panels))
         for (const QCommandLineOption* o : {&last, &pdf, &svg, &gif, &mp4})
             if (parser.isSet(*o)) {
                 std::fprintf(stderr, "vosterim-render: --%s goes with a batch run only\n",
@@ -179,40 +227,77 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QStringList args = parser.positionalArguments();
-    if (parser.isSet(figure)) {
+    // The options of a figure, of one run or of many.
+    const auto figureOptions = [&](const CommandLine::Parsed& given, const QCommandLineOption& form,
+                                   bool difference) {
+        FigureOptions o;
+        const std::string name = given.value(form).value_or(std::string());
+        if (name.empty())
+            throw AppError("--" + form.names().front().toStdString() +
+                           ": the file to write has an empty name");
+        if (!given.value(cmap) && difference)
+            o.map = ColourMap::BlueWhiteRed; // a difference, as the window shows it
+        o.setFormatOf(std::filesystem::absolute(name).string());
+        if (const auto v = given.value(cmap))
+            o.setMap(*v);
+        if (const auto v = given.value(range))
+            o.setRange(*v);
+        if (const auto v = given.value(years))
+            o.setYears(*v);
+        if (const auto v = given.value(depth))
+            o.setDepth(*v);
+        // The resolution first: a printed size is made pixels at it.
+        if (const auto v = given.value(dpi))
+            o.setDpi(*v);
+        if (const auto v = given.value(size))
+            o.setSize(*v);
+        if (const auto v = given.value(title))
+            o.title = *v;
+        o.reversed = parser.isSet(reversed);
+        o.logarithmic = parser.isSet(log);
+        o.mean = parser.isSet(mean);
+        o.check();
+        return o;
+    };
+    if (parser.isSet(figure) || parser.isSet(panels)) {
         try {
-            const CommandLine::Parsed given =
-                line.parse({gif, mp4, figure, cmap, range, years, depth, size, dpi, title});
-            if (given.positionals.empty() || given.positionals.size() > 2)
-                throw AppError("--figure: a data file is needed, and at most one to compare it "
-                               "with");
-            FigureOptions o;
-            if (given.value(figure)->empty())
-                throw AppError("--figure: the file to write has an empty name");
-            if (!given.value(cmap) && given.positionals.size() == 2)
-                o.map = ColourMap::BlueWhiteRed; // a difference, as the window shows it
-            const std::string out = std::filesystem::absolute(*given.value(figure)).string();
-            o.setFormatOf(out);
-            if (const auto v = given.value(cmap))
-                o.setMap(*v);
-            if (const auto v = given.value(range))
-                o.setRange(*v);
-            if (const auto v = given.value(years))
-                o.setYears(*v);
-            if (const auto v = given.value(depth))
-                o.setDepth(*v);
-            // The resolution first: a printed size is made pixels at it.
-            if (const auto v = given.value(dpi))
-                o.setDpi(*v);
-            if (const auto v = given.value(size))
-                o.setSize(*v);
-            if (const auto v = given.value(title))
-                o.title = *v;
-            o.reversed = parser.isSet(reversed);
-            o.logarithmic = parser.isSet(log);
-            o.mean = parser.isSet(mean);
-            o.check();
-            RenderFigure(out, given.positionals, o);
+            if (parser.isSet(figure)) {
+                const CommandLine::Parsed given =
+                    line.parse({gif, mp4, figure, cmap, range, years, depth, size, dpi, title});
+                if (given.positionals.empty() || given.positionals.size() > 2)
+                    throw AppError("--figure: a data file is needed, and at most one to "
+                                   "compare it with");
+                const FigureOptions o = figureOptions(given, figure, given.positionals.size() == 2);
+                RenderFigure(std::filesystem::absolute(*given.value(figure)).string(),
+                             given.positionals, o);
+            } else {
+                const CommandLine::Parsed given =
+                    line.parse({gif, mp4, panels, cmap, range, years, depth, size, dpi, title,
+                                columns, label, reference});
+                PanelsRender options;
+                if (const auto v = given.value(reference)) {
+                    if (v->empty())
+                        throw AppError("--reference: the file has an empty name");
+                    options.reference = *v;
+                }
+                if (given.positionals.empty() ||
+                    (given.positionals.size() == 1 && options.reference.empty()))
+                    throw AppError("--panels: data files are needed, two or more (or one and "
+                                   "--reference)");
+                options.figure = figureOptions(given, panels, false);
+                if (const auto v = given.value(columns)) {
+                    const std::optional<std::int64_t> n = TypedInteger(*v);
+                    if (!n || *n < 1 || *n > 100)
+                        throw AppError("--columns: \"" + VisibleText(*v, 60) +
+                                       "\" is not a whole number from 1 to 100");
+                    options.columns = static_cast<int>(*n);
+                }
+                options.letters = parser.isSet(letters);
+                options.label = given.value(label).value_or(std::string());
+                options.eachScale = parser.isSet(eachScale);
+                RenderPanels(std::filesystem::absolute(*given.value(panels)).string(),
+                             given.positionals, options);
+            }
             if (!parser.isSet(quiet))
                 ReportWritten(false);
         } catch (const Interrupted&) {

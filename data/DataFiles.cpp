@@ -242,7 +242,7 @@ struct FileScan {
 struct Remembered {
     std::mutex lock;
     std::vector<FileScan> scans;
-    static constexpr std::size_t kMost = 8;
+    static constexpr std::size_t kMost = 32; // runs compared side by side, and then some
 };
 
 Remembered& remembered()

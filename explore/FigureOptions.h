@@ -23,7 +23,8 @@ struct FigureOptions {
     std::optional<std::pair<double, double>> depth;             ///< top and bottom, mm
     int width = 1800, height = 1050;                            ///< px: 6 x 3.5 inches at 300 dpi
     int dpi = 300;
-    std::string title; ///< empty: the file's bare name and units
+    /// None: the file's bare name and units; empty: no title.
+    std::optional<std::string> title;
 
     /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case).
     void setFormatOf(const std::string& path);

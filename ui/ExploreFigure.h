@@ -24,11 +24,13 @@ struct FigureContent {
     ClassLegend legend;        ///< the class legend, for the legend map
     ViewWindow window;         ///< the axes' ranges
     bool youngestLeft = false; ///< the years run from the youngest at the left
-    std::string title;
-    std::string barLabel; ///< the units, under the colour bar
+    std::string title;         ///< empty: none, and no room kept for it
+    std::string barLabel;      ///< the units, under the colour bar
 
     /// The value a cell shows (NaN: missing).
     double shown(int x, int y) const;
+    /// Whether a cell of the view shows a missing value.
+    bool missingInView() const;
 };
 
 /// The figure of a view of a run, laid out on a QCustomPlot: the cells (one image, each cell
@@ -64,7 +66,6 @@ public:
                int dpi, const std::function<bool()>& stopped = {}) const;
 
 private:
-    void updateBar();
     /// Tick counts, their decimals and the title's size for a figure `width` x `height` px.
     void fitTexts(int width, int height) const;
 

@@ -8,8 +8,10 @@
 #include "data/DataFiles.h"
 #include "data/OpenFile.h"
 #include "data/Paths.h"
+#include "explore/Compare.h"
 #include "explore/ExploreView.h"
 #include "export/NetcdfExport.h"
+#include "ui/CompareFigure.h"
 #include "ui/ExploreFigure.h"
 #include "ui/FrameSink.h"
 #include "ui/PictureFile.h"
@@ -203,8 +205,7 @@ void RenderFigure(const std::string& out, const std::vector<std::string>& files,
     content.window.topMm = o.depth ? o.depth->first : 0;
     content.window.bottomMm =
         o.depth ? o.depth->second : static_cast<double>(run.scanned.cols) * run.thickness;
-    content.title =
-        !o.title.empty() ? VisibleText(o.title) : ViewTitle(run, other ? &*other : nullptr);
+    content.title = o.title ? VisibleText(*o.title) : ViewTitle(run, other ? &*other : nullptr);
     content.barLabel = BarLabel(run, other ? &*other : nullptr);
     content.difference = other.has_value();
     figure.show(content);
@@ -241,6 +242,154 @@ void RenderFigure(const std::string& out, const std::vector<std::string>& files,
         // The class legend beside the file.
         ReadLegendFileAt(content.legend, LegendFileName(run.path));
     }
+    figure.show(content);
+    if (!figure.write(out, o.format, o.width, o.height, o.dpi,
+                      [] { return SignalCatcher::caughtSignal() != 0; }))
+        throw Interrupted{};
+    written.push_back(out);
+}
+
+namespace {
+
+/// Scans `path` for a figure: where its rows end early is said; a run with nothing to draw is
+/// an error.
+ScannedRun scanForFigure(const std::string& path)
+{
+    ScannedRun run = ScanRun(path);
+    // Where its rows end early is said first: it may be why nothing is left to draw (a
+    // decimal comma in the first row).
+    const std::string notice = RowsEndedNotice(run.path, run.scanned);
+    if (const std::string why = WhyNoFigure(run); !why.empty())
+        throw AppError(notice.empty() ? why : why + " (" + notice + ")");
+    if (!notice.empty())
+        std::fprintf(stderr, "vosterim-render: %s; later years are missing\n", notice.c_str());
+    return run;
+}
+
+/// Whether two names name one file.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
+void RenderPanels(const std::string& out, const std::vector<std::string>& files,
+                  const PanelsRender& options)
+{
+    written.clear();
+    const FigureOptions& o = options.figure;
+    // The reference among the runs, or shown first.
+    std::vector<std::string> paths = files;
+    int reference = -1;
+    if (!options.reference.empty()) {
+        const auto at = std::find_if(paths.begin(), paths.end(), [&](const std::string& p) {
+            return sameFile(p, options.reference);
+        });
+        if (at == paths.end())
+            paths.insert(paths.begin(), options.reference);
+        reference = at == paths.end() ? 0 : static_cast<int>(at - paths.begin());
+    }
+    // Never over a file the run reads: the data files and the legends beside them.
+    if (const std::string why =
+            WhyNotWriteOverInput(out, FilesRead(paths, true), "this run", "the figure is");
+        !why.empty())
+        throw AppError(why);
+    std::vector<ScannedRun> scanned;
+    scanned.reserve(paths.size());
+    for (const std::string& path : paths) {
+        scanned.push_back(scanForFigure(path));
+        stopIfInterrupted();
+    }
+    std::vector<const ScannedRun*> runs;
+    for (const ScannedRun& run : scanned)
+        runs.push_back(&run);
+    const auto isDifference = [&](std::size_t k) {
+        return reference >= 0 && static_cast<std::size_t>(reference) != k;
+    };
+
+    QCustomPlot plot;
+    CompareFigure figure(&plot);
+    CompareContent content;
+    ViewWindow window = WholeCompareWindow(runs);
+    if (o.years) {
+        window.oldYear = static_cast<double>(o.years->first);
+        window.youngYear = static_cast<double>(o.years->second);
+    }
+    if (o.depth) {
+        window.topMm = o.depth->first;
+        window.bottomMm = o.depth->second;
+    }
+    content.letters = options.letters;
+    content.columns =
+        GridOfPanels(static_cast<int>(runs.size()), options.columns, o.width, o.height).columns;
+    const ScannedRun* ref = reference >= 0 ? runs[static_cast<std::size_t>(reference)] : nullptr;
+    content.title = o.title ? VisibleText(*o.title)
+                    : ref   ? VisibleText("Differences from " + PanelName(*ref))
+                            : std::string();
+    CompareColours colours;
+    colours.map = o.map;
+    colours.reversed = o.reversed;
+    colours.logarithmic = o.logarithmic;
+    colours.range = o.range;
+    colours.eachScale = options.eachScale;
+    // Which panels have a bar of their own, from the scales before any value is read (they
+    // decide the layout, and the layout the cells each panel reads).
+    const std::vector<std::vector<double>> none(runs.size());
+    const CompareScales layoutScales = ScalesOfPanels(runs, reference, none, colours);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        FigureContent panel;
+        panel.window = window;
+        panel.difference = isDifference(k);
+        panel.title = PanelName(*runs[k]);
+        content.panels.push_back(std::move(panel));
+        content.ownBar.push_back(!layoutScales.shared[k]);
+    }
+    figure.show(content);
+    const std::vector<QSize> areas = figure.cellsAreasAt(o.width, o.height, o.dpi);
+
+    // Each panel's cells, read for as many pixels as they fill.
+    std::atomic<bool> stop{false};
+    bool anyCell = false;
+    std::vector<std::vector<double>> shown(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        FigureContent& panel = content.panels[k];
+        panel.window.width = areas[k].width();
+        panel.window.height = areas[k].height();
+        panel.plan = PlanPanel(runs, k, reference, panel.window);
+        if (panel.plan.empty())
+            continue;
+        anyCell = true;
+        panel.values = ReadView(panel.plan, *runs[k], isDifference(k) ? ref : nullptr, o.mean, stop,
+                                [&](double) { stop = SignalCatcher::caughtSignal() != 0; });
+        if (!panel.values.message.empty())
+            throw AppError(panel.values.message);
+        stopIfInterrupted();
+        for (int y = 0; y < panel.values.height; ++y)
+            for (int x = 0; x < panel.values.width; ++x)
+                shown[k].push_back(panel.shown(x, y));
+    }
+    if (!anyCell)
+        throw AppError("--years and --depth: no year or layer of any run lies in the window "
+                       "asked for");
+
+    const CompareScales scales = ScalesOfPanels(runs, reference, shown, colours);
+    if (!scales.notice.empty())
+        std::fprintf(stderr, "vosterim-render: %s\n", scales.notice.c_str());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        FigureContent& panel = content.panels[k];
+        panel.scale = scales.scales[k];
+        if (panel.scale.map == ColourMap::Legend)
+            ReadLegendFileAt(panel.legend, LegendFileName(runs[k]->path));
+        panel.barLabel = CompareBarLabel(*runs[k], isDifference(k) ? ref : nullptr, options.label);
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (scales.shared[k]) {
+            content.sharedLabel =
+                CompareBarLabel(*runs[k], isDifference(k) ? ref : nullptr, options.label);
+            break;
+        }
     figure.show(content);
     if (!figure.write(out, o.format, o.width, o.height, o.dpi,
                       [] { return SignalCatcher::caughtSignal() != 0; }))

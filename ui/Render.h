@@ -45,6 +45,22 @@ BatchRenderResult RenderBatch(const BatchRender& options);
 void RenderFigure(const std::string& out, const std::vector<std::string>& files,
                   const FigureOptions& options);
 
+/// What a figure of runs compared is asked to be, beside the options of a figure of one.
+struct PanelsRender {
+    FigureOptions figure; ///< the title none unless given (with a reference: the differences)
+    int columns = 0;      ///< of the grid; 0: as many as suit the figure's shape
+    bool letters = false; ///< a, b, c... on the panels
+    std::string label;    ///< the colour bar's label; empty: the units
+    bool eachScale = false;
+    std::string reference; ///< the others are shown as their differences from it; empty: none
+};
+
+/// Writes the figure of the runs `files` compared side by side, one panel each, to `out`, as
+/// `options` ask. A reference not among the files is shown first. Throws AppError,
+/// Interrupted on a signal.
+void RenderPanels(const std::string& out, const std::vector<std::string>& files,
+                  const PanelsRender& options);
+
 /// Writes the whole data file `file` to `out` as netCDF-4, the variable's long_name `longName`
 /// (empty: the file's name), the percentage done on a terminal. False when a signal stopped it
 /// (nothing is then written). Throws AppError.
