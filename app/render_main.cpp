@@ -237,7 +237,8 @@ int main(int argc, char* argv[])
                            ": the file to write has an empty name");
         if (!given.value(cmap) && difference)
             o.map = ColourMap::BlueWhiteRed; // a difference, as the window shows it
-        o.setFormatOf(std::filesystem::absolute(name).string());
+        const std::string option = "--" + form.names().front().toStdString();
+        o.setFormatOf(std::filesystem::absolute(name).string(), option.c_str());
         if (const auto v = given.value(cmap))
             o.setMap(*v);
         if (const auto v = given.value(range))

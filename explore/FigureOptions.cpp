@@ -55,7 +55,7 @@ std::pair<double, double> pairOf(const char* option, const std::string& text, co
 
 } // namespace
 
-void FigureOptions::setFormatOf(const std::string& path)
+void FigureOptions::setFormatOf(const std::string& path, const char* option)
 {
     const auto dot = path.rfind('.');
     std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot + 1);
@@ -68,7 +68,7 @@ void FigureOptions::setFormatOf(const std::string& path)
     else if (suffix == "svg")
         format = Format::Svg;
     else
-        wrong("--figure", path, "ends in neither .png, .pdf nor .svg, which choose the format");
+        wrong(option, path, "ends in neither .png, .pdf nor .svg, which choose the format");
 }
 
 void FigureOptions::setMap(const std::string& text)

@@ -26,8 +26,9 @@ struct FigureOptions {
     /// None: the file's bare name and units; empty: no title.
     std::optional<std::string> title;
 
-    /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case).
-    void setFormatOf(const std::string& path);
+    /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case), given
+    /// with `option`.
+    void setFormatOf(const std::string& path, const char* option = "--figure");
     void setMap(const std::string& text);   ///< --cmap NAME
     void setRange(const std::string& text); ///< --range MIN:MAX, MIN below MAX
     void setYears(const std::string& text); ///< --years OLD:YOUNG, OLD older

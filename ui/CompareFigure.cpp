@@ -1,5 +1,6 @@
 #include "ui/CompareFigure.h"
 
+#include "colour/Legend.h"
 #include "ui/FigureParts.h"
 
 #include <qcustomplot.h>
@@ -112,11 +113,13 @@ void CompareFigure::build()
         p.place = places[static_cast<std::size_t>(k)];
         p.cell = new QCPLayoutGrid;
         grid_->addElement(p.place.row, p.place.column, p.cell);
+        p.cell->setAutoMargins(QCP::msNone);
         p.cell->setRowSpacing(0);
         p.name = new QCPTextElement(plot_, QString(),
                                     QFont(plot_->font().family(), kNamePoints, QFont::Bold));
         p.cell->addElement(0, 0, p.name);
         p.area = new QCPAxisRect(plot_);
+        p.area->setMinimumSize(20, 20); // many panels in a small window stay alike
         p.cell->addElement(1, 0, p.area);
         QCPAxis* years = p.area->axis(QCPAxis::atBottom);
         QCPAxis* depths = p.area->axis(QCPAxis::atLeft);
@@ -264,18 +267,30 @@ void CompareFigure::fitTexts(int width, int height) const
     // Laid out once with columns and rows alike, the room each panel takes beside its cells
     // (axes, labels, its own bar) is known; the columns and rows are then made as much wider
     // and higher as that room, so that every cells area comes out the same size.
+    // A panel whose own bar is narrower than others of its column (shorter tick labels) is
+    // padded on the right by the difference.
     QList<double> ones(columns, 1.0), rowOnes(rows, 1.0);
     grid_->setColumnStretchFactors(ones);
     grid_->setRowStretchFactors(rowOnes);
+    for (const Panel& p : panels_)
+        p.cell->setMargins(QMargins());
     layOut(width, height);
     std::vector<double> extraWidth(static_cast<std::size_t>(columns), 0);
     std::vector<double> extraHeight(static_cast<std::size_t>(rows), 0);
+    std::vector<int> widestBar(static_cast<std::size_t>(columns), 0);
     for (const Panel& p : panels_) {
         double& w = extraWidth[static_cast<std::size_t>(p.place.column)];
         double& h = extraHeight[static_cast<std::size_t>(p.place.row)];
         w = std::max<double>(w, p.cell->outerRect().width() - p.area->rect().width());
         h = std::max<double>(h, p.cell->outerRect().height() - p.area->rect().height());
+        int& bar = widestBar[static_cast<std::size_t>(p.place.column)];
+        bar = std::max(bar, p.ownBar ? p.ownBar->outerRect().width() : 0);
     }
+    for (const Panel& p : panels_)
+        p.cell->setMargins(QMargins(0, 0,
+                                    widestBar[static_cast<std::size_t>(p.place.column)] -
+                                        (p.ownBar ? p.ownBar->outerRect().width() : 0),
+                                    0));
     const auto stretch = [](const std::vector<double>& extra, double room) {
         double sum = 0;
         for (const double e : extra)
@@ -330,4 +345,71 @@ bool CompareFigure::write(const std::string& path, FigureOptions::Format format,
     return WritePlotFigure(
         plot_, path, format, width, height, dpi, content_.title,
         [this](int w, int h) { fitTexts(w, h); }, stopped);
+}
+
+CompareContent LayoutOfComparison(const Comparison& comparison, const ViewWindow& window)
+{
+    CompareContent content;
+    const std::vector<std::vector<double>> none(comparison.runs.size());
+    const CompareScales scales =
+        ScalesOfPanels(comparison.runs, comparison.reference, none, comparison.colours);
+    for (std::size_t k = 0; k < comparison.runs.size(); ++k) {
+        FigureContent panel;
+        panel.window = window;
+        panel.difference = comparison.isDifference(k);
+        panel.title = PanelName(*comparison.runs[k]);
+        content.panels.push_back(std::move(panel));
+        content.ownBar.push_back(!scales.shared[k]);
+    }
+    return content;
+}
+
+std::string ReadComparison(Comparison& comparison, CompareContent& content,
+                           const std::vector<QSize>& areas, const std::atomic<bool>& cancel,
+                           const std::function<void(double)>& progress)
+{
+    const std::vector<const ScannedRun*>& runs = comparison.runs;
+    const ScannedRun* reference = comparison.referenceRun();
+    std::vector<std::vector<double>> shown(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        FigureContent& panel = content.panels[k];
+        panel.window.width = areas[k].width();
+        panel.window.height = areas[k].height();
+        panel.plan = PlanPanel(runs, k, comparison.reference, panel.window);
+        panel.values = {};
+        if (panel.plan.empty())
+            continue;
+        const double done = static_cast<double>(k), all = static_cast<double>(runs.size());
+        panel.values =
+            ReadView(panel.plan, *runs[k], comparison.isDifference(k) ? reference : nullptr,
+                     comparison.mean, cancel, [&](double f) {
+                         if (progress)
+                             progress((done + f) / all);
+                     });
+        if (cancel)
+            return {};
+        if (!panel.values.message.empty())
+            return panel.values.message;
+        shown[k].reserve(static_cast<std::size_t>(panel.values.width) *
+                         static_cast<std::size_t>(panel.values.height));
+        for (int y = 0; y < panel.values.height; ++y)
+            for (int x = 0; x < panel.values.width; ++x)
+                shown[k].push_back(panel.shown(x, y));
+    }
+    const CompareScales scales =
+        ScalesOfPanels(runs, comparison.reference, shown, comparison.colours);
+    comparison.notice = scales.notice;
+    content.sharedLabel.clear();
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        FigureContent& panel = content.panels[k];
+        panel.scale = scales.scales[k];
+        panel.legend = ClassLegend{};
+        if (panel.scale.map == ColourMap::Legend)
+            ReadLegendFileAt(panel.legend, LegendFileName(runs[k]->path));
+        panel.barLabel = CompareBarLabel(*runs[k], comparison.isDifference(k) ? reference : nullptr,
+                                         comparison.label);
+        if (scales.shared[k] && content.sharedLabel.empty())
+            content.sharedLabel = panel.barLabel;
+    }
+    return {};
 }

@@ -4,6 +4,7 @@
 #include "explore/FigureOptions.h"
 #include "ui/ExploreFigure.h"
 
+#include <atomic>
 #include <functional>
 #include <QPointF>
 #include <QSize>
@@ -30,6 +31,36 @@ struct CompareContent {
     std::string title;        ///< the figure's; empty: none
     std::string sharedLabel;  ///< the label of the bar the other panels share
 };
+
+/// Runs compared, and how: what a compare window and vosterim-render --panels show.
+struct Comparison {
+    std::vector<const ScannedRun*> runs;
+    int reference = -1; ///< the run the others are shown as differences from; -1: none
+    CompareColours colours;
+    bool mean = false;  ///< a pixel shows the mean of its years, not the last one
+    std::string label;  ///< the colour bars' label; empty: the units
+    std::string notice; ///< set by ReadComparison: why the runs do not share a scale, or empty
+    bool isDifference(std::size_t k) const
+    {
+        return reference >= 0 && static_cast<std::size_t>(reference) != k;
+    }
+    const ScannedRun* referenceRun() const
+    {
+        return reference >= 0 ? runs[static_cast<std::size_t>(reference)] : nullptr;
+    }
+};
+
+/// The content of a figure of `comparison` in `window` before any cell is read: a panel per
+/// run with its name, and which panels have a bar of their own (that decides the layout, and
+/// the layout the cells each panel reads).
+CompareContent LayoutOfComparison(const Comparison& comparison, const ViewWindow& window);
+
+/// Reads the cells of every panel of `content`, for as many pixels as `areas[k]` holds (the
+/// sizes of their cells areas), and colours them as `comparison` asks. An error text naming
+/// the file, or empty; `cancel` and `progress` as for ReadView.
+std::string ReadComparison(Comparison& comparison, CompareContent& content,
+                           const std::vector<QSize>& areas, const std::atomic<bool>& cancel,
+                           const std::function<void(double)>& progress = {});
 
 /// The figure of runs compared, laid out on a QCustomPlot: a grid of panels of equal size,
 /// each the cells of one run under its name, on axes that all show the same years and depths

@@ -287,9 +287,9 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
         const auto at = std::find_if(paths.begin(), paths.end(), [&](const std::string& p) {
             return sameFile(p, options.reference);
         });
+        reference = at == paths.end() ? 0 : static_cast<int>(at - paths.begin());
         if (at == paths.end())
             paths.insert(paths.begin(), options.reference);
-        reference = at == paths.end() ? 0 : static_cast<int>(at - paths.begin());
     }
     // Never over a file the run reads: the data files and the legends beside them.
     if (const std::string why =
@@ -305,13 +305,6 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
     std::vector<const ScannedRun*> runs;
     for (const ScannedRun& run : scanned)
         runs.push_back(&run);
-    const auto isDifference = [&](std::size_t k) {
-        return reference >= 0 && static_cast<std::size_t>(reference) != k;
-    };
-
-    QCustomPlot plot;
-    CompareFigure figure(&plot);
-    CompareContent content;
     ViewWindow window = WholeCompareWindow(runs);
     if (o.years) {
         window.oldYear = static_cast<double>(o.years->first);
@@ -321,75 +314,42 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
         window.topMm = o.depth->first;
         window.bottomMm = o.depth->second;
     }
+    Comparison comparison;
+    comparison.runs = runs;
+    comparison.reference = reference;
+    comparison.colours.map = o.map;
+    comparison.colours.reversed = o.reversed;
+    comparison.colours.logarithmic = o.logarithmic;
+    comparison.colours.range = o.range;
+    comparison.colours.eachScale = options.eachScale;
+    comparison.mean = o.mean;
+    comparison.label = options.label;
+
+    QCustomPlot plot;
+    CompareFigure figure(&plot);
+    CompareContent content = LayoutOfComparison(comparison, window);
     content.letters = options.letters;
     content.columns =
         GridOfPanels(static_cast<int>(runs.size()), options.columns, o.width, o.height).columns;
-    const ScannedRun* ref = reference >= 0 ? runs[static_cast<std::size_t>(reference)] : nullptr;
+    const ScannedRun* ref = comparison.referenceRun();
     content.title = o.title ? VisibleText(*o.title)
                     : ref   ? VisibleText("Differences from " + PanelName(*ref))
                             : std::string();
-    CompareColours colours;
-    colours.map = o.map;
-    colours.reversed = o.reversed;
-    colours.logarithmic = o.logarithmic;
-    colours.range = o.range;
-    colours.eachScale = options.eachScale;
-    // Which panels have a bar of their own, from the scales before any value is read (they
-    // decide the layout, and the layout the cells each panel reads).
-    const std::vector<std::vector<double>> none(runs.size());
-    const CompareScales layoutScales = ScalesOfPanels(runs, reference, none, colours);
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        FigureContent panel;
-        panel.window = window;
-        panel.difference = isDifference(k);
-        panel.title = PanelName(*runs[k]);
-        content.panels.push_back(std::move(panel));
-        content.ownBar.push_back(!layoutScales.shared[k]);
-    }
     figure.show(content);
-    const std::vector<QSize> areas = figure.cellsAreasAt(o.width, o.height, o.dpi);
-
     // Each panel's cells, read for as many pixels as they fill.
     std::atomic<bool> stop{false};
-    bool anyCell = false;
-    std::vector<std::vector<double>> shown(runs.size());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        FigureContent& panel = content.panels[k];
-        panel.window.width = areas[k].width();
-        panel.window.height = areas[k].height();
-        panel.plan = PlanPanel(runs, k, reference, panel.window);
-        if (panel.plan.empty())
-            continue;
-        anyCell = true;
-        panel.values = ReadView(panel.plan, *runs[k], isDifference(k) ? ref : nullptr, o.mean, stop,
-                                [&](double) { stop = SignalCatcher::caughtSignal() != 0; });
-        if (!panel.values.message.empty())
-            throw AppError(panel.values.message);
-        stopIfInterrupted();
-        for (int y = 0; y < panel.values.height; ++y)
-            for (int x = 0; x < panel.values.width; ++x)
-                shown[k].push_back(panel.shown(x, y));
-    }
-    if (!anyCell)
+    const std::string failed =
+        ReadComparison(comparison, content, figure.cellsAreasAt(o.width, o.height, o.dpi), stop,
+                       [&](double) { stop = SignalCatcher::caughtSignal() != 0; });
+    stopIfInterrupted();
+    if (!failed.empty())
+        throw AppError(failed);
+    if (std::all_of(content.panels.begin(), content.panels.end(),
+                    [](const FigureContent& panel) { return panel.plan.empty(); }))
         throw AppError("--years and --depth: no year or layer of any run lies in the window "
                        "asked for");
-
-    const CompareScales scales = ScalesOfPanels(runs, reference, shown, colours);
-    if (!scales.notice.empty())
-        std::fprintf(stderr, "vosterim-render: %s\n", scales.notice.c_str());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        FigureContent& panel = content.panels[k];
-        panel.scale = scales.scales[k];
-        if (panel.scale.map == ColourMap::Legend)
-            ReadLegendFileAt(panel.legend, LegendFileName(runs[k]->path));
-        panel.barLabel = CompareBarLabel(*runs[k], isDifference(k) ? ref : nullptr, options.label);
-    }
-    for (std::size_t k = 0; k < runs.size(); ++k)
-        if (scales.shared[k]) {
-            content.sharedLabel =
-                CompareBarLabel(*runs[k], isDifference(k) ? ref : nullptr, options.label);
-            break;
-        }
+    if (!comparison.notice.empty())
+        std::fprintf(stderr, "vosterim-render: %s\n", comparison.notice.c_str());
     figure.show(content);
     if (!figure.write(out, o.format, o.width, o.height, o.dpi,
                       [] { return SignalCatcher::caughtSignal() != 0; }))

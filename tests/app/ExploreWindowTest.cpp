@@ -673,7 +673,7 @@ TEST_F(Explore, FiguresWithoutAScreen)
                     {QStringLiteral("--cmap"), QStringLiteral("magma"),
                      QString::fromStdString(folder.path().string()), png},
                     &code)
-                    .contains("--cmap goes with --figure only"));
+                    .contains("--cmap goes with --figure or --panels only"));
     EXPECT_EQ(code, 1);
 
     const QByteArray missing = run(render,

@@ -2,6 +2,7 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -482,6 +483,84 @@ TEST(Render, NetcdfOfADataFile)
                                   QString::fromStdString(data), QString::fromStdString(data)});
     EXPECT_EQ(two.exitCode, 1);
     EXPECT_NE(two.errors.find("one data file is needed"), std::string::npos) << two.errors;
+}
+
+// vosterim-render --panels writes runs side by side at a printed size; a reference not among
+// them is shown first; a title only when one is given or implied; what cannot be drawn, and
+// options that go with other forms, are said and end it with status 1.
+TEST(Render, PanelsOfRuns)
+{
+    TempFolder folder;
+    const auto run = [&](const char* name, int cols, int rows, const char* units = "mg") {
+        return QString::fromStdString(folder.write(
+            name, dataFileText(
+                      cols, rows, 10, [](int r, int c) { return std::to_string(r + c); }, units)));
+    };
+    const QString a = run("a.asg", 6, 40), b = run("b.asg", 4, 30), c = run("c.asg", 5, 50);
+    const QString over = run("over.png", 2, 5); // a data file, whatever its name
+    const QString png = QString::fromStdString((folder.path() / "runs.png").string());
+    RenderRun done = render({QStringLiteral("--panels"), png, QStringLiteral("--size"),
+                             QStringLiteral("180x120mm"), QStringLiteral("--letters"),
+                             QStringLiteral("--columns"), QStringLiteral("3"), a, b, c});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_EQ(done.output, png.toStdString() + "\n");
+    EXPECT_EQ(QImage(png).size(), QSize(2126, 1417)); // 180 x 120 mm at 300 dpi
+    EXPECT_EQ(QImage(png).dotsPerMeterX(), 11811);
+
+    // Differences from a reference: titled so unless --title "" says none.
+    const QString svg = QString::fromStdString((folder.path() / "runs.svg").string());
+    const auto svgText = [&] {
+        QFile file(svg);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    done = render({QStringLiteral("--panels"), svg, QStringLiteral("--reference"), c, a, b});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_NE(svgText().find("Differences from c.asg"), std::string::npos);
+    EXPECT_NE(svgText().find("difference from c.asg, mg"), std::string::npos);
+    done = render({QStringLiteral("--panels"), svg, QStringLiteral("--title"), QString(),
+                   QStringLiteral("--reference"), c, a, b});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_EQ(svgText().find("Differences from"), std::string::npos);
+    EXPECT_NE(svgText().find("b.asg"), std::string::npos);
+    // And a figure of one run with --title "": not its default title either.
+    done = render({QStringLiteral("--figure"), svg, QStringLiteral("--title"), QString(), a});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_EQ(svgText().find("a.asg (mg)"), std::string::npos);
+
+    // Units that differ: said, each its own scale.
+    const QString other = run("percent.asg", 3, 20, "%");
+    done = render({QStringLiteral("--panels"), png, a, other});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_NE(done.errors.find("The units differ (a.asg: mg, percent.asg: %): the runs cannot "
+                               "share a scale, each has its own"),
+              std::string::npos)
+        << done.errors;
+
+    const struct {
+        QStringList args;
+        const char* said;
+    } refused[] = {
+        {{QStringLiteral("--panels"), png, a}, "--panels: data files are needed, two or more"},
+        {{QStringLiteral("--panels"), png, QStringLiteral("--columns"), QStringLiteral("0"), a, b},
+         "--columns: \"0\" is not a whole number from 1 to 100"},
+        {{QStringLiteral("--panels"), png, QStringLiteral("--figure"), png, a, b},
+         "--figure and --panels do not go together"},
+        {{QStringLiteral("--figure"), png, QStringLiteral("--letters"), a},
+         "--letters goes with --panels only"},
+        {{QStringLiteral("--panels"), a, a, b}, "--panels: \""},
+        {{QStringLiteral("--panels"), over, a, over}, "it is a file this run reads"},
+        {{QStringLiteral("--panels"), png, QStringLiteral("--years"), QStringLiteral("900:800"), a,
+          b},
+         "no year or layer of any run lies in the window asked for"},
+        {{QStringLiteral("--panels"), png, a,
+          QString::fromStdString((folder.path() / "none.asg").string())},
+         "none.asg"},
+    };
+    for (const auto& r : refused) {
+        done = render(r.args);
+        EXPECT_EQ(done.exitCode, 1) << r.args.join(' ').toStdString();
+        EXPECT_NE(done.errors.find(r.said), std::string::npos) << done.errors;
+    }
 }
 
 // A write the system refuses, on a full disk or past the size limit (ulimit -f), is said with
