@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CellPlot.h"
+#include "app/CompareWindow.h"
 #include "app/ExploreWindow.h"
 
 #include "core/AppError.h"
@@ -32,6 +33,7 @@ void MainWindow::imageMenu(ImageControl* image, const QPoint& globalPos)
     menu.addAction(QStringLiteral("Copy image"), this, [this, image] { copyImage(image); });
     if (const std::string file = fileOfImage(image); !file.empty()) {
         menu.addAction(QStringLiteral("Explore..."), this, [this, file] { openExplore(file); });
+        menu.addAction(QStringLiteral("Compare runs..."), this, [this] { openCompare(); });
         QAction* netcdf = menu.addAction(QStringLiteral("Save as netCDF..."), this,
                                          [this, file] { saveAsNetcdf(file); });
         netcdf->setEnabled(!workspace_.playing && !workspace_.exporting);
@@ -94,6 +96,18 @@ ExploreWindow* MainWindow::openExplore(const std::string& path, const std::strin
         *dialogs_, state_, path, other,
         [this](const std::string& target) { return whyNotWrite(target); },
         [this](const PlotCell& cell) { showCellPlot(cell); }, this);
+}
+
+CompareWindow* MainWindow::openCompare()
+{
+    // The runs loaded, in their order; more are added in the window.
+    std::vector<std::string> paths;
+    for (int k = 1; k <= workspace_.graphs && k <= static_cast<int>(state_.runs.size()); ++k)
+        if (!state_.run(k).path.empty())
+            paths.push_back(state_.run(k).path);
+    return OpenCompareWindow(
+        *dialogs_, paths, [this](const std::string& target) { return whyNotWrite(target); },
+        [this](const ComparedCell& cell) { showCellPlot(cell.cell); }, this);
 }
 
 void MainWindow::openCellPlot(ImageControl* image, const QPoint& at)

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/CompareWindow.h"
 #include "app/ExploreWindow.h"
 #include "ui/SignalCatcher.h"
 
@@ -203,6 +204,9 @@ void MainWindow::buildWindow()
                 if (shown)
                     for (const std::string& file : FilesRead({shown->path}, true))
                         read.push_back(file);
+        for (const CompareWindow* compare : findChildren<CompareWindow*>())
+            for (const std::string& file : FilesRead(compare->paths(), true))
+                read.push_back(file);
         return read;
     };
 }

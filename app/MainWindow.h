@@ -15,6 +15,7 @@
 #include <optional>
 #include <QWidget>
 
+class CompareWindow;
 class ExploreWindow;
 
 class AutoLabel;
@@ -157,6 +158,8 @@ public:
     /// Opens a new explore window on the data file `path` (the difference with `other` when
     /// given), with the class legend loaded, or the one beside the file.
     ExploreWindow* openExplore(const std::string& path, const std::string& other = {});
+    /// A compare window of the runs loaded.
+    CompareWindow* openCompare();
     /// Asks for a file and writes the data file `dataFile` whole to it as netCDF.
     void saveAsNetcdf(const std::string& dataFile);
     /// The data file an image shows (a static graph or an animation panel); empty for others.

@@ -1,3 +1,4 @@
+#include "app/CompareWindow.h"
 #include "app/ExploreWindow.h"
 #include "app/MainWindow.h"
 #include "data/BatchFile.h"
@@ -29,11 +30,21 @@ const QCommandLineOption& exploreOption()
     return option;
 }
 
-/// The command line: `vosterim [FILE ...]`, `vosterim --explore FILE [FILE2]`, --help,
-/// --version, and Qt's own options.
+const QCommandLineOption& compareOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("compare"),
+        QStringLiteral("Opens the runs FILE ... side by side in a compare window alone, a panel "
+                       "each on shared axes and one colour scale."));
+    return option;
+}
+
+/// The command line: `vosterim [FILE ...]`, `vosterim --explore FILE [FILE2]`,
+/// `vosterim --compare FILE ...`, --help, --version, and Qt's own options.
 void describe(QCommandLineParser& parser)
 {
     parser.addOption(exploreOption());
+    parser.addOption(compareOption());
     parser.setApplicationDescription(QStringLiteral(
         "Shows time/depth data files as an animation of depth profiles and as time/depth "
         "images. One to five data files given here load as if chosen in the file dialog, in "
@@ -118,6 +129,26 @@ int main(int argc, char* argv[])
     parser.process(line.arguments()); // an unknown option is told on standard error and ends
     QApplication::setApplicationDisplayName(QStringLiteral("Vosterim"));
 
+    if (parser.isSet(exploreOption()) && parser.isSet(compareOption())) {
+        std::fputs("vosterim: --explore and --compare do not go together\n", stderr);
+        return 2;
+    }
+    if (parser.isSet(compareOption())) {
+        // The compare window alone; the program ends when it is closed.
+        const std::vector<std::string> files = line.parse().positionals;
+        if (files.empty()) {
+            std::fputs("vosterim: --compare takes the data files of the runs to compare\n", stderr);
+            return 2;
+        }
+        QtDialogs dialogs;
+        QPointer<CompareWindow> window = OpenCompareAlone(dialogs, files);
+        SignalCatcher catcher;
+        QObject::connect(&catcher, &SignalCatcher::caught,
+                         [](int signal) { QCoreApplication::exit(128 + signal); });
+        const int status = app.exec();
+        delete window; // still open when a signal ended the program: its reads stop first
+        return status;
+    }
     if (parser.isSet(exploreOption())) {
         // The explore window alone, without a main window; the program ends when it is closed.
         const std::vector<std::string> files = line.parse().positionals;

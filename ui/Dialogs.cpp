@@ -10,7 +10,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -24,6 +26,26 @@ std::optional<std::string> QtDialogs::openFile(QWidget* parent, const QString& t
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();
+}
+
+std::vector<std::string> QtDialogs::openFiles(QWidget* parent, const QString& title,
+                                              const QString& filter, const QString& folder)
+{
+    std::vector<std::string> paths;
+    for (const QString& path : QFileDialog::getOpenFileNames(parent, title, folder, filter))
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, const QString& label,
+                                       const QString& initial)
+{
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 std::optional<std::string> QtDialogs::saveFile(QWidget* parent, const QString& title,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <QString>
 #include <string>
+#include <vector>
 
 class QProgressDialog;
 class QWidget;
@@ -40,6 +41,20 @@ public:
     virtual std::optional<unsigned> colour(QWidget* parent, const QString& title, unsigned initial)
     {
         (void)parent, (void)title, (void)initial;
+        return std::nullopt;
+    }
+    /// Several files to open; none when cancelled.
+    virtual std::vector<std::string> openFiles(QWidget* parent, const QString& title,
+                                               const QString& filter, const QString& folder)
+    {
+        (void)parent, (void)title, (void)filter, (void)folder;
+        return {};
+    }
+    /// A line of text typed, starting from `initial`; nothing when cancelled.
+    virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
+                                        const QString& initial)
+    {
+        (void)parent, (void)title, (void)label, (void)initial;
         return std::nullopt;
     }
 };
@@ -96,6 +111,10 @@ public:
     std::optional<unsigned> colour(QWidget* parent, const QString& title,
                                    unsigned initial) override;
     bool figureSize(QWidget* parent, int& width, int& height, int& dpi) override;
+    std::vector<std::string> openFiles(QWidget* parent, const QString& title, const QString& filter,
+                                       const QString& folder) override;
+    std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
+                                const QString& initial) override;
     bool ask(QWidget* parent, const QString& question) override;
     bool errorBox(QWidget* parent, const QString& text) override;
 };
