@@ -1,5 +1,7 @@
 #include "app/ExploreWindow.h"
 
+#include "app/CompareWindow.h"
+
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/NumberText.h"
@@ -17,12 +19,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -30,6 +35,7 @@
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +79,7 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     , openCell_(std::move(openCell))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Explore"));
     resize(1100, 720);
 
@@ -287,6 +294,42 @@ void ExploreWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     requestRead(); // more or fewer pixels: other rows to show
+}
+
+namespace {
+
+/// The local files among what is dragged.
+std::vector<std::string> droppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+} // namespace
+
+void ExploreWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFiles(event->mimeData()).size() > 1)
+        event->acceptProposedAction();
+}
+
+void ExploreWindow::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> files = droppedFiles(event->mimeData());
+    if (files.size() < 2)
+        return;
+    event->acceptProposedAction();
+    OpenCompareWindow(
+        dialogs_, files, refusal_,
+        [openCell = openCell_](const ComparedCell& cell) {
+            if (openCell)
+                openCell(cell.cell);
+        },
+        parentWidget());
 }
 
 void ExploreWindow::post(Job job)

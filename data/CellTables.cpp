@@ -1,6 +1,7 @@
 #include "data/CellTables.h"
 
 #include "core/NumberText.h"
+#include "data/RunSeries.h"
 
 #include <charconv>
 #include <cmath>
@@ -72,47 +73,19 @@ std::string TableField(const std::string& text, TableStyle style)
 std::string CellTables(const CellSeries& series, const std::string& fileName, long long column,
                        long long profileRow, long long totalRows, TableStyle style)
 {
-    const char separator = style == TableStyle::Csv ? ',' : '\t';
-    const std::string trimmed = TrimmedText(series.units);
-    const std::string units = trimmed.empty() ? "" : ", " + trimmed;
-    const auto mm = [&](long long c) {
-        return TableNumber(static_cast<double>(c) * series.thickness, -1);
-    };
-    std::string out;
-    // The history: oldest year first, as the file holds the rows.
-    out += "year_bp";
-    out += separator;
-    out +=
-        TableField(fileName + " column " + std::to_string(column) +
-                       (series.thickness > 0 ? " (" + mm(column - 1) + " to " + mm(column) + " mm)"
-                                             : std::string()) +
-                       units,
-                   style);
-    out += '\n';
-    for (std::size_t i = 0; i < series.history.size(); ++i) {
-        out += std::to_string(totalRows - static_cast<long long>(i));
-        out += separator;
-        out += TableNumber(series.history[i], series.decimals);
-        out += '\n';
-    }
-    // The profile: from the surface down.
-    out += '\n';
-    out += "depth_top_mm";
-    out += separator;
-    out += "depth_bottom_mm";
-    out += separator;
-    out += TableField(fileName + " year " + std::to_string(totalRows + 1 - profileRow) +
-                          " BP (row " + std::to_string(profileRow) + ")" + units,
-                      style);
-    out += '\n';
-    for (std::size_t i = 0; i < series.profile.size(); ++i) {
-        const auto c = static_cast<long long>(i) + 1;
-        out += mm(c - 1);
-        out += separator;
-        out += mm(c);
-        out += separator;
-        out += TableNumber(series.profile[i], series.decimals);
-        out += '\n';
-    }
-    return out;
+    // The history of the cell's layer and the profile of its year, in one table.
+    SeriesLine history;
+    history.kind = SeriesLine::Kind::History;
+    history.run = fileName;
+    history.units = series.units;
+    history.column = column;
+    history.totalRows = totalRows;
+    history.thickness = series.thickness;
+    history.values = series.history;
+    history.decimals = series.decimals;
+    SeriesLine profile = history;
+    profile.kind = SeriesLine::Kind::Profile;
+    profile.row = profileRow;
+    profile.values = series.profile;
+    return SeriesTable({history, profile}, style);
 }

@@ -8,12 +8,11 @@
 /// quotes), or tab-separated text for the clipboard of a spreadsheet.
 enum class TableStyle { Csv, Tabs };
 
-/// The history of a cell (year BP, value; oldest year first) and, after an empty line, the
-/// profile of a year (depth top and bottom in mm, value; from the surface down) as tables with
-/// a header line each that names the file, the column or the year, and the units. Numbers with
-/// a point whatever the locale, values with the decimals the file has (`series.decimals`; -1:
-/// the shortest exact form); a missing value is an empty field. Row r is the year
-/// `totalRows` + 1 - r BP; `profileRow` is the row of the profile.
+/// The history of a cell (a value per year, oldest first) and the profile of a year (a value
+/// per layer, from the surface down) as one table, as SeriesTable writes it: the run named
+/// `fileName`, values with the decimals the file has (`series.decimals`; -1: the shortest
+/// exact form). Row r is the year `totalRows` + 1 - r BP; `profileRow` is the row of the
+/// profile.
 std::string CellTables(const CellSeries& series, const std::string& fileName, long long column,
                        long long profileRow, long long totalRows, TableStyle style);
 

@@ -321,16 +321,16 @@ TEST_F(CellPlot, TheValuesShownGoOutAsTables)
     std::string header, first, missing;
     std::getline(in, header);
     std::getline(in, first);
-    EXPECT_EQ(header, "year_bp,\"clay(g per kg).asg column 2 (20 to 40 mm), g/kg\"");
-    EXPECT_EQ(first, "40,1.25"); // row 1, the oldest year
+    EXPECT_EQ(header, "run,series,year_bp,depth_top_mm,depth_bottom_mm,value,units");
+    EXPECT_EQ(first, "clay(g per kg).asg,history,40,20,40,1.25,g/kg"); // row 1, the oldest year
     for (int r = 2; r <= 6; ++r)
         std::getline(in, missing);
-    EXPECT_EQ(missing, "35,"); // row 6: -999 in the file
+    EXPECT_EQ(missing, "clay(g per kg).asg,history,35,20,40,,g/kg"); // row 6: -999 in the file
     emit plot.bttnCopyData->clicked();
     const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("year_bp\tclay(g per kg).asg column 2")))
-        << copied.toStdString();
-    EXPECT_TRUE(copied.contains(QStringLiteral("\n40\t1.25\n")));
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("run\tseries\tyear_bp"))) << copied.toStdString();
+    EXPECT_TRUE(
+        copied.contains(QStringLiteral("\nclay(g per kg).asg\thistory\t40\t20\t40\t1.25\t")));
     EXPECT_NE(plot.saveDataTo(path), "");
     EXPECT_EQ(std::filesystem::file_size(path), fixture().size());
 }

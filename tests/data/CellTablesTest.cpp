@@ -23,21 +23,24 @@ CellSeries fixture()
     return s;
 }
 
-// The history oldest year first, the profile from the surface down, each with a header line
-// naming the file, the column or the year and the units; missing values empty; numbers with
-// the file's decimals and a point, also under a comma locale.
-TEST(CellTables, HistoryAndProfile)
+// The history oldest year first, then the profile from the surface down, in one table: a
+// header line of column names, a line per value naming the run, the series, its year and
+// depths and the units; missing values empty; numbers with the file's decimals and a point,
+// also under a comma locale.
+TEST(CellTables, HistoryAndProfileInOneTable)
 {
-    const std::string csv =
-        "year_bp,\"corg, run 2.asg column 2 (25 to 50 mm), g/kg\"\n"
-        "3,1.500\n2,\n1,2.250\n\n"
-        "depth_top_mm,depth_bottom_mm,\"corg, run 2.asg year 2 BP (row 2), g/kg\"\n"
-        "0,25,3.125\n25,50,\n";
-    const std::string tabs =
-        "year_bp\tcorg, run 2.asg column 2 (25 to 50 mm), g/kg\n"
-        "3\t1.500\n2\t\n1\t2.250\n\n"
-        "depth_top_mm\tdepth_bottom_mm\tcorg, run 2.asg year 2 BP (row 2), g/kg\n"
-        "0\t25\t3.125\n25\t50\t\n";
+    const std::string csv = "run,series,year_bp,depth_top_mm,depth_bottom_mm,value,units\n"
+                            "\"corg, run 2.asg\",history,3,25,50,1.500,g/kg\n"
+                            "\"corg, run 2.asg\",history,2,25,50,,g/kg\n"
+                            "\"corg, run 2.asg\",history,1,25,50,2.250,g/kg\n"
+                            "\"corg, run 2.asg\",profile,2,0,25,3.125,g/kg\n"
+                            "\"corg, run 2.asg\",profile,2,25,50,,g/kg\n";
+    const std::string tabs = "run\tseries\tyear_bp\tdepth_top_mm\tdepth_bottom_mm\tvalue\tunits\n"
+                             "corg, run 2.asg\thistory\t3\t25\t50\t1.500\tg/kg\n"
+                             "corg, run 2.asg\thistory\t2\t25\t50\t\tg/kg\n"
+                             "corg, run 2.asg\thistory\t1\t25\t50\t2.250\tg/kg\n"
+                             "corg, run 2.asg\tprofile\t2\t0\t25\t3.125\tg/kg\n"
+                             "corg, run 2.asg\tprofile\t2\t25\t50\t\tg/kg\n";
     EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Csv), csv);
     EXPECT_EQ(CellTables(fixture(), "corg, run 2.asg", 2, 2, 3, TableStyle::Tabs), tabs);
     CommaLocale comma;

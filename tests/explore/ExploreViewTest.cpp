@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -282,6 +283,19 @@ TEST(ExploreView, TheMeanOfADifferenceAndItsTable)
     const std::string lines =
         ViewTable(years, ReadView(years, run28, nullptr, false, cancel), run28, nullptr, false);
     EXPECT_NE(lines.find("\n1,28.001,2.410\n"), std::string::npos) << lines;
+
+    // Each of these tables, and the whole file's, is one table to Python's csv module, as to
+    // a spreadsheet or pandas.read_csv without options.
+    std::string whole;
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(WholeFileTable(
+        run28, [&](const std::string& piece) { whole += piece; }, go));
+    std::string check = std::string("/usr/bin/python3 '") + CSV_CHECK + "'";
+    int n = 0;
+    for (const std::string* text :
+         {&table, &means, &lines, static_cast<const std::string*>(&whole)})
+        check += " '" + folder.write("table" + std::to_string(++n) + ".csv", *text) + "'";
+    EXPECT_EQ(std::system((check + " > /dev/null").c_str()), 0);
 }
 
 // A file changed since its scan is told, naming it; a cancel stops the read at once.

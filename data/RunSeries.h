@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/CellTables.h"
+#include "data/ScannedRun.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+/// A line of a plot of runs: a run's history at one layer (a value per year) or its profile at
+/// one year (a value per layer).
+struct SeriesLine {
+    enum class Kind { History, Profile };
+    Kind kind = Kind::History;
+    std::string run;            ///< the run's name
+    std::string units;          ///< of its values
+    long long column = 0;       ///< a history's layer, from 1
+    long long row = 0;          ///< a profile's data row, from 1
+    long long totalRows = 0;    ///< row r is the year totalRows + 1 - r BP
+    double thickness = 0;       ///< mm per layer (0: not known)
+    std::vector<double> values; ///< from row 1 (history) or layer 1 (profile); NaN missing
+    int decimals = -1;          ///< of the file's values (-1: the shortest exact form)
+
+    /// The year BP of data row `r`.
+    long long yearOf(long long r) const { return totalRows + 1 - r; }
+    /// The depth of the top and the bottom of layer `c` in mm.
+    double topOf(long long c) const { return static_cast<double>(c - 1) * thickness; }
+    double bottomOf(long long c) const { return static_cast<double>(c) * thickness; }
+    /// What the line is, for a legend: the run's name, and a profile's year.
+    std::string label() const;
+};
+
+/// `lines` as one table that a spreadsheet and a CSV reader take in one call: a header line of
+/// column names, then a line per value:
+///   run,series,year_bp,depth_top_mm,depth_bottom_mm,value,units
+/// (series "history" or "profile"). Numbers with a point whatever the locale, values with
+/// their file's decimals, a missing one an empty field.
+std::string SeriesTable(const std::vector<SeriesLine>& lines, TableStyle style);
+
+/// The layer of `run` that holds the depth `mm` (from 1); 0 when it lies below the run's last
+/// layer or above its surface.
+long long LayerAtDepth(const ScannedRun& run, double mm);
+
+/// Reads the history of every run in `runs` (named `names`) at the layer holding depth `mm`.
+/// Years are counted from `totalRows`. A run not that deep has no line; a read error, a file
+/// changed since its scan, throws AppError naming the file. Returns early, with the lines
+/// read so far, when `cancel` is set; `progress` (may be empty) gets the fraction done.
+std::vector<SeriesLine> ReadHistories(const std::vector<const ScannedRun*>& runs,
+                                      const std::vector<std::string>& names, double mm,
+                                      long long totalRows, const std::atomic<bool>& cancel,
+                                      const std::function<void(double)>& progress = {});
+
+/// Reads the profile of every run at year `year` BP (data row totalRows + 1 - year), as
+/// ReadHistories does; a run without that year has no line.
+std::vector<SeriesLine> ReadProfiles(const std::vector<const ScannedRun*>& runs,
+                                     const std::vector<std::string>& names, long long year,
+                                     long long totalRows, const std::atomic<bool>& cancel);
