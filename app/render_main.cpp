@@ -8,6 +8,7 @@
 #include "ui/Render.h"
 #include "ui/SignalCatcher.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -43,20 +44,24 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VOSTERIM_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Makes Vosterim's pictures and files without a screen, in one of three "
-                       "forms:\n"
-                       "  vosterim-render [options] batch-folder output-folder\n"
-                       "  vosterim-render --figure OUT [figure options] FILE [FILE2]\n"
-                       "  vosterim-render --panels OUT [panel and figure options] FILE...\n"
-                       "  vosterim-render --netcdf OUT [--long-name TEXT] FILE\n\n"
-                       "The first runs the TDGraphBatch.txt of a batch folder and writes what the "
-                       "Vosterim window would show as PNG files: the static images, or every "
-                       "shown frame of the animation's panels. --figure writes the figure of an "
-                       "explore window of FILE (or of FILE - FILE2) as PNG, PDF or SVG. --panels "
-                       "writes the runs FILE... side by side, a panel each on shared axes and "
-                       "one colour scale, as the compare window shows them. --netcdf "
-                       "writes the whole of FILE as a netCDF-4 file."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes Vosterim's pictures and files without a screen, in one of three "
+        "forms:\n"
+        "  vosterim-render [options] batch-folder output-folder\n"
+        "  vosterim-render --figure OUT [figure options] FILE [FILE2]\n"
+        "  vosterim-render --panels OUT [panel and figure options] FILE...\n"
+        "  vosterim-render --histories OUT --depth MM FILE...\n"
+        "  vosterim-render --profiles OUT --year Y FILE...\n"
+        "  vosterim-render --netcdf OUT [--long-name TEXT] FILE\n\n"
+        "The first runs the TDGraphBatch.txt of a batch folder and writes what the "
+        "Vosterim window would show as PNG files: the static images, or every "
+        "shown frame of the animation's panels. --figure writes the figure of an "
+        "explore window of FILE (or of FILE - FILE2) as PNG, PDF or SVG. --panels "
+        "writes the runs FILE... side by side, a panel each on shared axes and "
+        "one colour scale, as the compare window shows them. --histories and --profiles "
+        "write the history at a depth, or the profile at a year, of every run on "
+        "one axes. --netcdf "
+        "writes the whole of FILE as a netCDF-4 file."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("batch-folder"),
@@ -153,6 +158,23 @@ int main(int argc, char* argv[])
     for (const QCommandLineOption* o :
          {&panels, &columns, &letters, &label, &eachScale, &reference})
         parser.addOption(*o);
+    // Lines of runs on one axes.
+    const QCommandLineOption histories(
+        QStringLiteral("histories"),
+        QStringLiteral("Instead of a batch run: write the history of every run FILE... at the "
+                       "depth of --depth MM, a line each, to OUT: a plot (.png, .pdf, .svg) or "
+                       "the values as one table (.csv)."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption profiles(
+        QStringLiteral("profiles"),
+        QStringLiteral("Instead of a batch run: write the profile of every run FILE... at the "
+                       "year of --year Y (BP), a line each, to OUT: a plot (.png, .pdf, .svg) or "
+                       "the values as one table (.csv)."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("Profiles: the year BP."),
+                                  QStringLiteral("Y"));
+    for (const QCommandLineOption* o : {&histories, &profiles, &year})
+        parser.addOption(*o);
     const QCommandLineOption netcdf(
         QStringLiteral("netcdf"),
         QStringLiteral("Instead of a batch run: write the whole data file FILE as netCDF-4 "
@@ -173,7 +195,7 @@ int main(int argc, char* argv[])
     {
         // One of the forms at a time.
         std::vector<const QCommandLineOption*> forms;
-        for (const QCommandLineOption* o : {&figure, &panels, &netcdf})
+        for (const QCommandLineOption* o : {&figure, &panels, &netcdf, &histories, &profiles})
             if (parser.isSet(*o))
                 forms.push_back(o);
         if (forms.size() > 1) {
@@ -183,14 +205,33 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    if (!parser.isSet(figure) && !parser.isSet(panels))
-        for (const QCommandLineOption* o :
-             {&cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
+    const bool lines = parser.isSet(histories) || parser.isSet(profiles);
+    const bool figures = parser.isSet(figure) || parser.isSet(panels);
+    if (!figures)
+        for (const QCommandLineOption* o : {&cmap, &reversed, &log, &range, &years, &mean})
             if (parser.isSet(*o)) {
                 std::fprintf(stderr, "vosterim-render: --%s goes with --figure or --panels only\n",
                              qPrintable(o->names().front()));
                 return 1;
             }
+    if (!figures && !lines)
+        for (const QCommandLineOption* o : {&size, &dpi, &title})
+            if (parser.isSet(*o)) {
+                std::fprintf(stderr,
+                             "vosterim-render: --%s goes with --figure, --panels, --histories or "
+                             "--profiles only\n",
+                             qPrintable(o->names().front()));
+                return 1;
+            }
+    if (parser.isSet(depth) && !figures && !parser.isSet(histories)) {
+        std::fprintf(stderr,
+                     "vosterim-render: --depth goes with --figure, --panels or --histories only\n");
+        return 1;
+    }
+    if (parser.isSet(year) && !parser.isSet(profiles)) {
+        std::fprintf(stderr, "vosterim-render: --year goes with --profiles only\n");
+        return 1;
+    }
     if (!parser.isSet(panels))
         for (const QCommandLineOption* o : {&columns, &letters, &label, &eachScale, &reference})
             if (parser.isSet(*o)) {
@@ -198,7 +239,7 @@ int main(int argc, char* argv[])
                              qPrintable(o->names().front()));
                 return 1;
             }
-    if (parser.isSet(netcdf) || parser.isSet(figure) || parser.isSet(panels))
+    if (parser.isSet(netcdf) || figures || lines)
         for (const QCommandLineOption* o : {&last, &pdf, &svg, &gif, &mp4})
             if (parser.isSet(*o)) {
                 std::fprintf(stderr, "vosterim-render: --%s goes with a batch run only\n",
@@ -227,6 +268,59 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QStringList args = parser.positionalArguments();
+    if (lines) {
+        try {
+            const QCommandLineOption& form = parser.isSet(histories) ? histories : profiles;
+            const bool history = &form == &histories;
+            const CommandLine::Parsed given =
+                line.parse({gif, mp4, histories, profiles, depth, year, size, dpi, title});
+            const std::string formName = "--" + form.names().front().toStdString();
+            if (given.positionals.empty())
+                throw AppError(formName + ": a data file is needed, or several");
+            const std::string name = given.value(form).value_or(std::string());
+            if (name.empty())
+                throw AppError(formName + ": the file to write has an empty name");
+            const std::string out = std::filesystem::absolute(name).string();
+            // The suffix chooses: a table of the values, or a plot.
+            const bool csv = out.size() > 4 &&
+                             QString::fromStdString(out.substr(out.size() - 4))
+                                     .compare(QStringLiteral(".csv"), Qt::CaseInsensitive) == 0;
+            FigureOptions o;
+            if (!csv)
+                o.setFormatOf(out, formName.c_str());
+            if (const auto v = given.value(dpi))
+                o.setDpi(*v);
+            if (const auto v = given.value(size))
+                o.setSize(*v);
+            if (const auto v = given.value(title))
+                o.title = *v;
+            o.check();
+            const QCommandLineOption& at = history ? depth : year;
+            const std::optional<std::string> atText = given.value(at);
+            if (!atText)
+                throw AppError(formName + " needs --" + at.names().front().toStdString() +
+                               (history ? " MM, the depth in mm" : " Y, the year BP"));
+            const std::optional<double> value = TypedNumber(*atText);
+            if (!value || *value < 0 || (!history && *value != std::floor(*value)) ||
+                !(*value < 1e15))
+                throw AppError(
+                    "--" + at.names().front().toStdString() + ": \"" + VisibleText(*atText, 60) +
+                    "\" is not " +
+                    (history ? "a depth in mm, 0 or more" : "a whole year BP, 0 or more"));
+            RenderSeries(out, given.positionals,
+                         history ? SeriesLine::Kind::History : SeriesLine::Kind::Profile, *value, o,
+                         csv);
+            if (!parser.isSet(quiet))
+                ReportWritten(false);
+        } catch (const Interrupted&) {
+            std::fprintf(stderr, "\nvosterim-render: interrupted; nothing unfinished is left\n");
+            return 128 + SignalCatcher::caughtSignal();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vosterim-render: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     // The options of a figure, of one run or of many.
     const auto figureOptions = [&](const CommandLine::Parsed& given, const QCommandLineOption& form,
                                    bool difference) {

@@ -3,11 +3,13 @@
 #include "animation/Pump.h"
 #include "colour/Legend.h"
 #include "core/AppError.h"
+#include "core/NumberText.h"
 #include "core/Threads.h"
 #include "data/BatchFile.h"
 #include "data/DataFiles.h"
 #include "data/OpenFile.h"
 #include "data/Paths.h"
+#include "data/WholeFile.h"
 #include "explore/Compare.h"
 #include "explore/ExploreView.h"
 #include "export/NetcdfExport.h"
@@ -15,6 +17,7 @@
 #include "ui/ExploreFigure.h"
 #include "ui/FrameSink.h"
 #include "ui/PictureFile.h"
+#include "ui/SeriesPlot.h"
 #include "ui/SignalCatcher.h"
 #include "ui/Workspace.h"
 
@@ -351,6 +354,68 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
     if (!comparison.notice.empty())
         std::fprintf(stderr, "vosterim-render: %s\n", comparison.notice.c_str());
     figure.show(content);
+    if (!figure.write(out, o.format, o.width, o.height, o.dpi,
+                      [] { return SignalCatcher::caughtSignal() != 0; }))
+        throw Interrupted{};
+    written.push_back(out);
+}
+
+void RenderSeries(const std::string& out, const std::vector<std::string>& files,
+                  SeriesLine::Kind kind, double at, const FigureOptions& o, bool csv)
+{
+    written.clear();
+    const bool history = kind == SeriesLine::Kind::History;
+    const char* what = csv ? "the table is" : "the figure is";
+    if (const std::string why = WhyNotWriteOverInput(out, FilesRead(files, true), "this run", what);
+        !why.empty())
+        throw AppError(why);
+    std::vector<ScannedRun> scanned;
+    scanned.reserve(files.size());
+    for (const std::string& path : files) {
+        scanned.push_back(scanForFigure(path));
+        stopIfInterrupted();
+    }
+    std::vector<const ScannedRun*> runs;
+    std::vector<std::string> names;
+    for (const ScannedRun& run : scanned) {
+        runs.push_back(&run);
+        names.push_back(PanelName(run));
+    }
+    const long long totalRows = CompareRows(runs);
+    std::atomic<bool> stop{false};
+    const std::vector<SeriesLine> lines =
+        history ? ReadHistories(runs, names, at, totalRows, stop,
+                                [&](double) { stop = SignalCatcher::caughtSignal() != 0; })
+                : ReadProfiles(runs, names, static_cast<long long>(at), totalRows, stop);
+    stopIfInterrupted();
+    // A run without a line is said: not that deep, or without that year.
+    for (const std::string& name : names)
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const SeriesLine& line) { return line.run == name; }) &&
+            !lines.empty())
+            std::fprintf(stderr, "vosterim-render: %s %s; it has no line\n", name.c_str(),
+                         history
+                             ? ("does not reach " + GeneralText(at, 10) + " mm deep").c_str()
+                             : ("does not hold the year " + GeneralText(at, 10) + " BP").c_str());
+    if (lines.empty())
+        throw AppError(history ? "--depth: no run reaches " + GeneralText(at, 10) + " mm deep"
+                               : "--year: no run holds the year " + GeneralText(at, 10) +
+                                     " BP (the years run from " + std::to_string(totalRows) +
+                                     " to 1 BP)");
+    if (csv) {
+        WholeFile target(out);
+        target.write(SeriesTable(lines, TableStyle::Csv));
+        stopIfInterrupted();
+        target.commit();
+        written.push_back(out);
+        return;
+    }
+    QCustomPlot plot;
+    SeriesPlot figure(&plot, kind);
+    const std::string title = o.title   ? *o.title
+                              : history ? "History at " + GeneralText(at, 10) + " mm"
+                                        : "Profiles at " + GeneralText(at, 10) + " BP";
+    figure.show(lines, title);
     if (!figure.write(out, o.format, o.width, o.height, o.dpi,
                       [] { return SignalCatcher::caughtSignal() != 0; }))
         throw Interrupted{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RunSeries.h"
 #include "explore/FigureOptions.h"
 
 #include <string>
@@ -60,6 +61,13 @@ struct PanelsRender {
 /// Interrupted on a signal.
 void RenderPanels(const std::string& out, const std::vector<std::string>& files,
                   const PanelsRender& options);
+
+/// Writes the histories at depth `at` mm (`kind` History) or the profiles at year `at` BP
+/// (Profile) of the runs `files`, a line each, to `out`: as one CSV table when `csv`, otherwise
+/// a plot as `options` ask (their size, resolution, format and title). Throws AppError,
+/// Interrupted on a signal.
+void RenderSeries(const std::string& out, const std::vector<std::string>& files,
+                  SeriesLine::Kind kind, double at, const FigureOptions& options, bool csv);
 
 /// Writes the whole data file `file` to `out` as netCDF-4, the variable's long_name `longName`
 /// (empty: the file's name), the percentage done on a terminal. False when a signal stopped it

@@ -1,0 +1,128 @@
+#include "ui/SeriesPlot.h"
+
+#include "core/NumberText.h"
+#include "ui/FigureParts.h"
+#include "ui/QtColour.h"
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+
+/// Points up to which every value is marked by a dot, so that a value between two gaps shows.
+constexpr int kDottedUpTo = 400;
+
+} // namespace
+
+unsigned SeriesPlot::colourOf(std::size_t k)
+{
+    // Okabe and Ito's eight colours (00BBGGRR): black, orange, sky blue, bluish green, blue,
+    // vermillion, reddish purple, and the yellow that shows least on white last.
+    static const unsigned colours[] = {0x000000, 0x009FE6, 0xE9B456, 0x739E00,
+                                       0xB27200, 0x005ED5, 0xA779CC, 0x42E4F0};
+    return colours[k % 8];
+}
+
+SeriesPlot::SeriesPlot(QCustomPlot* plot, SeriesLine::Kind kind)
+    : plot_(plot)
+    , kind_(kind)
+{
+    plot_->setBackground(Qt::white);
+    plot_->setLocale(QLocale::c());
+    plot_->plotLayout()->insertRow(0);
+    titleText_ =
+        new QCPTextElement(plot_, QString(), QFont(plot_->font().family(), 10, QFont::Bold));
+    plot_->plotLayout()->addElement(0, 0, titleText_);
+    plot_->legend->setVisible(true);
+    plot_->legend->setFont(QFont(plot_->font().family(), 8));
+    plot_->legend->setBrush(QColor(255, 255, 255, 220));
+    if (kind_ == SeriesLine::Kind::History) {
+        plot_->xAxis->setRangeReversed(true); // the oldest year on the left, as on the graphs
+        plot_->xAxis->setLabel(QStringLiteral("Years BP"));
+    } else {
+        plot_->yAxis->setRangeReversed(true); // depth downwards
+        plot_->yAxis->setLabel(QStringLiteral("Depth (mm)"));
+        plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
+    }
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
+        axis->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
+}
+
+void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& title)
+{
+    lines_ = lines;
+    title_ = title;
+    plot_->clearGraphs();
+    const bool history = kind_ == SeriesLine::Kind::History;
+    std::string units = lines_.empty() ? std::string() : TrimmedText(lines_.front().units);
+    bool oneRun = true, oneYear = true;
+    for (const SeriesLine& line : lines_) {
+        oneRun = oneRun && line.run == lines_.front().run;
+        oneYear = oneYear && line.yearOf(line.row) == lines_.front().yearOf(lines_.front().row);
+    }
+    for (std::size_t k = 0; k < lines_.size(); ++k) {
+        const SeriesLine& line = lines_[k];
+        if (TrimmedText(line.units) != units)
+            units = "value"; // the lines' units differ: the axis names none of them
+        QCPGraph* graph = history ? plot_->addGraph(plot_->xAxis, plot_->yAxis)
+                                  : plot_->addGraph(plot_->yAxis, plot_->xAxis);
+        const auto n = static_cast<qsizetype>(line.values.size());
+        QVector<double> keys(n), values(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto at = static_cast<long long>(i) + 1;
+            keys[i] = history ? static_cast<double>(line.yearOf(at))
+                              : (line.thickness > 0 ? (line.topOf(at) + line.bottomOf(at)) / 2
+                                                    : static_cast<double>(at));
+            values[i] = line.values[static_cast<std::size_t>(i)];
+        }
+        graph->setData(keys, values);
+        QPen pen(QColourOf(colourOf(k)), 1.5);
+        pen.setCosmetic(true);
+        graph->setPen(pen);
+        graph->setScatterStyle(n <= kDottedUpTo ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
+                                                : QCPScatterStyle(QCPScatterStyle::ssNone));
+        // A legend names what tells the lines apart: the run, the year, or both.
+        const std::string name = !history && oneRun && !oneYear
+                                     ? std::to_string(line.yearOf(line.row)) + " BP"
+                                 : history || oneYear ? line.run
+                                                      : line.label();
+        graph->setName(QString::fromStdString(VisibleText(name)));
+    }
+    QCPAxis* valueAxis = history ? plot_->yAxis : plot_->xAxis;
+    valueAxis->setLabel(units.empty() ? QStringLiteral("value") : QString::fromStdString(units));
+    // No title (an empty one asked for): no row kept for it.
+    const bool titled = !title_.empty();
+    if (titled != (titleText_->layout() != nullptr)) {
+        if (titled) {
+            plot_->plotLayout()->insertRow(0);
+            plot_->plotLayout()->addElement(0, 0, titleText_);
+        } else {
+            plot_->plotLayout()->take(titleText_);
+            plot_->plotLayout()->simplify();
+        }
+    }
+    titleText_->setVisible(titled);
+    titleText_->setText(QString::fromStdString(VisibleText(title_)));
+    resetView();
+}
+
+void SeriesPlot::resetView()
+{
+    plot_->rescaleAxes();
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+        const QCPRange range = axis->range();
+        const double room = range.size() > 0 ? range.size() * 0.03 : 1.0;
+        axis->setRange(range.lower - room, range.upper + room);
+    }
+    if (kind_ == SeriesLine::Kind::Profile && plot_->yAxis->range().lower < 0)
+        plot_->yAxis->setRangeLower(0); // from the surface
+    plot_->replot();
+}
+
+bool SeriesPlot::write(const std::string& path, FigureOptions::Format format, int width, int height,
+                       int dpi, const std::function<bool()>& stopped) const
+{
+    return WritePlotFigure(
+        plot_, path, format, width, height, dpi, title_, [](int, int) {}, stopped);
+}
