@@ -1,6 +1,6 @@
 #include "app/CompareWindow.h"
 
-#include "app/CellPlot.h"
+#include "app/RunsPlot.h"
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
@@ -177,8 +177,17 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
             return;
         if ((event->position() - pressedAt_).manhattanLength() > 3)
             return;
-        if (const auto cell = cellAt(event->position()); cell && openCell_)
+        const auto cell = cellAt(event->position());
+        if (!cell)
+            return;
+        if (openCell_) {
             openCell_(*cell);
+            return;
+        }
+        if (!runsPlot_)
+            runsPlot_ = new RunsPlotWindow(
+                dialogs_, [this](const std::string& target) { return whyNotWrite(target); }, this);
+        runsPlot_->showCells(*cell);
     });
     // A double click on a panel's name renames it.
     connect(plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
@@ -747,14 +756,5 @@ CompareWindow* OpenCompareAlone(Dialogs& dialogs, const std::vector<std::string>
     const auto refusal = [read](const std::string& target) {
         return WhyNotWriteOverInput(target, read, "this run", "the file is");
     };
-    auto history = std::make_shared<QPointer<CellPlotWindow>>();
-    auto shown = std::make_shared<QPointer<CompareWindow>>();
-    CompareWindow* window = OpenCompareWindow(
-        dialogs, files, refusal, [&dialogs, refusal, history, shown](const ComparedCell& cell) {
-            if (!*history)
-                *history = new CellPlotWindow(dialogs, refusal, *shown);
-            (*history)->showCell(cell.cell);
-        });
-    *shown = window;
-    return window;
+    return OpenCompareWindow(dialogs, files, refusal, {});
 }

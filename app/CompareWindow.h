@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class RunsPlotWindow;
 
 /// A cell clicked in a compare window: the cell of the run clicked, and the same depth and
 /// year in every run shown (the run clicked among them), for a history window that plots them
@@ -40,7 +42,8 @@ class CompareWindow : public QWidget {
     Q_OBJECT
 public:
     /// `refusal` tells why a path must not be written (a file the run reads), or nothing;
-    /// `openCell` opens the history window of a clicked cell.
+    /// `openCell` opens the history window of a clicked cell (empty: the window's own, which
+    /// plots the cell's history and profile in every run).
     CompareWindow(Dialogs& dialogs, std::function<std::string(const std::string&)> refusal,
                   std::function<void(const ComparedCell&)> openCell, QWidget* parent = nullptr);
     ~CompareWindow() override;
@@ -136,7 +139,8 @@ private:
     QPointF pressedAt_;
     unsigned generation_ = 0;
 
-    JobRunner jobs_; ///< last: the first to go, its job stopped and waited for
+    QPointer<RunsPlotWindow> runsPlot_; ///< its own history window, once opened
+    JobRunner jobs_;                    ///< last: the first to go, its job stopped and waited for
 };
 
 /// Opens a compare window of `paths`, shown at once. `refusal` and `openCell` as for the

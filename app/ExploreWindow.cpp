@@ -323,13 +323,7 @@ void ExploreWindow::dropEvent(QDropEvent* event)
     if (files.size() < 2)
         return;
     event->acceptProposedAction();
-    OpenCompareWindow(
-        dialogs_, files, refusal_,
-        [openCell = openCell_](const ComparedCell& cell) {
-            if (openCell)
-                openCell(cell.cell);
-        },
-        parentWidget());
+    OpenCompareWindow(dialogs_, files, refusal_, {}, parentWidget());
 }
 
 void ExploreWindow::post(Job job)

@@ -106,8 +106,8 @@ CompareWindow* MainWindow::openCompare()
         if (!state_.run(k).path.empty())
             paths.push_back(state_.run(k).path);
     return OpenCompareWindow(
-        *dialogs_, paths, [this](const std::string& target) { return whyNotWrite(target); },
-        [this](const ComparedCell& cell) { showCellPlot(cell.cell); }, this);
+        *dialogs_, paths, [this](const std::string& target) { return whyNotWrite(target); }, {},
+        this);
 }
 
 void MainWindow::openCellPlot(ImageControl* image, const QPoint& at)

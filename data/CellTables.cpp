@@ -74,18 +74,6 @@ std::string CellTables(const CellSeries& series, const std::string& fileName, lo
                        long long profileRow, long long totalRows, TableStyle style)
 {
     // The history of the cell's layer and the profile of its year, in one table.
-    SeriesLine history;
-    history.kind = SeriesLine::Kind::History;
-    history.run = fileName;
-    history.units = series.units;
-    history.column = column;
-    history.totalRows = totalRows;
-    history.thickness = series.thickness;
-    history.values = series.history;
-    history.decimals = series.decimals;
-    SeriesLine profile = history;
-    profile.kind = SeriesLine::Kind::Profile;
-    profile.row = profileRow;
-    profile.values = series.profile;
+    const auto [history, profile] = LinesOfCell(series, fileName, column, profileRow, totalRows);
     return SeriesTable({history, profile}, style);
 }

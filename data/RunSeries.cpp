@@ -54,6 +54,25 @@ std::string SeriesTable(const std::vector<SeriesLine>& lines, TableStyle style)
     return out;
 }
 
+std::pair<SeriesLine, SeriesLine> LinesOfCell(const CellSeries& read, const std::string& name,
+                                              long long column, long long row, long long totalRows)
+{
+    SeriesLine history;
+    history.kind = SeriesLine::Kind::History;
+    history.run = name;
+    history.units = read.units;
+    history.column = column;
+    history.totalRows = totalRows;
+    history.thickness = read.thickness;
+    history.decimals = read.decimals;
+    SeriesLine profile = history;
+    profile.kind = SeriesLine::Kind::Profile;
+    profile.row = row;
+    history.values = read.history;
+    profile.values = read.profile;
+    return {std::move(history), std::move(profile)};
+}
+
 long long LayerAtDepth(const ScannedRun& run, double mm)
 {
     if (!(run.thickness > 0) || !(mm >= 0))
@@ -117,6 +136,7 @@ std::vector<SeriesLine> ReadHistories(const std::vector<const ScannedRun*>& runs
         refuseIfNotRead(read);
         SeriesLine line = lineOf(run, names[k], read, totalRows);
         line.kind = SeriesLine::Kind::History;
+        line.runIndex = static_cast<int>(k);
         line.column = column;
         line.values = read.history;
         // The rows the header announces, every one: past the file's end they are missing.
@@ -143,6 +163,7 @@ std::vector<SeriesLine> ReadProfiles(const std::vector<const ScannedRun*>& runs,
         refuseIfNotRead(read);
         SeriesLine line = lineOf(run, names[k], read, totalRows);
         line.kind = SeriesLine::Kind::Profile;
+        line.runIndex = static_cast<int>(k);
         line.row = row;
         line.values = read.profile;
         if (run.scanned.cols > 0 && line.values.size() < static_cast<std::size_t>(run.scanned.cols))

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// A line of a plot of runs: a run's history at one layer (a value per year) or its profile at
@@ -14,6 +15,7 @@ struct SeriesLine {
     enum class Kind { History, Profile };
     Kind kind = Kind::History;
     std::string run;            ///< the run's name
+    int runIndex = 0;           ///< the run's place among those compared, from 0
     std::string units;          ///< of its values
     long long column = 0;       ///< a history's layer, from 1
     long long row = 0;          ///< a profile's data row, from 1
@@ -37,6 +39,11 @@ struct SeriesLine {
 /// (series "history" or "profile"). Numbers with a point whatever the locale, values with
 /// their file's decimals, a missing one an empty field.
 std::string SeriesTable(const std::vector<SeriesLine>& lines, TableStyle style);
+
+/// The history (at `column`) and the profile (of data row `row`) of a cell as ReadCellSeries
+/// read them, as two lines of the run named `name`.
+std::pair<SeriesLine, SeriesLine> LinesOfCell(const CellSeries& read, const std::string& name,
+                                              long long column, long long row, long long totalRows);
 
 /// The layer of `run` that holds the depth `mm` (from 1); 0 when it lies below the run's last
 /// layer or above its surface.

@@ -77,7 +77,8 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
             values[i] = line.values[static_cast<std::size_t>(i)];
         }
         graph->setData(keys, values);
-        QPen pen(QColourOf(colourOf(k)), 1.5);
+        // A run keeps its colour in every plot; one run's lines of several years each their own.
+        QPen pen(QColourOf(colourOf(oneRun ? k : static_cast<std::size_t>(line.runIndex))), 1.5);
         pen.setCosmetic(true);
         graph->setPen(pen);
         graph->setScatterStyle(n <= kDottedUpTo ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)

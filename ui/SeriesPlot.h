@@ -11,8 +11,9 @@ class QCPTextElement;
 class QCustomPlot;
 
 /// A plot of lines of runs on one axes, a line per run (or per run and year) in colours told
-/// apart, named in a legend: histories (value over the years, the oldest left) or profiles
-/// (value over depth, depth downwards). The runs plot window shows two; vosterim-render
+/// apart (a run the colour of its place among those compared), named in a legend: histories (value
+/// over the years, the oldest left) or profiles (value over depth, depth downwards). The runs plot
+/// window shows two; vosterim-render
 /// --histories and --profiles write one without a screen.
 class SeriesPlot {
 public:
