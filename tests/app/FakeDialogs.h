@@ -3,6 +3,7 @@
 #include "ui/Dialogs.h"
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 /// Dialogs that answer from a script and record what they were asked.
@@ -77,5 +78,22 @@ public:
     {
         errors.push_back(text);
         return goOnAfterError;
+    }
+    /// Answers of the text dialog, in order; none left means cancelled.
+    std::deque<QString> texts;
+    std::optional<QString> text(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        if (texts.empty())
+            return std::nullopt;
+        const QString typed = texts.front();
+        texts.pop_front();
+        return typed;
+    }
+    /// Files chosen at once, for a dialog of several.
+    std::vector<std::string> manyFiles;
+    std::vector<std::string> openFiles(QWidget*, const QString&, const QString&,
+                                       const QString&) override
+    {
+        return std::exchange(manyFiles, {});
     }
 };

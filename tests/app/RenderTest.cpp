@@ -563,6 +563,75 @@ TEST(Render, PanelsOfRuns)
     }
 }
 
+// --histories and --profiles write the lines of several runs: as one CSV table of the files'
+// values, or as a plot; the depth and the year are said when wrong or missing.
+TEST(Render, HistoriesAndProfilesOfRuns)
+{
+    TempFolder folder;
+    const auto write = [&](const char* name, int cols, int rows, double thickness) {
+        return QString::fromStdString(
+            folder.write(name, dataFileText(cols, rows, thickness, [](int r, int c) {
+                             return std::to_string(r) + "." + std::to_string(c);
+                         })));
+    };
+    const QString a = write("a.asg", 5, 40, 10), b = write("b.asg", 2, 30, 30);
+    const QString csv = QString::fromStdString((folder.path() / "h.csv").string());
+    RenderRun done = render({QStringLiteral("--histories"), csv, QStringLiteral("--depth"),
+                             QStringLiteral("35"), a, b});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    std::ifstream in(csv.toStdString());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u + 40 + 30);
+    EXPECT_EQ(lines[0], "run,series,year_bp,depth_top_mm,depth_bottom_mm,value,units");
+    EXPECT_EQ(lines[1], "a.asg,history,40,30,40,1.4,mg");  // 35 mm: a's layer 4
+    EXPECT_EQ(lines[41], "b.asg,history,40,30,60,1.2,mg"); // b's layer 2
+    EXPECT_EQ(lines[70], "b.asg,history,11,30,60,30.2,mg");
+
+    const QString profiles = QString::fromStdString((folder.path() / "p.csv").string());
+    done = render({QStringLiteral("--profiles"), profiles, QStringLiteral("--year"),
+                   QStringLiteral("5"), a, b});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_NE(done.errors.find("b.asg does not hold the year 5 BP; it has no line"),
+              std::string::npos)
+        << done.errors;
+    const std::string check = std::string("/usr/bin/python3 '") + CSV_CHECK + "' '" +
+                              csv.toStdString() + "' '" + profiles.toStdString() + "' > /dev/null";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    const QString pdf = QString::fromStdString((folder.path() / "p.pdf").string());
+    done =
+        render({QStringLiteral("--profiles"), pdf, QStringLiteral("--year"), QStringLiteral("20"),
+                QStringLiteral("--size"), QStringLiteral("3.5x2.5in"), a, b});
+    EXPECT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_TRUE(fs::exists(pdf.toStdString()));
+
+    const struct {
+        QStringList args;
+        const char* said;
+    } refused[] = {
+        {{QStringLiteral("--histories"), csv, a}, "--histories needs --depth MM"},
+        {{QStringLiteral("--histories"), csv, QStringLiteral("--depth"), QStringLiteral("0:10"), a},
+         "--depth: \"0:10\" is not a depth in mm"},
+        {{QStringLiteral("--profiles"), csv, QStringLiteral("--year"), QStringLiteral("-3"), a},
+         "--year: \"-3\" is not a whole year BP"},
+        {{QStringLiteral("--histories"), csv, QStringLiteral("--depth"), QStringLiteral("900"), a,
+          b},
+         "--depth: no run reaches 900 mm deep"},
+        {{QStringLiteral("--profiles"), csv, QStringLiteral("--year"), QStringLiteral("1"),
+          QStringLiteral("--cmap"), QStringLiteral("magma"), a},
+         "--cmap goes with --figure or --panels only"},
+        {{QStringLiteral("--profiles"), a, QStringLiteral("--year"), QStringLiteral("1"), a},
+         "--profiles: \""},
+    };
+    for (const auto& r : refused) {
+        done = render(r.args);
+        EXPECT_EQ(done.exitCode, 1) << r.args.join(' ').toStdString();
+        EXPECT_NE(done.errors.find(r.said), std::string::npos) << done.errors;
+    }
+}
+
 // A write the system refuses, on a full disk or past the size limit (ulimit -f), is said with
 // the system's reason and ends the run with status 1: no crash in the library's cleanup at
 // exit, no kill by SIGXFSZ, nothing left behind.
