@@ -3,11 +3,14 @@
 #include "ui/QtColour.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -114,24 +117,51 @@ std::optional<unsigned> QtDialogs::colour(QWidget* parent, const QString& title,
     return static_cast<unsigned>(ColourOfQColor(chosen));
 }
 
+namespace {
+
+/// The units a figure's size is given in, and how many of each make an inch (0: pixels).
+const struct {
+    const char* name;
+    double perInch;
+    int decimals;
+} kSizeUnits[] = {{"px", 0, 0}, {"mm", 25.4, 1}, {"cm", 2.54, 2}, {"in", 1, 2}};
+
+} // namespace
+
 bool QtDialogs::figureSize(QWidget* parent, int& width, int& height, int& dpi)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Figure size"));
     auto* form = new QFormLayout(&dialog);
-    const auto spin = [&](int value, int low, int high, const QString& suffix) {
-        auto* box = new QSpinBox(&dialog);
-        box->setRange(low, high);
-        box->setValue(std::clamp(value, low, high));
-        box->setSuffix(suffix);
+    auto* preset = new QComboBox(&dialog);
+    preset->setObjectName(QStringLiteral("preset"));
+    preset->addItems({QStringLiteral("As typed"), QStringLiteral("One journal column, 85 mm wide"),
+                      QStringLiteral("Two journal columns, 180 mm wide")});
+    auto* unit = new QComboBox(&dialog);
+    unit->setObjectName(QStringLiteral("unit"));
+    for (const auto& u : kSizeUnits)
+        unit->addItem(QString::fromLatin1(u.name));
+    const auto length = [&](const QString& name) {
+        auto* box = new QDoubleSpinBox(&dialog);
+        box->setObjectName(name);
+        box->setRange(0.01, 20000);
         return box;
     };
-    QSpinBox* w = spin(width, 100, 20000, QStringLiteral(" px"));
-    QSpinBox* h = spin(height, 100, 20000, QStringLiteral(" px"));
-    QSpinBox* r = spin(dpi, 100, 600, QStringLiteral(" dpi"));
+    QDoubleSpinBox* w = length(QStringLiteral("width"));
+    QDoubleSpinBox* h = length(QStringLiteral("height"));
+    auto* r = new QSpinBox(&dialog);
+    r->setObjectName(QStringLiteral("dpi"));
+    r->setRange(100, 600);
+    r->setValue(std::clamp(dpi, 100, 600));
+    r->setSuffix(QStringLiteral(" dpi"));
+    auto* pixels = new QLabel(&dialog);
+    pixels->setObjectName(QStringLiteral("pixels"));
+    form->addRow(QStringLiteral("Size"), preset);
+    form->addRow(QStringLiteral("Unit"), unit);
     form->addRow(QStringLiteral("Width"), w);
     form->addRow(QStringLiteral("Height"), h);
     form->addRow(QStringLiteral("Resolution"), r);
+    form->addRow(QStringLiteral("In pixels"), pixels);
     auto* note = new QLabel(QStringLiteral("Texts are as large on paper at this resolution as on a "
                                            "screen of 96 dpi; PDF and SVG take the same size."),
                             &dialog);
@@ -141,10 +171,69 @@ bool QtDialogs::figureSize(QWidget* parent, int& width, int& height, int& dpi)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+
+    // The size is kept in pixels at the resolution; the fields show it in the unit chosen.
+    double pxWidth = width, pxHeight = height;
+    bool updating = false;
+    const auto perInch = [&] { return kSizeUnits[std::max(unit->currentIndex(), 0)].perInch; };
+    const auto toUnit = [&](double px) { return perInch() > 0 ? px / r->value() * perInch() : px; };
+    const auto toPixels = [&](double v) { return perInch() > 0 ? v / perInch() * r->value() : v; };
+    const auto show = [&] {
+        updating = true;
+        const int decimals = kSizeUnits[std::max(unit->currentIndex(), 0)].decimals;
+        for (QDoubleSpinBox* box : {w, h})
+            box->setDecimals(decimals);
+        w->setValue(toUnit(pxWidth));
+        h->setValue(toUnit(pxHeight));
+        updating = false;
+        const long long pw = std::llround(pxWidth), ph = std::llround(pxHeight);
+        const bool fits =
+            pw >= 100 && ph >= 100 && pw <= 20000 && ph <= 20000 && pw * ph <= 40'000'000;
+        pixels->setText(QStringLiteral("%1 x %2%3")
+                            .arg(pw)
+                            .arg(ph)
+                            .arg(fits ? QString()
+                                      : QStringLiteral(": not 100 to 20000 each way, at most "
+                                                       "40 million")));
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(fits);
+    };
+    QObject::connect(unit, &QComboBox::currentIndexChanged, &dialog, show);
+    // A printed size keeps its inches when the resolution changes; pixels stay pixels.
+    int lastDpi = r->value();
+    QObject::connect(r, &QSpinBox::valueChanged, &dialog, [&](int now) {
+        if (perInch() > 0) {
+            pxWidth = pxWidth / lastDpi * now;
+            pxHeight = pxHeight / lastDpi * now;
+        }
+        lastDpi = now;
+        show();
+    });
+    for (QDoubleSpinBox* box : {w, h})
+        QObject::connect(box, &QDoubleSpinBox::valueChanged, &dialog, [&] {
+            if (updating)
+                return;
+            pxWidth = toPixels(w->value());
+            pxHeight = toPixels(h->value());
+            preset->setCurrentIndex(0);
+            show();
+        });
+    // A journal's column width in mm, the height kept in proportion.
+    QObject::connect(preset, &QComboBox::currentIndexChanged, &dialog, [&](int chosen) {
+        if (chosen <= 0)
+            return;
+        const double mm = chosen == 1 ? 85 : 180;
+        const double aspect = pxHeight / std::max(pxWidth, 1.0);
+        pxWidth = mm / 25.4 * r->value();
+        pxHeight = pxWidth * aspect;
+        const QSignalBlocker quiet(unit);
+        unit->setCurrentIndex(1);
+        show();
+    });
+    show();
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    width = w->value();
-    height = h->value();
+    width = static_cast<int>(std::llround(pxWidth));
+    height = static_cast<int>(std::llround(pxHeight));
     dpi = r->value();
     return true;
 }

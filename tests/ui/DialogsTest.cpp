@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <vector>
@@ -83,6 +88,71 @@ TEST(QtDialogs, SaveDialogOwnsTheSuffix)
                      QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG image (*.svg)"),
                      QDir::tempPath(), QStringLiteral("png"));
     EXPECT_EQ(suffixes, (std::vector<QString>{"pdf", "svg", "png"}));
+}
+
+} // namespace
+
+namespace {
+
+// A figure's size in pixels, mm, cm or inches at a resolution, or a journal's column width with
+// the height in proportion; pixels that cannot be written keep OK from being pressed.
+TEST(QtDialogs, FigureSizeInPrintedUnits)
+{
+    QtDialogs dialogs;
+    const struct {
+        const char* what;
+        std::function<void(QDialog*)> set;
+        int width, height, dpi;
+    } cases[] = {
+        {"two journal columns",
+         [](QDialog* d) { d->findChild<QComboBox*>(QStringLiteral("preset"))->setCurrentIndex(2); },
+         2126, 1240, 300},
+        {"one column at 600 dpi",
+         [](QDialog* d) {
+             d->findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(600);
+             d->findChild<QComboBox*>(QStringLiteral("preset"))->setCurrentIndex(1);
+         },
+         2008, 1171, 600},
+        {"inches",
+         [](QDialog* d) {
+             d->findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentIndex(3);
+             d->findChild<QDoubleSpinBox*>(QStringLiteral("width"))->setValue(3.5);
+             d->findChild<QDoubleSpinBox*>(QStringLiteral("height"))->setValue(2.5);
+         },
+         1050, 750, 300},
+        {"a printed size kept at another resolution",
+         [](QDialog* d) {
+             d->findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentIndex(1);
+             d->findChild<QDoubleSpinBox*>(QStringLiteral("width"))->setValue(100);
+             d->findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(150);
+         },
+         591, 525, 150},
+    };
+    for (const auto& c : cases) {
+        whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            c.set(dialog);
+            dialog->accept();
+        });
+        int width = 1800, height = 1050, dpi = 300;
+        ASSERT_TRUE(dialogs.figureSize(nullptr, width, height, dpi)) << c.what;
+        EXPECT_EQ(width, c.width) << c.what;
+        EXPECT_EQ(height, c.height) << c.what;
+        EXPECT_EQ(dpi, c.dpi) << c.what;
+    }
+    bool okEnabled = true;
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        dialog->findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentIndex(3);
+        dialog->findChild<QDoubleSpinBox*>(QStringLiteral("width"))->setValue(200);
+        okEnabled =
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+        dialog->reject();
+    });
+    int width = 1800, height = 1050, dpi = 300;
+    EXPECT_FALSE(dialogs.figureSize(nullptr, width, height, dpi));
+    EXPECT_FALSE(okEnabled); // 200 inches at 300 dpi are 60000 pixels
 }
 
 } // namespace
