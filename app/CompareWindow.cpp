@@ -398,7 +398,9 @@ void CompareWindow::applyWindow()
     settingAxes_ = true;
     figure_->setWindow(window_, chkYoungestLeft->isChecked());
     settingAxes_ = false;
-    plot->replot();
+    // The cells shown so far at the new axes, drawn once the events of this move are done (a
+    // drag or the wheel moves the axes many times), while the new cells are read.
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void CompareWindow::axesChanged(int panel)
@@ -506,32 +508,33 @@ void CompareWindow::readNow()
         return;
     Comparison comparison = comparisonNow();
     CompareContent content = layoutNow(comparison);
-    // The layout first (another grid, bars, letters), with the cells shown so far: the cells
+    // A new layout first (another grid, bars, letters), with the cells shown so far: the cells
     // areas then have the size they are read for.
-    const CompareContent& shown = figure_->content();
-    if (shown.panels.size() == content.panels.size()) {
-        for (std::size_t k = 0; k < content.panels.size(); ++k) {
-            FigureContent& panel = content.panels[k];
-            const FigureContent& before = shown.panels[k];
-            panel.plan = before.plan;
-            panel.values = before.values;
-            panel.scale = before.scale;
-            panel.barLabel = before.barLabel;
+    if (figure_->laysOutAnew(content)) {
+        const CompareContent& shown = figure_->content();
+        CompareContent laidOut = content;
+        if (shown.panels.size() == laidOut.panels.size()) {
+            for (std::size_t k = 0; k < laidOut.panels.size(); ++k) {
+                FigureContent& panel = laidOut.panels[k];
+                const FigureContent& before = shown.panels[k];
+                panel.plan = before.plan;
+                panel.values = before.values;
+                panel.scale = before.scale;
+                panel.barLabel = before.barLabel;
+            }
+            laidOut.sharedLabel = shown.sharedLabel;
         }
-        content.sharedLabel = shown.sharedLabel;
-    }
-    settingAxes_ = true;
-    figure_->show(content);
-    settingAxes_ = false;
-    // Each panel's axes give their moves to all.
-    for (int k = 0; k < figure_->panelCount(); ++k) {
-        QCPAxisRect* area = figure_->cellsArea(k);
-        area->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-        area->setRangeZoom(Qt::Horizontal | Qt::Vertical);
-        for (QCPAxis* axis : {area->axis(QCPAxis::atBottom), area->axis(QCPAxis::atLeft)}) {
-            disconnect(axis, nullptr, this, nullptr);
-            connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-                    [this, k] { axesChanged(k); });
+        settingAxes_ = true;
+        figure_->show(laidOut);
+        settingAxes_ = false;
+        // Each panel's axes give their moves to all.
+        for (int k = 0; k < figure_->panelCount(); ++k) {
+            QCPAxisRect* area = figure_->cellsArea(k);
+            area->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+            area->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+            for (QCPAxis* axis : {area->axis(QCPAxis::atBottom), area->axis(QCPAxis::atLeft)})
+                connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                        [this, k] { axesChanged(k); });
         }
     }
     std::vector<QSize> areas;

@@ -2,7 +2,8 @@
 // platform, beside the loading scan of the same twelve files: the first picture of all twelve
 // panels with the files not scanned before, and with them scanned before and unchanged; 100
 // random zoom and pan steps of the twelve linked panels, each from the request to the picture
-// painted (median and 95th percentile); the memory the window holds; and vosterim-render
+// drawn with the new cells and painted (median and 95th percentile); the memory the window holds;
+// and vosterim-render
 // --panels of the twelve, its scans included.
 
 #include "app/CompareWindow.h"
@@ -147,7 +148,8 @@ void BM_ZoomAndPan(benchmark::State& state)
             const auto start = Clock::now();
             w->setView(young + span, young, top, top + depth);
             settle(*w);
-            w->plot->replot(QCustomPlot::rpImmediateRefresh);
+            w->plot->repaint(); // the picture the window drew on the screen
+
             steps.push_back(ms(Clock::now() - start));
         }
         held = std::max(held, residentMb() - before);

@@ -79,14 +79,22 @@ void RowStream::readRow(bool keep)
     index_.add(current_ + 1, start_.offset, start_.line);
     std::size_t next = 0;
     try {
-        if (keep) {
-            ReadDataRow(*file_, cols_, [&](long long col, double value) {
-                if (next < columns_.size() && columns_[next] == col) {
-                    values_[next++] = value;
-                    if (notingDecimals_)
-                        decimals_.note(file_->lastToken());
-                }
-            });
+        const auto take = [&](long long col, double value) {
+            if (next < columns_.size() && columns_[next] == col) {
+                values_[next++] = value;
+                if (notingDecimals_)
+                    decimals_.note(file_->lastToken());
+            }
+        };
+        if (keep && lastWanted_ < cols_ && oneLineRowsAhead(current_ + 1) == 1) {
+            // A row the loading scan read whole, on one line, holds no error: its numbers are
+            // read up to the last column wanted, the rest of its line passed over (a view of
+            // the top layers reads only those).
+            for (long long col = 1; col <= lastWanted_; ++col)
+                take(col, file_->readNumber());
+            file_->skipLine();
+        } else if (keep) {
+            ReadDataRow(*file_, cols_, take);
         } else {
             SkipDataRow(*file_, cols_);
         }
@@ -118,6 +126,10 @@ const std::vector<double>& RowStream::values(long long row, const std::vector<lo
         columns_ = columns;
         missing_ = missing;
         values_.assign(columns_.size(), missing_);
+        lastWanted_ = 0;
+        for (const long long c : columns_)
+            if (c <= cols_)
+                lastWanted_ = std::max(lastWanted_, c);
     }
     if (changedAt_ >= 0) {
         // The file changed: only the values already taken stand.

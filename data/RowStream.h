@@ -90,6 +90,7 @@ private:
     Decimals decimals_;
     double missing_ = 0;
     std::vector<long long> columns_;
+    long long lastWanted_ = 0; ///< the last of columns_ within the file's columns
     std::vector<double> values_;
     RowIndex index_;          ///< where rows read so far start
     long long wholeRows_ = 0; ///< rows the loading scan read whole (when its index was taken)

@@ -128,11 +128,12 @@ void TextFile::seek(const Position& at)
 {
     if (fd_ < 0)
         throw AppError(fileMessage("File not open", path_));
-    if (::lseek(fd_, at.offset, SEEK_SET) < 0)
-        throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));
+    if (at.offset < 0)
+        throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(EINVAL));
+    // No system call: the next fill reads from here (pread at endOffset_).
     pos_ = end_ = buffer_.data();
     endOffset_ = at.offset;
-    readSize_ = std::min<std::size_t>(kBufferSize, 4096);
+    readSize_ = std::min<std::size_t>(kBufferSize, kFirstReadAfterSeek);
     endOfData_ = false;
     lastWasCR_ = false;
     lastToken_ = {};
@@ -178,12 +179,15 @@ bool TextFile::fill()
     if (keep > 0 && pos_ != base)
         std::memmove(base, pos_, keep);
     // After a seek the reads start small and double: a reader that goes to one row reads
-    // about that row, one that reads on soon reads whole buffers.
+    // about that row and the few before it that the row index passes over, one that reads on
+    // soon reads whole buffers.
     const std::size_t want = std::min(buffer_.size() - keep, readSize_);
     readSize_ = std::min(readSize_ * 2, buffer_.size());
+    // At the file's offset kept here, not the descriptor's: a seek costs no system call, and
+    // a read after one costs one.
     ssize_t n;
     do {
-        n = ::read(fd_, base + keep, want);
+        n = ::pread(fd_, base + keep, want, endOffset_);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         throw AppError(fileMessage("Disk read error", path_) + ": " + std::strerror(errno));

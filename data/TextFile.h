@@ -181,6 +181,9 @@ private:
     bool lastWasCR_ = false;     // the last character consumed was a CR: an LF now ends no line
     std::int64_t endOffset_ = 0; // offset in the file of end_
     std::size_t readSize_ = kBufferSize; // most bytes the next fill reads
+    /// Bytes read first after a seek: a row of 200 values and the rows before it that the
+    /// row index passes over, in one read.
+    static constexpr std::size_t kFirstReadAfterSeek = 8192;
     long long line_ = 1;
     /// The token of the number read last, in buffer_ (see lastToken).
     std::string_view lastToken_;

@@ -172,6 +172,11 @@ void CompareFigure::build()
     built_ = structureOf(content_);
 }
 
+bool CompareFigure::laysOutAnew(const CompareContent& content) const
+{
+    return panels_.empty() || structureOf(content) != built_;
+}
+
 void CompareFigure::show(const CompareContent& content)
 {
     content_ = content;

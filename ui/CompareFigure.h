@@ -77,6 +77,9 @@ public:
 
     /// Shows `content`, kept until the next call.
     void show(const CompareContent& content);
+    /// Whether showing `content` would lay the figure out anew (other panels, grid, bars,
+    /// letters or title), so that its cells areas may change size.
+    bool laysOutAnew(const CompareContent& content) const;
     /// Only the axes' ranges of every panel (the cells stay until new ones are shown).
     void setWindow(const ViewWindow& window, bool youngestLeft);
     const CompareContent& content() const { return content_; }

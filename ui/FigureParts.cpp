@@ -3,6 +3,7 @@
 #include "colour/Legend.h"
 #include "core/AppError.h"
 #include "core/NumberText.h"
+#include "core/Threads.h"
 #include "ui/PictureFile.h"
 #include "ui/QtColour.h"
 
@@ -64,25 +65,35 @@ void CellColourMap::updateMapImage()
     if (content && !content->plan.empty()) {
         const FigureContent& c = *content;
         const int width = c.values.width, height = c.values.height;
-        for (int line = 0; line < values; ++line) {
-            // Line 0 of the image holds the highest value index, as QCustomPlot draws it.
-            const int j = values - 1 - line;
-            const int y = std::min(j, height - 1);
-            auto* pixels = reinterpret_cast<QRgb*>(mMapImage.scanLine(line));
-            const bool inFile = c.plan.columnOfCell[static_cast<std::size_t>(y)] != 0;
-            for (int i = 0; i < keys; ++i) {
-                // Keys rise with the index; the first cell is the oldest year.
-                const int x = std::clamp(width - 1 - i, 0, width - 1);
-                // Outside the file (before its first year, below its last layer) is no cell
-                // at all: the background, not the colour of a missing value.
-                if (!inFile || c.plan.rowOfCell[static_cast<std::size_t>(x)] == 0) {
-                    pixels[i] = qRgb(255, 255, 255);
-                    continue;
+        const auto colourLines = [&](int from, int to) {
+            for (int line = from; line < to; ++line) {
+                // Line 0 of the image holds the highest value index, as QCustomPlot draws it.
+                const int j = values - 1 - line;
+                const int y = std::min(j, height - 1);
+                auto* pixels = reinterpret_cast<QRgb*>(mMapImage.scanLine(line));
+                const bool inFile = c.plan.columnOfCell[static_cast<std::size_t>(y)] != 0;
+                for (int i = 0; i < keys; ++i) {
+                    // Keys rise with the index; the first cell is the oldest year.
+                    const int x = std::clamp(width - 1 - i, 0, width - 1);
+                    // Outside the file (before its first year, below its last layer) is no
+                    // cell at all: the background, not the colour of a missing value.
+                    if (!inFile || c.plan.rowOfCell[static_cast<std::size_t>(x)] == 0) {
+                        pixels[i] = qRgb(255, 255, 255);
+                        continue;
+                    }
+                    pixels[i] = RgbOf(c.scale.colourOf(c.shown(x, y), &c.legend));
                 }
-                const Colour colour = c.scale.colourOf(c.shown(x, y), &c.legend);
-                pixels[i] = RgbOf(colour);
             }
-        }
+        };
+        // Many cells are coloured on both cores, half the lines each.
+        const int half = static_cast<long long>(keys) * values >= 20000 && SecondCore::available()
+                             ? values / 2
+                             : values;
+        SecondCore other;
+        if (half < values)
+            other.start([&] { colourLines(half, values); });
+        colourLines(0, half);
+        other.join();
     } else {
         mMapImage.fill(Qt::white);
     }
