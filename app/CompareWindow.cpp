@@ -73,6 +73,7 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     edtHigh = new QLineEdit(this);
     edtLow->setToolTip(QStringLiteral("Low end of the colour scale"));
     edtHigh->setToolTip(QStringLiteral("High end of the colour scale"));
+    bttnMissing = new QPushButton(QStringLiteral("Missing colour..."), this);
     chkEachScale = new QCheckBox(QStringLiteral("Each its own scale"), this);
     cmbReference = new QComboBox(this);
     cmbReference->setToolTip(QStringLiteral("Show the other runs as their differences from one"));
@@ -121,6 +122,7 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     colours->addWidget(cmbRange);
     colours->addWidget(edtLow);
     colours->addWidget(edtHigh);
+    colours->addWidget(bttnMissing);
     colours->addWidget(chkEachScale);
     colours->addWidget(new QLabel(QStringLiteral("Differences from"), this));
     colours->addWidget(cmbReference);
@@ -236,6 +238,13 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     connect(bttnReset, &QPushButton::clicked, this, [this] { resetView(); });
     connect(bttnSave, &QPushButton::clicked, this, [this] { saveFigureAsked(); });
     connect(bttnAdd, &QPushButton::clicked, this, [this] { addAsked(); });
+    connect(bttnMissing, &QPushButton::clicked, this, [this] {
+        if (const auto chosen =
+                dialogs_.colour(this, QStringLiteral("Colour of missing values"), missing_)) {
+            missing_ = *chosen;
+            requestRead();
+        }
+    });
 
     // Home and Esc act whatever control has the focus.
     auto* home = new QShortcut(QKeySequence(Qt::Key_Home), this);
@@ -465,6 +474,7 @@ Comparison CompareWindow::comparisonNow() const
     c.colours.reversed = chkReversed->isChecked();
     c.colours.logarithmic = chkLog->isChecked();
     c.colours.eachScale = chkEachScale->isChecked();
+    c.colours.missing = missing_;
     const auto a = typedNumber(edtLow->text()), b = typedNumber(edtHigh->text());
     if (cmbRange->currentIndex() == 1 && a && b && *a < *b &&
         WhyNotScaleRange(*a, *b, c.colours.logarithmic).empty())

@@ -78,6 +78,7 @@ public:
     QComboBox* cmbRange; ///< the runs' range, or typed
     QLineEdit* edtLow;
     QLineEdit* edtHigh;
+    QPushButton* bttnMissing;
     QCheckBox* chkEachScale;
     QComboBox* cmbReference; ///< none, or the run the others are differences from
     QPushButton* bttnAdd;
@@ -133,6 +134,7 @@ private:
     std::vector<std::shared_ptr<const ScannedRun>> runs_;
     std::vector<std::string> names_; ///< typed names; empty: the file's
     ViewWindow window_;              ///< the years and depths every panel shows
+    Colour missing_ = kMissingColour;
     bool reading_ = false;
     bool readPending_ = false;
     bool settingAxes_ = false;

@@ -153,6 +153,7 @@ CompareScales ScalesOfPanels(const std::vector<const ScannedRun*>& runs, int ref
         ColourScale& s = out.scales[k];
         const bool difference = isDifference(k);
         s.map = difference ? ColourMap::BlueWhiteRed : colours.map;
+        s.missing = colours.missing;
         s.reversed = colours.reversed;
         s.logarithmic = !difference && colours.logarithmic;
         // A typed range is of the runs' values, or with a reference of the differences.

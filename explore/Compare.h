@@ -69,6 +69,7 @@ struct CompareColours {
     bool logarithmic = false; ///< of the values; differences are never on a log scale
     std::optional<std::pair<double, double>> range; ///< typed: the ends of the shared scale
     bool eachScale = false;                         ///< every panel its own scale
+    Colour missing = kMissingColour;                ///< of a missing value
 };
 
 /// The scales of the panels and which share one.

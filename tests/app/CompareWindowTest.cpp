@@ -135,6 +135,12 @@ TEST_F(Compare, DifferencesAndUnits)
     settle(w);
     settle(w);
     EXPECT_EQ(w->runCount(), 4u);
+    // "Missing colour..." colours the missing cells of every panel.
+    dialogs.colours.push_back(0x0000FF);
+    emit w->bttnMissing->clicked();
+    settle(w);
+    for (const FigureContent& panel : w->figure().content().panels)
+        EXPECT_EQ(panel.scale.missing, 0x0000FFu);
     EXPECT_TRUE(w->lblStatus->text().startsWith(QStringLiteral("The units differ")))
         << w->lblStatus->text().toStdString();
     EXPECT_EQ(w->figure().sharedBar(), nullptr);
