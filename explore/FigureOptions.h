@@ -28,7 +28,8 @@ struct FigureOptions {
 
     /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case), given
     /// with `option`.
-    void setFormatOf(const std::string& path, const char* option = "--figure");
+    void setFormatOf(const std::string& path, const char* option);
+    void setFormatOf(const std::string& path) { setFormatOf(path, "--figure"); }
     void setMap(const std::string& text);   ///< --cmap NAME
     void setRange(const std::string& text); ///< --range MIN:MAX, MIN below MAX
     void setYears(const std::string& text); ///< --years OLD:YOUNG, OLD older
