@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "data/BatchFile.h"
 #include "data/Paths.h"
+#include "data/RunSeries.h"
 #include "data/Session.h"
 #include "ui/Dialogs.h"
 
@@ -246,7 +247,7 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
         }
     });
 
-    // Home and Esc act whatever control has the focus.
+    // Home (outside a text field, where it moves the cursor) and Esc.
     auto* home = new QShortcut(QKeySequence(Qt::Key_Home), this);
     connect(home, &QShortcut::activated, this, [this] { resetView(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -257,6 +258,7 @@ CompareWindow::~CompareWindow() = default;
 
 void CompareWindow::closeEvent(QCloseEvent* event)
 {
+    closing_ = true;
     jobs_.cancelRunning();
     QWidget::closeEvent(event);
 }
@@ -289,69 +291,92 @@ void CompareWindow::post(Job job)
 
 void CompareWindow::open(const std::vector<std::string>& paths)
 {
-    scanRuns(paths, false);
+    scanRuns(paths, ScanFor::Open);
 }
 
 void CompareWindow::addRuns(const std::vector<std::string>& paths)
 {
-    scanRuns(paths, true);
+    scanRuns(paths, ScanFor::Adding);
 }
 
-void CompareWindow::scanRuns(std::vector<std::string> paths, bool adding)
+void CompareWindow::scanRuns(std::vector<std::string> paths, ScanFor why)
 {
-    reading_ = true;
+    // One scan at a time, on a thread of its own, to the end: runs added meanwhile wait their
+    // turn, and a read of the view never stops a scan. Closing the window stops it at the
+    // next file.
+    if (scanning_) {
+        waitingScans_.emplace_back(std::move(paths), why);
+        return;
+    }
+    scanning_ = true;
     lblStatus->setText(QStringLiteral("Reading %1 runs...").arg(paths.size()));
-    // Scanned to the end, also when a read is asked for meanwhile: the runner takes jobs one
-    // after another, so the runs come in the order asked for.
-    post([this, paths = std::move(paths), adding](const std::atomic<bool>&) {
+    scans_.submit([this, paths = std::move(paths), why](const std::atomic<bool>&) {
         std::vector<std::shared_ptr<const ScannedRun>> scanned;
         std::vector<std::string> refused;
         for (const std::string& path : paths) {
+            if (closing_)
+                return;
             // A run that cannot be drawn is said and left out; the others are shown.
             try {
                 auto run = std::make_shared<const ScannedRun>(ScanRun(path));
-                if (const std::string why = WhyNoFigure(*run); !why.empty())
-                    throw AppError(why);
+                if (const std::string whyNot = WhyNoFigure(*run); !whyNot.empty())
+                    throw AppError(whyNot);
                 scanned.push_back(std::move(run));
             } catch (const AppError& e) {
                 refused.push_back(e.what());
             }
         }
         QMetaObject::invokeMethod(
-            this,
-            [this, scanned, refused, adding] {
-                reading_ = false;
-                const bool first = runs_.empty();
-                if (!adding) {
-                    runs_.clear();
-                    names_.clear();
-                }
-                for (const auto& run : scanned) {
-                    runs_.push_back(run);
-                    names_.emplace_back();
-                }
-                fillReferences();
-                setWindowTitle(QStringLiteral("Compare %1 runs").arg(runs_.size()));
-                if (!refused.empty()) {
-                    std::string said;
-                    for (const std::string& r : refused)
-                        said += (said.empty() ? "" : "\n") + r;
-                    lblStatus->setText(qText(refused.front()));
-                    dialogs_.message(this, qText(said));
-                } else {
-                    lblStatus->clear();
-                }
-                if (runs_.empty()) {
-                    emit readEnded();
-                    return;
-                }
-                if (first || !adding)
-                    resetView();
-                else
-                    requestRead();
-            },
+            this, [this, scanned, refused, why] { scanned_(scanned, refused, why); },
             Qt::QueuedConnection);
     });
+}
+
+void CompareWindow::scanned_(const std::vector<std::shared_ptr<const ScannedRun>>& scanned,
+                             const std::vector<std::string>& refused, ScanFor why)
+{
+    scanning_ = false;
+    const bool first = runs_.empty();
+    if (why == ScanFor::Again) {
+        // The same runs scanned again after a change: their places, names and view stay.
+        for (const auto& run : scanned)
+            for (auto& shown : runs_)
+                if (shown->path == run->path)
+                    shown = run;
+    } else {
+        if (why == ScanFor::Open) {
+            runs_.clear();
+            names_.clear();
+        }
+        for (const auto& run : scanned) {
+            runs_.push_back(run);
+            names_.emplace_back();
+        }
+    }
+    fillReferences();
+    setWindowTitle(QStringLiteral("Compare %1 runs").arg(runs_.size()));
+    if (!refused.empty()) {
+        std::string said;
+        for (const std::string& r : refused)
+            said += (said.empty() ? "" : "\n") + r;
+        lblStatus->setText(qText(refused.front()));
+        dialogs_.message(this, qText(said));
+    } else {
+        lblStatus->clear();
+    }
+    if (!waitingScans_.empty()) {
+        auto [paths, next] = std::move(waitingScans_.front());
+        waitingScans_.erase(waitingScans_.begin());
+        scanRuns(std::move(paths), next);
+    }
+    if (runs_.empty()) {
+        emit readEnded();
+        return;
+    }
+    if (why != ScanFor::Again && (first || why == ScanFor::Open))
+        resetView();
+    else
+        requestRead();
 }
 
 void CompareWindow::fillReferences()
@@ -360,8 +385,8 @@ void CompareWindow::fillReferences()
     const int chosen = cmbReference->currentIndex();
     cmbReference->clear();
     cmbReference->addItem(QStringLiteral("none"));
-    for (const auto& run : runs_)
-        cmbReference->addItem(qText(PanelName(*run)));
+    for (const std::string& name : PanelNames(comparisonNow().runs))
+        cmbReference->addItem(qText(name));
     cmbReference->setCurrentIndex(chosen > 0 && chosen < cmbReference->count() ? chosen : 0);
 }
 
@@ -373,7 +398,8 @@ void CompareWindow::renamePanel(int k, const std::string& name)
     CompareContent content = figure_->content();
     if (static_cast<std::size_t>(k) < content.panels.size()) {
         content.panels[static_cast<std::size_t>(k)].title =
-            name.empty() ? PanelName(*runs_[static_cast<std::size_t>(k)]) : VisibleText(name);
+            name.empty() ? PanelNames(comparisonNow().runs)[static_cast<std::size_t>(k)]
+                         : VisibleText(name);
         settingAxes_ = true;
         figure_->show(content);
         settingAxes_ = false;
@@ -432,8 +458,9 @@ void CompareWindow::updateEdits()
 {
     edtOld->setText(QString::number(window_.oldYear, 'f', 0));
     edtYoung->setText(QString::number(window_.youngYear, 'f', 0));
-    edtTop->setText(QString::number(window_.topMm, 'f', 0));
-    edtBottom->setText(QString::number(window_.bottomMm, 'f', 0));
+    // Depths as finely as they are zoomed into (thin layers), years whole.
+    edtTop->setText(number(window_.topMm));
+    edtBottom->setText(number(window_.bottomMm));
 }
 
 void CompareWindow::typedLimits()
@@ -571,9 +598,10 @@ void CompareWindow::readNow()
         };
         const std::string failed = ReadComparison(comparison, content, areas, cancel, told);
         const bool cancelled = cancel.load();
+        const bool changed = comparison.fileChanged;
         QMetaObject::invokeMethod(
             this,
-            [this, content = std::move(content), failed, cancelled, generation,
+            [this, content = std::move(content), failed, cancelled, changed, generation,
              notice = comparison.notice, runs]() mutable {
                 if (generation != generation_)
                     return; // a newer view is on its way
@@ -586,6 +614,11 @@ void CompareWindow::readNow()
                 }
                 if (!failed.empty()) {
                     lblStatus->setText(qText(failed));
+                    // A file changed since its scan: the runs are scanned again, then read.
+                    if (changed) {
+                        scanRuns(paths(), ScanFor::Again);
+                        return;
+                    }
                     emit readEnded();
                     return;
                 }
@@ -657,27 +690,29 @@ std::optional<ComparedCell> CompareWindow::cellAt(const QPointF& at) const
     const std::int64_t row = c.plan.rowOfCell[static_cast<std::size_t>(x)];
     const std::int64_t col = c.plan.columnOfCell[static_cast<std::size_t>(y)];
     const ScannedRun& clicked = *runs_[static_cast<std::size_t>(k)];
-    // The depth of the cell's centre and its year, in every run: the layer holding that depth,
-    // the same row (every run's years counted from the oldest of all).
+    // The depth of the cell's centre and its year, in every run: the layer holding that depth
+    // (a run not that deep has none), the same row (every run's years counted from the oldest
+    // of all).
     const double mm = (static_cast<double>(col) - 0.5) * clicked.thickness;
     ComparedCell out;
+    out.depthMm = mm;
     for (std::size_t j = 0; j < runs_.size(); ++j) {
         const ScannedRun& run = *runs_[j];
+        const long long layer = j == static_cast<std::size_t>(k) ? col : LayerAtDepth(run, mm);
+        if (layer == 0)
+            continue;
         PlotCell cell;
         cell.request.path = run.path;
         cell.request.stamp = run.stamp;
         cell.request.index = run.index;
         cell.request.row = row;
-        cell.request.column =
-            j == static_cast<std::size_t>(k)
-                ? col
-                : std::clamp<long long>(static_cast<long long>(mm / run.thickness) + 1, 1,
-                                        std::max<long long>(run.scanned.cols, 1));
+        cell.request.column = layer;
         cell.totalRows = c.plan.totalRows;
         if (j == static_cast<std::size_t>(k))
             out.cell = cell;
         out.cells.push_back(std::move(cell));
         out.names.push_back(figure_->content().panels[j].title);
+        out.places.push_back(static_cast<int>(j));
     }
     return out;
 }

@@ -28,8 +28,10 @@ class RunsPlotWindow;
 /// together.
 struct ComparedCell {
     PlotCell cell;               ///< of the run clicked
-    std::vector<PlotCell> cells; ///< of every run, at the depth and year clicked
+    std::vector<PlotCell> cells; ///< of every run that deep, at the depth and year clicked
     std::vector<std::string> names;
+    std::vector<int> places; ///< each cell's run among those compared, from 0
+    double depthMm = 0;      ///< the depth clicked: the centre of the clicked cell's layer
 };
 
 /// A resizable window of runs compared side by side: one time/depth panel per run, any number
@@ -66,7 +68,7 @@ public:
     std::optional<ComparedCell> cellAt(const QPointF& at) const;
 
     /// A scan or a read is running or about to.
-    bool reading() const { return reading_ || readPending_; }
+    bool reading() const { return reading_ || readPending_ || scanning_; }
     const CompareFigure& figure() const { return *figure_; }
     std::size_t runCount() const { return runs_.size(); }
     /// The data files of the runs shown.
@@ -110,7 +112,12 @@ protected:
 private:
     using Job = std::function<void(const std::atomic<bool>&)>;
     void post(Job job);
-    void scanRuns(std::vector<std::string> paths, bool adding);
+    /// What a scan is for: the runs to show, runs added, or the runs shown scanned again
+    /// after a change on disk (their view stays).
+    enum class ScanFor { Open, Adding, Again };
+    void scanRuns(std::vector<std::string> paths, ScanFor why);
+    void scanned_(const std::vector<std::shared_ptr<const ScannedRun>>& scanned,
+                  const std::vector<std::string>& refused, ScanFor why);
     void requestRead();
     void readNow();
     /// The runs and how they are compared, as the controls stand.
@@ -142,7 +149,11 @@ private:
     unsigned generation_ = 0;
 
     QPointer<RunsPlotWindow> runsPlot_; ///< its own history window, once opened
-    JobRunner jobs_;                    ///< last: the first to go, its job stopped and waited for
+    bool scanning_ = false;
+    std::vector<std::pair<std::vector<std::string>, ScanFor>> waitingScans_;
+    std::atomic<bool> closing_{false}; ///< the window closes: a scan stops at the next file
+    JobRunner scans_;                  ///< the runs' scans, one after another
+    JobRunner jobs_;                   ///< last: the first to go, its job stopped and waited for
 };
 
 /// Opens a compare window of `paths`, shown at once. `refusal` and `openCell` as for the

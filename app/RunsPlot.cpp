@@ -107,7 +107,7 @@ void RunsPlotWindow::showCells(const ComparedCell& cell)
                 continue; // changed or gone: said, no line
             auto [history, profile] =
                 LinesOfCell(read, cell.names[k], c.request.column, c.request.row, c.totalRows);
-            history.runIndex = profile.runIndex = static_cast<int>(k);
+            history.runIndex = profile.runIndex = cell.places[k];
             histories.push_back(std::move(history));
             // A run without the year clicked (it ends before it) has no profile there.
             if (c.request.row <= read.rows && !profile.values.empty())
@@ -122,13 +122,8 @@ void RunsPlotWindow::showCells(const ComparedCell& cell)
                     return;
                 reading_ = false;
                 if (!cancelled) {
-                    const SeriesLine* first = histories.empty() ? nullptr : &histories.front();
-                    const double mm = first && first->thickness > 0
-                                          ? (first->topOf(cell_.cell.request.column) +
-                                             first->bottomOf(cell_.cell.request.column)) /
-                                                2
-                                          : 0;
-                    histories_->show(histories, "History at " + GeneralText(mm, 10) + " mm");
+                    histories_->show(histories,
+                                     "History at " + GeneralText(cell_.depthMm, 10) + " mm");
                     showProfiles(std::move(profiles));
                     status->setText(message.empty()
                                         ? QStringLiteral("%1 runs").arg(histories.size())
@@ -176,7 +171,7 @@ void RunsPlotWindow::addYear(long long year)
                 continue; // the run ends before that year
             auto lines =
                 LinesOfCell(read, cell.names[k], req.column, req.row, cell.cells[k].totalRows);
-            lines.second.runIndex = static_cast<int>(k);
+            lines.second.runIndex = cell.places[k];
             added.push_back(std::move(lines.second));
         }
         QMetaObject::invokeMethod(

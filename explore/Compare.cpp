@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 PanelGrid GridOfPanels(int count, int columnsAsked, double width, double height)
@@ -60,6 +61,37 @@ std::string PanelLetter(int index)
 std::string PanelName(const ScannedRun& run)
 {
     return VisibleText(BareFileName(run.path));
+}
+
+std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const ScannedRun* run : runs)
+        names.push_back(BareFileName(run->path));
+    // Names alike take one more folder above them, until they differ or no folder is left.
+    for (int depth = 1; depth <= 8; ++depth) {
+        bool alike = false;
+        for (std::size_t a = 0; a < names.size(); ++a)
+            for (std::size_t b = a + 1; b < names.size(); ++b)
+                if (names[a] == names[b] && runs[a]->path != runs[b]->path) {
+                    alike = true;
+                    for (const std::size_t k : {a, b}) {
+                        fs::path folder = fs::path(runs[k]->path).parent_path();
+                        std::string name = BareFileName(runs[k]->path);
+                        for (int up = 0; up < depth && !folder.filename().empty(); ++up) {
+                            name = folder.filename().string() + "/" + name;
+                            folder = folder.parent_path();
+                        }
+                        names[k] = name;
+                    }
+                }
+        if (!alike)
+            break;
+    }
+    for (std::string& name : names)
+        name = VisibleText(name);
+    return names;
 }
 
 std::int64_t CompareRows(const std::vector<const ScannedRun*>& runs)
@@ -191,15 +223,15 @@ CompareScales ScalesOfPanels(const std::vector<const ScannedRun*>& runs, int ref
 }
 
 std::string CompareBarLabel(const ScannedRun& run, const ScannedRun* reference,
-                            const std::string& label)
+                            const std::string& label, const std::string& labelUnits)
 {
-    if (!label.empty())
-        return VisibleText(label);
+    // The label names one quantity: it is not given to a run in other units.
     const std::string& units = run.scanned.units;
+    const std::string quantity = !label.empty() && units == labelUnits ? label : units;
     if (!reference)
-        return VisibleText(units);
+        return VisibleText(quantity);
     return VisibleText("difference from " + BareFileName(reference->path) +
-                       (units.empty() ? "" : ", " + units));
+                       (quantity.empty() ? "" : ", " + quantity));
 }
 
 bool AnyMissingInView(const ViewPlan& plan, const std::vector<double>& shown)

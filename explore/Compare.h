@@ -43,6 +43,9 @@ std::string PanelLetter(int index);
 
 /// A panel's name: the run's bare file name, any character that would not show written out.
 std::string PanelName(const ScannedRun& run);
+/// The names of `runs` side by side: each its bare file name, with as many of the folders above
+/// it as tell it from the others of the same name (run1/out.asg, run2/out.asg).
+std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs);
 
 /// The rows every year is counted from: the most among `runs`.
 std::int64_t CompareRows(const std::vector<const ScannedRun*>& runs);
@@ -91,10 +94,11 @@ CompareScales ScalesOfPanels(const std::vector<const ScannedRun*>& runs, int ref
                              const std::vector<std::vector<double>>& shown,
                              const CompareColours& colours);
 
-/// The label of a colour bar: `label` when given, otherwise the units, of a difference from
-/// the reference's name: "difference from NAME, units".
+/// The label of a colour bar of `run`: its units, or `label` (the quantity and its units) when
+/// given and the run is in `labelUnits`; of a difference from `reference` "difference from
+/// NAME, " and that.
 std::string CompareBarLabel(const ScannedRun& run, const ScannedRun* reference,
-                            const std::string& label);
+                            const std::string& label, const std::string& labelUnits = {});
 
 /// Whether a cell of `plan` shows a missing value among `shown` (the values, NaN missing):
 /// only then does a colour bar name the colour of missing values.

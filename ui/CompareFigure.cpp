@@ -272,8 +272,12 @@ void CompareFigure::fitTexts(int width, int height) const
     // Laid out once with columns and rows alike, the room each panel takes beside its cells
     // (axes, labels, its own bar) is known; the columns and rows are then made as much wider
     // and higher as that room, so that every cells area comes out the same size.
-    // A panel whose own bar is narrower than others of its column (shorter tick labels) is
-    // padded on the right by the difference.
+    // A panel whose own bar is narrower than others of its column (shorter tick labels), or
+    // that has none, is padded on the right by the difference: the bar and the room between
+    // it and the cells.
+    const auto barRoom = [](const Panel& p) {
+        return p.ownBar ? p.ownBar->outerRect().width() + p.cell->columnSpacing() : 0;
+    };
     QList<double> ones(columns, 1.0), rowOnes(rows, 1.0);
     grid_->setColumnStretchFactors(ones);
     grid_->setRowStretchFactors(rowOnes);
@@ -289,13 +293,11 @@ void CompareFigure::fitTexts(int width, int height) const
         w = std::max<double>(w, p.cell->outerRect().width() - p.area->rect().width());
         h = std::max<double>(h, p.cell->outerRect().height() - p.area->rect().height());
         int& bar = widestBar[static_cast<std::size_t>(p.place.column)];
-        bar = std::max(bar, p.ownBar ? p.ownBar->outerRect().width() : 0);
+        bar = std::max(bar, barRoom(p));
     }
     for (const Panel& p : panels_)
-        p.cell->setMargins(QMargins(0, 0,
-                                    widestBar[static_cast<std::size_t>(p.place.column)] -
-                                        (p.ownBar ? p.ownBar->outerRect().width() : 0),
-                                    0));
+        p.cell->setMargins(
+            QMargins(0, 0, widestBar[static_cast<std::size_t>(p.place.column)] - barRoom(p), 0));
     const auto stretch = [](const std::vector<double>& extra, double room) {
         double sum = 0;
         for (const double e : extra)
@@ -358,11 +360,12 @@ CompareContent LayoutOfComparison(const Comparison& comparison, const ViewWindow
     const std::vector<std::vector<double>> none(comparison.runs.size());
     const CompareScales scales =
         ScalesOfPanels(comparison.runs, comparison.reference, none, comparison.colours);
+    const std::vector<std::string> names = PanelNames(comparison.runs);
     for (std::size_t k = 0; k < comparison.runs.size(); ++k) {
         FigureContent panel;
         panel.window = window;
         panel.difference = comparison.isDifference(k);
-        panel.title = PanelName(*comparison.runs[k]);
+        panel.title = names[k];
         content.panels.push_back(std::move(panel));
         content.ownBar.push_back(!scales.shared[k]);
     }
@@ -375,6 +378,7 @@ std::string ReadComparison(Comparison& comparison, CompareContent& content,
 {
     const std::vector<const ScannedRun*>& runs = comparison.runs;
     const ScannedRun* reference = comparison.referenceRun();
+    comparison.fileChanged = false;
     std::vector<std::vector<double>> shown(runs.size());
     for (std::size_t k = 0; k < runs.size(); ++k) {
         FigureContent& panel = content.panels[k];
@@ -393,8 +397,10 @@ std::string ReadComparison(Comparison& comparison, CompareContent& content,
                      });
         if (cancel)
             return {};
-        if (!panel.values.message.empty())
+        if (!panel.values.message.empty()) {
+            comparison.fileChanged = panel.values.fileChanged;
             return panel.values.message;
+        }
         shown[k].reserve(static_cast<std::size_t>(panel.values.width) *
                          static_cast<std::size_t>(panel.values.height));
         for (int y = 0; y < panel.values.height; ++y)
@@ -411,8 +417,10 @@ std::string ReadComparison(Comparison& comparison, CompareContent& content,
         panel.legend = ClassLegend{};
         if (panel.scale.map == ColourMap::Legend)
             ReadLegendFileAt(panel.legend, LegendFileName(runs[k]->path));
+        // The label is of the quantity of the reference, or of the first run.
+        const ScannedRun& labelled = reference ? *reference : *runs.front();
         panel.barLabel = CompareBarLabel(*runs[k], comparison.isDifference(k) ? reference : nullptr,
-                                         comparison.label);
+                                         comparison.label, labelled.scanned.units);
         if (scales.shared[k] && content.sharedLabel.empty())
             content.sharedLabel = panel.barLabel;
     }

@@ -40,6 +40,7 @@ struct Comparison {
     bool mean = false;  ///< a pixel shows the mean of its years, not the last one
     std::string label;  ///< the colour bars' label; empty: the units
     std::string notice; ///< set by ReadComparison: why the runs do not share a scale, or empty
+    bool fileChanged = false; ///< set by ReadComparison: a file changed since its scan
     bool isDifference(std::size_t k) const
     {
         return reference >= 0 && static_cast<std::size_t>(reference) != k;

@@ -65,12 +65,15 @@ void CellColourMap::updateMapImage()
     if (content && !content->plan.empty()) {
         const FigureContent& c = *content;
         const int width = c.values.width, height = c.values.height;
-        const auto colourLines = [&](int from, int to) {
+        // The lines' memory taken here, once: QImage::scanLine is not for two threads.
+        uchar* const bits = mMapImage.bits();
+        const qsizetype bytesPerLine = mMapImage.bytesPerLine();
+        const auto colourLines = [&, bits, bytesPerLine](int from, int to) {
             for (int line = from; line < to; ++line) {
                 // Line 0 of the image holds the highest value index, as QCustomPlot draws it.
                 const int j = values - 1 - line;
                 const int y = std::min(j, height - 1);
-                auto* pixels = reinterpret_cast<QRgb*>(mMapImage.scanLine(line));
+                auto* pixels = reinterpret_cast<QRgb*>(bits + bytesPerLine * line);
                 const bool inFile = c.plan.columnOfCell[static_cast<std::size_t>(y)] != 0;
                 for (int i = 0; i < keys; ++i) {
                     // Keys rise with the index; the first cell is the oldest year.

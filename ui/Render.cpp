@@ -376,11 +376,9 @@ void RenderSeries(const std::string& out, const std::vector<std::string>& files,
         stopIfInterrupted();
     }
     std::vector<const ScannedRun*> runs;
-    std::vector<std::string> names;
-    for (const ScannedRun& run : scanned) {
+    for (const ScannedRun& run : scanned)
         runs.push_back(&run);
-        names.push_back(PanelName(run));
-    }
+    const std::vector<std::string> names = PanelNames(runs);
     const long long totalRows = CompareRows(runs);
     std::atomic<bool> stop{false};
     const std::vector<SeriesLine> lines =
@@ -389,11 +387,12 @@ void RenderSeries(const std::string& out, const std::vector<std::string>& files,
                 : ReadProfiles(runs, names, static_cast<long long>(at), totalRows, stop);
     stopIfInterrupted();
     // A run without a line is said: not that deep, or without that year.
-    for (const std::string& name : names)
-        if (std::none_of(lines.begin(), lines.end(),
-                         [&](const SeriesLine& line) { return line.run == name; }) &&
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (std::none_of(
+                lines.begin(), lines.end(),
+                [&](const SeriesLine& line) { return line.runIndex == static_cast<int>(k); }) &&
             !lines.empty())
-            std::fprintf(stderr, "vosterim-render: %s %s; it has no line\n", name.c_str(),
+            std::fprintf(stderr, "vosterim-render: %s %s; it has no line\n", names[k].c_str(),
                          history
                              ? ("does not reach " + GeneralText(at, 10) + " mm deep").c_str()
                              : ("does not hold the year " + GeneralText(at, 10) + " BP").c_str());

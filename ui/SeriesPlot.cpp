@@ -6,6 +6,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,20 +31,36 @@ SeriesPlot::SeriesPlot(QCustomPlot* plot, SeriesLine::Kind kind)
 {
     plot_->setBackground(Qt::white);
     plot_->setLocale(QLocale::c());
+    // The title over the axes and the legend; the legend beside the axes, never over the
+    // lines: right of the years of a history, under the depths of a profile.
+    QCPAxisRect* axes = plot_->axisRect();
+    plot_->plotLayout()->take(axes);
+    plot_->plotLayout()->simplify();
+    auto* body = new QCPLayoutGrid;
+    plot_->plotLayout()->addElement(0, 0, body);
+    body->addElement(0, 0, axes);
     plot_->plotLayout()->insertRow(0);
     titleText_ =
         new QCPTextElement(plot_, QString(), QFont(plot_->font().family(), 10, QFont::Bold));
     plot_->plotLayout()->addElement(0, 0, titleText_);
     plot_->legend->setVisible(true);
     plot_->legend->setFont(QFont(plot_->font().family(), 8));
-    plot_->legend->setBrush(QColor(255, 255, 255, 220));
+    plot_->legend->setBorderPen(Qt::NoPen);
+    axes->insetLayout()->take(plot_->legend);
+    if (kind_ == SeriesLine::Kind::History) {
+        body->addElement(0, 1, plot_->legend);
+        body->setColumnStretchFactor(1, 0.001);
+    } else {
+        body->addElement(1, 0, plot_->legend);
+        body->setRowStretchFactor(1, 0.001);
+    }
+    plot_->legend->setMargins(QMargins(4, 4, 4, 4));
     if (kind_ == SeriesLine::Kind::History) {
         plot_->xAxis->setRangeReversed(true); // the oldest year on the left, as on the graphs
         plot_->xAxis->setLabel(QStringLiteral("Years BP"));
     } else {
         plot_->yAxis->setRangeReversed(true); // depth downwards
         plot_->yAxis->setLabel(QStringLiteral("Depth (mm)"));
-        plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
     }
     for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
         axis->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
@@ -57,6 +74,7 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
     const bool history = kind_ == SeriesLine::Kind::History;
     std::string units = lines_.empty() ? std::string() : TrimmedText(lines_.front().units);
     bool oneRun = true, oneYear = true;
+    std::vector<long long> years; // of the profiles, in the order they come
     for (const SeriesLine& line : lines_) {
         oneRun = oneRun && line.run == lines_.front().run;
         oneYear = oneYear && line.yearOf(line.row) == lines_.front().yearOf(lines_.front().row);
@@ -77,8 +95,19 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
             values[i] = line.values[static_cast<std::size_t>(i)];
         }
         graph->setData(keys, values);
-        // A run keeps its colour in every plot; one run's lines of several years each their own.
+        // A run keeps its colour in every plot; one run's lines of several years each their own
+        // colour, and of several runs and years each year its own dashes.
         QPen pen(QColourOf(colourOf(oneRun ? k : static_cast<std::size_t>(line.runIndex))), 1.5);
+        if (!history && !oneRun && !oneYear) {
+            const long long year = line.yearOf(line.row);
+            const auto at = std::find(years.begin(), years.end(), year);
+            const std::size_t nth = static_cast<std::size_t>(at - years.begin());
+            if (at == years.end())
+                years.push_back(year);
+            static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                                  Qt::DashDotLine, Qt::DashDotDotLine};
+            pen.setStyle(styles[nth % 5]);
+        }
         pen.setCosmetic(true);
         graph->setPen(pen);
         graph->setScatterStyle(n <= kDottedUpTo ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)

@@ -158,6 +158,13 @@ TEST_F(Compare, AClickPlotsTheCellInEveryRun)
     EXPECT_EQ(cell->cells[0].request.column, 2);
     EXPECT_EQ(cell->cells[0].request.row, 51);
 
+    // Below the shallower run's last layer only the deeper run has a cell.
+    const std::optional<ComparedCell> deepOnly = w->cellAt(pixelAt(0, 249.5, 130));
+    ASSERT_TRUE(deepOnly);
+    EXPECT_EQ(deepOnly->cells.size(), 1u);
+    EXPECT_EQ(deepOnly->places, std::vector<int>{0});
+    EXPECT_EQ(deepOnly->depthMm, 130);
+
     RunsPlotWindow plots(dialogs, {});
     plots.showCells(*cell);
     settle(&plots);
@@ -187,6 +194,22 @@ TEST_F(Compare, AClickPlotsTheCellInEveryRun)
     ASSERT_EQ(plots.saveTo(SeriesLine::Kind::History, png, 1200, 800, 150), "");
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1200, 800));
     EXPECT_NE(plots.saveTo(SeriesLine::Kind::History, deep, 1200, 800, 150), "");
+}
+
+// A file that changes on disk while it is shown is scanned again and read again, the view kept.
+TEST_F(Compare, AChangedFileIsScannedAgain)
+{
+    CompareWindow* w = open({deep, shallow});
+    w->setView(300, 100, 0, 160);
+    settle(w);
+    std::ofstream(shallow, std::ios::trunc) << runText(4, 100, 20, 7);
+    w->setView(290, 100, 0, 160);
+    settle(w);
+    settle(w);
+    EXPECT_EQ(w->edtOld->text(), QStringLiteral("290"));
+    EXPECT_EQ(w->readoutAt(pixelAt(1, 249.5, 30)).toStdString(),
+              "shallow.asg: Year 250 BP, depth 20 to 40 mm: 58.02 mg");
+    EXPECT_EQ(w->readoutAt(pixelAt(1, 150, 30)), QString()); // past its 100 years now
 }
 
 // The figure saves at the size asked for, never over a run it shows.

@@ -62,6 +62,19 @@ TEST(Compare, TheGridFitsTheWindowsShape)
     EXPECT_EQ(GridOfPanels(3, 8, 100, 100).columns, 3); // never more columns than panels
 }
 
+// Runs of one file name in other folders are told apart by their folders, as far up as needed.
+TEST(Compare, PanelNamesTellRunsOfOneNameApart)
+{
+    ScannedRun a, b, c, d;
+    a.path = "/m/wet/run1/out.asg";
+    b.path = "/m/dry/run1/out.asg";
+    c.path = "/m/dry/run2/other.asg";
+    d.path = "/m/dry/run1/out.asg"; // the same file twice: one name
+    EXPECT_EQ(PanelNames({&a, &b, &c}),
+              (std::vector<std::string>{"wet/run1/out.asg", "dry/run1/out.asg", "other.asg"}));
+    EXPECT_EQ(PanelNames({&b, &d}), (std::vector<std::string>{"out.asg", "out.asg"}));
+}
+
 TEST(Compare, PanelLettersRunOnPastZ)
 {
     EXPECT_EQ(PanelLetter(0), "a");
@@ -224,8 +237,11 @@ TEST(Compare, DifferencesShareOneSymmetricScale)
     }
     EXPECT_EQ(CompareBarLabel(*r.runs()[1], r.runs()[0], ""), "difference from ref.asg, mg");
     EXPECT_EQ(CompareBarLabel(*r.runs()[1], nullptr, ""), "mg");
-    EXPECT_EQ(CompareBarLabel(*r.runs()[1], nullptr, "Organic carbon (g/kg)"),
+    EXPECT_EQ(CompareBarLabel(*r.runs()[1], nullptr, "Organic carbon (g/kg)", "mg"),
               "Organic carbon (g/kg)");
+    EXPECT_EQ(CompareBarLabel(*r.runs()[1], r.runs()[0], "Organic carbon", "mg"),
+              "difference from ref.asg, Organic carbon");
+    EXPECT_EQ(CompareBarLabel(*r.runs()[1], nullptr, "Organic carbon (g/kg)", "%"), "mg");
 }
 
 // Only a missing value in a cell of the view counts: not the background past a run's end.

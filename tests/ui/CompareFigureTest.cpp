@@ -57,9 +57,13 @@ TEST(CompareFigure, PanelsOfOneSizeLabelledOnTheOutside)
 {
     Runs r;
     for (const int count : {1, 2, 5, 7, 24}) {
-        for (const bool eachScale : {false, true}) {
+        // One scale, each its own, and a reference with its own bar beside differences that
+        // share one.
+        for (const int mode : {0, 1, 2}) {
+            const bool eachScale = mode == 1;
             Comparison comparison;
             comparison.colours.eachScale = eachScale;
+            comparison.reference = mode == 2 && count > 1 ? 0 : -1;
             for (int k = 0; k < count; ++k)
                 comparison.runs.push_back(
                     r.add("run" + std::to_string(k) + ".asg", 4 + k % 3, 50 + 10 * k, 20, k + 0.5));
@@ -74,7 +78,9 @@ TEST(CompareFigure, PanelsOfOneSizeLabelledOnTheOutside)
             for (int k = 0; k < count; ++k) {
                 const QSize size = f.cellsArea(k)->rect().size();
                 const std::string what = std::to_string(k) + " of " + std::to_string(count) +
-                                         (eachScale ? ", each its own scale" : "");
+                                         (mode == 1   ? ", each its own scale"
+                                          : mode == 2 ? ", differences"
+                                                      : "");
                 EXPECT_LE(std::abs(size.width() - first.width()), 1) << what;
                 EXPECT_LE(std::abs(size.height() - first.height()), 1) << what;
                 EXPECT_GT(size.width(), 20) << what;
@@ -86,7 +92,8 @@ TEST(CompareFigure, PanelsOfOneSizeLabelledOnTheOutside)
                     << what;
                 EXPECT_EQ(f.panelTitle(k)->text().toStdString(),
                           "run" + std::to_string(k) + ".asg");
-                EXPECT_EQ(f.bar(k) == f.sharedBar(), !eachScale) << what;
+                const bool own = eachScale || (comparison.reference == 0 && k == 0);
+                EXPECT_EQ(f.bar(k) == f.sharedBar(), !own) << what;
             }
             // The panels share one window: the same years and depths on every axis.
             for (int k = 1; k < count; ++k) {
