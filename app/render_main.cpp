@@ -306,7 +306,8 @@ int main(int argc, char* argv[])
                 throw AppError(
                     "--" + at.names().front().toStdString() + ": \"" + VisibleText(*atText, 60) +
                     "\" is not " +
-                    (history ? "a depth in mm, 0 or more" : "a whole year BP, 0 or more"));
+                    (history ? "a depth in mm, 0 or more" : "a whole year BP, 0 or more") +
+                    (atText->find(',') != std::string::npos ? " (write 0.5, not 0,5)" : ""));
             RenderSeries(out, given.positionals,
                          history ? SeriesLine::Kind::History : SeriesLine::Kind::Profile, *value, o,
                          csv);
