@@ -133,24 +133,28 @@ int main(int argc, char* argv[])
         std::fputs("vosterim: --explore and --compare do not go together\n", stderr);
         return 2;
     }
-    if (parser.isSet(compareOption())) {
-        // The compare window alone; the program ends when it is closed.
-        const std::vector<std::string> files = line.parse().positionals;
-        if (files.empty()) {
-            std::fputs("vosterim: --compare takes the data files of the runs to compare\n", stderr);
-            return 2;
-        }
-        QtDialogs dialogs;
-        QPointer<CompareWindow> window = OpenCompareAlone(dialogs, files);
+    // A window alone, without a main window; the program ends when it is closed. Ctrl-C, a
+    // kill or a logout: a read or a file being written stops, its unfinished file removed, and
+    // the program ends.
+    const auto alone = [&app](QWidget* opened) {
+        QPointer<QWidget> window = opened;
         SignalCatcher catcher;
         QObject::connect(&catcher, &SignalCatcher::caught,
                          [](int signal) { QCoreApplication::exit(128 + signal); });
         const int status = app.exec();
         delete window; // still open when a signal ended the program: its reads stop first
         return status;
+    };
+    if (parser.isSet(compareOption())) {
+        const std::vector<std::string> files = line.parse().positionals;
+        if (files.empty()) {
+            std::fputs("vosterim: --compare takes the data files of the runs to compare\n", stderr);
+            return 2;
+        }
+        QtDialogs dialogs;
+        return alone(OpenCompareAlone(dialogs, files));
     }
     if (parser.isSet(exploreOption())) {
-        // The explore window alone, without a main window; the program ends when it is closed.
         const std::vector<std::string> files = line.parse().positionals;
         if (files.empty() || files.size() > 2) {
             std::fputs("vosterim: --explore takes a data file and at most one to compare it "
@@ -159,15 +163,7 @@ int main(int argc, char* argv[])
             return 2;
         }
         QtDialogs dialogs;
-        QPointer<ExploreWindow> window = OpenExploreAlone(dialogs, files);
-        // Ctrl-C, a kill or a logout: a read or a file being written stops, its unfinished
-        // file removed, and the program ends.
-        SignalCatcher catcher;
-        QObject::connect(&catcher, &SignalCatcher::caught,
-                         [](int signal) { QCoreApplication::exit(128 + signal); });
-        const int status = app.exec();
-        delete window; // still open when a signal ended the program: its reads stop first
-        return status;
+        return alone(OpenExploreAlone(dialogs, files));
     }
 
     PrefetchBatchFiles();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -268,8 +269,23 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QStringList args = parser.positionalArguments();
-    if (lines) {
+    // Runs one of the forms that write one file: an error or a signal said as for all of them.
+    const auto writingOne = [&](const std::function<void()>& write) {
         try {
+            write();
+            if (!parser.isSet(quiet))
+                ReportWritten(false);
+        } catch (const Interrupted&) {
+            std::fprintf(stderr, "\nvosterim-render: interrupted; nothing unfinished is left\n");
+            return 128 + SignalCatcher::caughtSignal();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vosterim-render: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    };
+    if (lines) {
+        return writingOne([&] {
             const QCommandLineOption& form = parser.isSet(histories) ? histories : profiles;
             const bool history = &form == &histories;
             const CommandLine::Parsed given =
@@ -311,16 +327,7 @@ int main(int argc, char* argv[])
             RenderSeries(out, given.positionals,
                          history ? SeriesLine::Kind::History : SeriesLine::Kind::Profile, *value, o,
                          csv);
-            if (!parser.isSet(quiet))
-                ReportWritten(false);
-        } catch (const Interrupted&) {
-            std::fprintf(stderr, "\nvosterim-render: interrupted; nothing unfinished is left\n");
-            return 128 + SignalCatcher::caughtSignal();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "vosterim-render: %s\n", error.what());
-            return 1;
-        }
-        return 0;
+        });
     }
     // The options of a figure, of one run or of many.
     const auto figureOptions = [&](const CommandLine::Parsed& given, const QCommandLineOption& form,
@@ -356,7 +363,7 @@ int main(int argc, char* argv[])
         return o;
     };
     if (parser.isSet(figure) || parser.isSet(panels)) {
-        try {
+        return writingOne([&] {
             if (parser.isSet(figure)) {
                 const CommandLine::Parsed given =
                     line.parse({gif, mp4, figure, cmap, range, years, depth, size, dpi, title});
@@ -394,16 +401,7 @@ int main(int argc, char* argv[])
                 RenderPanels(std::filesystem::absolute(*given.value(panels)).string(),
                              given.positionals, options);
             }
-            if (!parser.isSet(quiet))
-                ReportWritten(false);
-        } catch (const Interrupted&) {
-            std::fprintf(stderr, "\nvosterim-render: interrupted; nothing unfinished is left\n");
-            return 128 + SignalCatcher::caughtSignal();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "vosterim-render: %s\n", error.what());
-            return 1;
-        }
-        return 0;
+        });
     }
     if (args.size() != 2) {
         std::fprintf(stderr,

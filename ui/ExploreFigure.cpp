@@ -95,18 +95,7 @@ void ExploreFigure::show(const FigureContent& content)
 {
     content_ = content;
     cells_->showContent(&content_);
-    // No title (an empty one asked for): no row kept for it.
-    const bool titled = !content_.title.empty();
-    if (titled != (title_->layout() != nullptr)) {
-        if (titled) {
-            plot_->plotLayout()->insertRow(0);
-            plot_->plotLayout()->addElement(0, 0, title_);
-        } else {
-            plot_->plotLayout()->take(title_);
-            plot_->plotLayout()->simplify();
-        }
-    }
-    title_->setVisible(titled);
+    ShowTitleRow(plot_, title_, !content_.title.empty());
     setWindow(content_.window, content_.youngestLeft);
     ShowScaleOnBar(bar_, content_.scale, content_.legend, content_.barLabel,
                    content_.missingInView());

@@ -215,6 +215,20 @@ void ShowScaleOnBar(QCPColorScale* bar, const ColourScale& s, const ClassLegend&
     bar->setLabel(lines.join(QStringLiteral("\n")));
 }
 
+void ShowTitleRow(QCustomPlot* plot, QCPTextElement* title, bool titled)
+{
+    if (titled != (title->layout() != nullptr)) {
+        if (titled) {
+            plot->plotLayout()->insertRow(0);
+            plot->plotLayout()->addElement(0, 0, title);
+        } else {
+            plot->plotLayout()->take(title);
+            plot->plotLayout()->simplify();
+        }
+    }
+    title->setVisible(titled);
+}
+
 void SetUpCellAxes(QCPAxis* years, QCPAxis* depths)
 {
     years->setLabel(QStringLiteral("Years BP"));

@@ -47,6 +47,10 @@ private:
 void ShowScaleOnBar(QCPColorScale* bar, const ColourScale& scale, const ClassLegend& legend,
                     const std::string& label, bool missingInView);
 
+/// Keeps `title` in the first row of `plot`'s layout when `titled`, and takes it out otherwise:
+/// a figure without a title keeps no room for one.
+void ShowTitleRow(QCustomPlot* plot, QCPTextElement* title, bool titled);
+
 /// Years BP along x, depth in mm down y from the surface, tick labels with their steps' decimals.
 void SetUpCellAxes(QCPAxis* years, QCPAxis* depths);
 

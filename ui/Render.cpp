@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -269,6 +270,29 @@ ScannedRun scanForFigure(const std::string& path)
     return run;
 }
 
+/// Runs scanned for a figure or a table, and pointers to them in order.
+struct ScannedRuns {
+    std::deque<ScannedRun> scanned;
+    std::vector<const ScannedRun*> runs;
+};
+
+/// Scans `paths` for `out` (`what` is written there: "the figure is"), which must not be a file
+/// the run reads (the data files and the legends beside them).
+ScannedRuns scanRunsFor(const std::string& out, const std::vector<std::string>& paths,
+                        const char* what)
+{
+    if (const std::string why = WhyNotWriteOverInput(out, FilesRead(paths, true), "this run", what);
+        !why.empty())
+        throw AppError(why);
+    ScannedRuns made;
+    for (const std::string& path : paths) {
+        made.scanned.push_back(scanForFigure(path));
+        made.runs.push_back(&made.scanned.back());
+        stopIfInterrupted();
+    }
+    return made;
+}
+
 /// Whether two names name one file.
 bool sameFile(const std::string& a, const std::string& b)
 {
@@ -294,20 +318,8 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
         if (at == paths.end())
             paths.insert(paths.begin(), options.reference);
     }
-    // Never over a file the run reads: the data files and the legends beside them.
-    if (const std::string why =
-            WhyNotWriteOverInput(out, FilesRead(paths, true), "this run", "the figure is");
-        !why.empty())
-        throw AppError(why);
-    std::vector<ScannedRun> scanned;
-    scanned.reserve(paths.size());
-    for (const std::string& path : paths) {
-        scanned.push_back(scanForFigure(path));
-        stopIfInterrupted();
-    }
-    std::vector<const ScannedRun*> runs;
-    for (const ScannedRun& run : scanned)
-        runs.push_back(&run);
+    const ScannedRuns scanned = scanRunsFor(out, paths, "the figure is");
+    const std::vector<const ScannedRun*>& runs = scanned.runs;
     ViewWindow window = WholeCompareWindow(runs);
     if (o.years) {
         window.oldYear = static_cast<double>(o.years->first);
@@ -365,19 +377,8 @@ void RenderSeries(const std::string& out, const std::vector<std::string>& files,
 {
     written.clear();
     const bool history = kind == SeriesLine::Kind::History;
-    const char* what = csv ? "the table is" : "the figure is";
-    if (const std::string why = WhyNotWriteOverInput(out, FilesRead(files, true), "this run", what);
-        !why.empty())
-        throw AppError(why);
-    std::vector<ScannedRun> scanned;
-    scanned.reserve(files.size());
-    for (const std::string& path : files) {
-        scanned.push_back(scanForFigure(path));
-        stopIfInterrupted();
-    }
-    std::vector<const ScannedRun*> runs;
-    for (const ScannedRun& run : scanned)
-        runs.push_back(&run);
+    const ScannedRuns scanned = scanRunsFor(out, files, csv ? "the table is" : "the figure is");
+    const std::vector<const ScannedRun*>& runs = scanned.runs;
     const std::vector<std::string> names = PanelNames(runs);
     const long long totalRows = CompareRows(runs);
     std::atomic<bool> stop{false};

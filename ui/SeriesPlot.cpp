@@ -121,18 +121,7 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
     }
     QCPAxis* valueAxis = history ? plot_->yAxis : plot_->xAxis;
     valueAxis->setLabel(units.empty() ? QStringLiteral("value") : QString::fromStdString(units));
-    // No title (an empty one asked for): no row kept for it.
-    const bool titled = !title_.empty();
-    if (titled != (titleText_->layout() != nullptr)) {
-        if (titled) {
-            plot_->plotLayout()->insertRow(0);
-            plot_->plotLayout()->addElement(0, 0, titleText_);
-        } else {
-            plot_->plotLayout()->take(titleText_);
-            plot_->plotLayout()->simplify();
-        }
-    }
-    titleText_->setVisible(titled);
+    ShowTitleRow(plot_, titleText_, !title_.empty());
     titleText_->setText(QString::fromStdString(VisibleText(title_)));
     resetView();
 }
