@@ -29,6 +29,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <QApplication>
 #include <QScopeGuard>
@@ -352,10 +353,22 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
                             : std::string();
     figure.show(content);
     // Each panel's cells, read for as many pixels as they fill.
+    const std::vector<QSize> areas = figure.cellsAreasAt(o.width, o.height, o.dpi);
+    // Panels too small for their texts are drawn all the same, and said.
+    const QSize smallest =
+        std::accumulate(areas.begin(), areas.end(), areas.front(), [](QSize a, QSize b) {
+            return QSize(std::min(a.width(), b.width()), std::min(a.height(), b.height()));
+        });
+    if (smallest.width() * 96 < 90 * o.dpi || smallest.height() * 96 < 45 * o.dpi)
+        std::fprintf(stderr,
+                     "vosterim-render: the panels' cells are %dx%d pixels at %d dpi, too small "
+                     "for their ticks and names to read well; a larger --size, or other "
+                     "--columns, reads better\n",
+                     smallest.width(), smallest.height(), o.dpi);
     std::atomic<bool> stop{false};
-    const std::string failed =
-        ReadComparison(comparison, content, figure.cellsAreasAt(o.width, o.height, o.dpi), stop,
-                       [&](double) { stop = SignalCatcher::caughtSignal() != 0; });
+    const std::string failed = ReadComparison(comparison, content, areas, stop, [&](double) {
+        stop = SignalCatcher::caughtSignal() != 0;
+    });
     stopIfInterrupted();
     if (!failed.empty())
         throw AppError(failed);
