@@ -314,7 +314,8 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
 } // namespace
 
 ViewValues ReadView(const ViewPlan& plan, const ScannedRun& run, const ScannedRun* other, bool mean,
-                    const std::atomic<bool>& cancel, const std::function<void(double)>& progress)
+                    const std::atomic<bool>& cancel, const std::function<void(double)>& progress,
+                    bool bothCores)
 {
     ViewValues out;
     if (plan.empty())
@@ -343,7 +344,8 @@ ViewValues ReadView(const ViewPlan& plan, const ScannedRun& run, const ScannedRu
     s.rowsToRead = mean && plan.thinnedRows ? plan.lastRow - plan.firstRow + 1 : out.width;
 
     // Two halves of the cells on two threads when there is much to read.
-    const int split = out.width >= 64 && s.rowsToRead >= 64 ? out.width / 2 : out.width;
+    const int split =
+        bothCores && out.width >= 64 && s.rowsToRead >= 64 ? out.width / 2 : out.width;
     PartOutcome second;
     SecondCore helper;
     if (split < out.width)

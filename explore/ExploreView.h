@@ -83,7 +83,7 @@ struct ViewValues {
 /// the calling thread with the fraction done.
 ViewValues ReadView(const ViewPlan& plan, const ScannedRun& run, const ScannedRun* other, bool mean,
                     const std::atomic<bool>& cancel,
-                    const std::function<void(double)>& progress = {});
+                    const std::function<void(double)>& progress = {}, bool bothCores = true);
 
 /// The title of a view of `run` (or of `run` - `other`): the files' bare names and the units
 /// (both when they differ), any character that would not show written out.

@@ -1,6 +1,7 @@
 #include "ui/CompareFigure.h"
 
 #include "colour/Legend.h"
+#include "core/Threads.h"
 #include "ui/FigureParts.h"
 
 #include <qcustomplot.h>
@@ -379,24 +380,45 @@ std::string ReadComparison(Comparison& comparison, CompareContent& content,
     const std::vector<const ScannedRun*>& runs = comparison.runs;
     const ScannedRun* reference = comparison.referenceRun();
     comparison.fileChanged = false;
-    std::vector<std::vector<double>> shown(runs.size());
+    std::vector<std::size_t> toRead;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         FigureContent& panel = content.panels[k];
         panel.window.width = areas[k].width();
         panel.window.height = areas[k].height();
         panel.plan = PlanPanel(runs, k, comparison.reference, panel.window);
         panel.values = {};
-        if (panel.plan.empty())
-            continue;
-        const double done = static_cast<double>(k), all = static_cast<double>(runs.size());
-        panel.values =
-            ReadView(panel.plan, *runs[k], comparison.isDifference(k) ? reference : nullptr,
-                     comparison.mean, cancel, [&](double f) {
-                         if (progress)
-                             progress((done + f) / all);
-                     });
-        if (cancel)
-            return {};
+        if (!panel.plan.empty())
+            toRead.push_back(k);
+    }
+    // Several panels: each core reads whole panels, the next one free; one panel: it is read
+    // on both cores.
+    const bool byPanel = toRead.size() > 1 && SecondCore::available();
+    std::atomic<std::size_t> next{0};
+    const auto readPanels = [&](bool reporting) {
+        for (std::size_t i = next++; i < toRead.size() && !cancel; i = next++) {
+            const std::size_t k = toRead[i];
+            FigureContent& panel = content.panels[k];
+            const double done = static_cast<double>(i), all = static_cast<double>(toRead.size());
+            panel.values = ReadView(
+                panel.plan, *runs[k], comparison.isDifference(k) ? reference : nullptr,
+                comparison.mean, cancel,
+                [&](double f) {
+                    if (progress && reporting)
+                        progress((done + f) / all);
+                },
+                !byPanel);
+        }
+    };
+    SecondCore other;
+    if (byPanel)
+        other.start([&] { readPanels(false); });
+    readPanels(true);
+    other.join();
+    if (cancel)
+        return {};
+    std::vector<std::vector<double>> shown(runs.size());
+    for (const std::size_t k : toRead) {
+        const FigureContent& panel = content.panels[k];
         if (!panel.values.message.empty()) {
             comparison.fileChanged = panel.values.fileChanged;
             return panel.values.message;
