@@ -1,6 +1,7 @@
 #include "app/CellPlot.h"
 
 #include "data/CellTables.h"
+#include "data/RunSeries.h"
 
 #include "core/AppError.h"
 #include "core/NumberText.h"
@@ -142,12 +143,11 @@ void CellPlotWindow::showCell(const PlotCell& cell)
     status->setText(QStringLiteral("Reading %1...").arg(QString::fromStdString(fileName())));
     show();
     raise();
-    const CellRequest request = cell.request;
     start(
-        [request](const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
-            return ReadCellSeries(request, cancel, progress);
+        [cell](const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
+            return ReadCell(cell, cancel, progress);
         },
-        true, request.row);
+        true, cell.request.row);
 }
 
 void CellPlotWindow::showRow(int graph, long long row)
@@ -158,9 +158,9 @@ void CellPlotWindow::showRow(int graph, long long row)
     if (reading_ && readingWhole_)
         return; // the history read under way: its end reads this row's profile
     placeMarks();
-    const CellRequest request = cell_.request;
-    start([request](const std::atomic<bool>& cancel,
-                    const std::function<void(double)>&) { return ReadRowProfile(request, cancel); },
+    const PlotCell cell = cell_;
+    start([cell](const std::atomic<bool>& cancel,
+                 const std::function<void(double)>&) { return ReadCellProfile(cell, cancel); },
           false, row);
 }
 
@@ -243,8 +243,8 @@ void CellPlotWindow::placeMarks()
     if (series_.message.empty() && !reading_) {
         const std::string units = TrimmedText(series_.units);
         status->setText(QString::fromStdString(
-            fileName() + ": year " + std::to_string(cell_.totalRows + 1 - row) + " BP, column " +
-            std::to_string(col) + ": " + valueText(inHistory) +
+            fileName() + ": year " + YearText(series_.yearOf(row, cell_.totalRows)) +
+            " BP, column " + std::to_string(col) + ": " + valueText(inHistory) +
             (units.empty() || std::isnan(inHistory) ? std::string() : " " + units)));
     }
 }

@@ -691,9 +691,10 @@ std::optional<ComparedCell> CompareWindow::cellAt(const QPointF& at) const
     const std::int64_t col = c.plan.columnOfCell[static_cast<std::size_t>(y)];
     const ScannedRun& clicked = *runs_[static_cast<std::size_t>(k)];
     // The depth of the cell's centre and its year, in every run: the layer holding that depth
-    // (a run not that deep has none), the same row (every run's years counted from the oldest
-    // of all).
-    const double mm = (static_cast<double>(col) - 0.5) * clicked.thickness;
+    // (a run not that deep has none), the same row (every text file's years counted from the
+    // oldest of all), or the row holding the year in a file that states its years.
+    const double mm = (clicked.layerTop(col) + clicked.layerBottom(col)) / 2;
+    const double year = clicked.yearOfRow(row, c.plan.totalRows);
     ComparedCell out;
     out.depthMm = mm;
     for (std::size_t j = 0; j < runs_.size(); ++j) {
@@ -705,7 +706,13 @@ std::optional<ComparedCell> CompareWindow::cellAt(const QPointF& at) const
         cell.request.path = run.path;
         cell.request.stamp = run.stamp;
         cell.request.index = run.index;
-        cell.request.row = row;
+        // The same year in a run whose file states its years: the row holding it (none past
+        // its end).
+        cell.request.row = j == static_cast<std::size_t>(k) || run.rowYears.empty()
+                               ? row
+                               : RowAtYear(run, year, c.plan.totalRows);
+        if (run.format)
+            cell.run = runs_[j];
         cell.request.column = layer;
         cell.totalRows = c.plan.totalRows;
         if (j == static_cast<std::size_t>(k))

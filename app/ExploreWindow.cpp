@@ -446,8 +446,8 @@ void ExploreWindow::resetView()
         return;
     const std::int64_t total =
         std::max(run_->scanned.rows, other_ ? other_->scanned.rows : std::int64_t{0});
-    setView(static_cast<double>(total), 0, 0,
-            static_cast<double>(run_->scanned.cols) * run_->thickness);
+    const ViewWindow whole = WholeRunWindow(*run_, total);
+    setView(whole.oldYear, whole.youngYear, whole.topMm, whole.bottomMm);
 }
 
 void ExploreWindow::setView(double oldYear, double youngYear, double topMm, double bottomMm)
@@ -554,7 +554,7 @@ void ExploreWindow::readNow()
     const ViewWindow window = windowNow();
     const std::int64_t total =
         std::max(run_->scanned.rows, other_ ? other_->scanned.rows : std::int64_t{0});
-    ViewPlan plan = PlanView(total, run_->scanned.cols, run_->thickness, window);
+    ViewPlan plan = PlanRunView(*run_, total, window);
     const bool mean = cmbPixel->currentIndex() == 1;
     const unsigned generation = ++generation_;
     reading_ = true;
@@ -806,6 +806,8 @@ std::optional<PlotCell> ExploreWindow::cellAt(const QPointF& at) const
     cell.request.row = row;
     cell.request.index = run_->index;
     cell.totalRows = p.totalRows;
+    if (run_->format)
+        cell.run = run_;
     return cell;
 }
 
@@ -845,7 +847,7 @@ std::string ExploreWindow::saveDataTo(const std::string& path, bool wholeFile)
             // Every row of a long file takes seconds: a progress dialog with Cancel holds the
             // windows meanwhile, as the netCDF export does; a signal stops it too.
             QProgressDialog dialog(QStringLiteral("Writing every year of ") +
-                                       qText(VisibleText(BareFileName(run_->path))),
+                                       qText(VisibleText(RunLabel(*run_))),
                                    QStringLiteral("Cancel"), 0, 100, this);
             SetUpWritingProgress(dialog);
             std::atomic<bool> cancel{false};

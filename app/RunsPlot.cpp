@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "data/Paths.h"
+#include "data/RunSeries.h"
 #include "data/Session.h"
 #include "data/WholeFile.h"
 #include "ui/Dialogs.h"
@@ -98,7 +99,7 @@ void RunsPlotWindow::showCells(const ComparedCell& cell)
         std::string message;
         for (std::size_t k = 0; k < cell.cells.size() && !cancel; ++k) {
             const PlotCell& c = cell.cells[k];
-            const CellSeries read = ReadCellSeries(c.request, cancel, {});
+            const CellSeries read = ReadCell(c, cancel, {});
             if (read.cancelled)
                 break;
             if (!read.message.empty() && message.empty())
@@ -142,8 +143,8 @@ void RunsPlotWindow::showProfiles(std::vector<SeriesLine> lines)
         oneYear = oneYear && line.yearOf(line.row) == lines.front().yearOf(lines.front().row);
     const std::string title =
         lines.empty() ? "Profiles"
-        : oneYear ? "Profiles at " + std::to_string(lines.front().yearOf(lines.front().row)) + " BP"
-                  : "Profiles";
+        : oneYear     ? "Profiles at " + YearText(lines.front().yearOf(lines.front().row)) + " BP"
+                      : "Profiles";
     profiles_->show(lines, title);
 }
 
@@ -158,11 +159,13 @@ void RunsPlotWindow::addYear(long long year)
         std::vector<SeriesLine> added;
         std::string message;
         for (std::size_t k = 0; k < cell.cells.size() && !cancel; ++k) {
-            CellRequest req = cell.cells[k].request;
-            req.row = cell.cells[k].totalRows + 1 - year;
+            PlotCell at = cell.cells[k];
+            CellRequest& req = at.request;
+            req.row = at.run ? RowAtYear(*at.run, static_cast<double>(year), at.totalRows)
+                             : at.totalRows + 1 - year;
             if (req.row < 1)
                 continue;
-            const CellSeries read = ReadRowProfile(req, cancel);
+            const CellSeries read = ReadCellProfile(at, cancel);
             if (read.cancelled)
                 break;
             if (!read.message.empty() && message.empty())

@@ -4,6 +4,7 @@
 #include "data/BatchFile.h"
 #include "data/Paths.h"
 #include "data/Session.h"
+#include "netcdf/NetcdfRun.h"
 #include "specs/SpecialEffectsWindow.h"
 #include "ui/CommandLine.h"
 #include "ui/Dialogs.h"
@@ -107,6 +108,8 @@ int main(int argc, char* argv[])
     // A file grown past the size limit (ulimit -f) is a write error said with the file's name,
     // not a kill by SIGXFSZ that leaves a temporary file behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // netCDF files of models open wherever a run is named.
+    UseNetcdfRuns();
     if (const char* asked = asksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
         name();

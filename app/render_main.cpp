@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/NumberText.h"
 #include "explore/FigureOptions.h"
+#include "netcdf/NetcdfRun.h"
 #include "ui/CommandLine.h"
 #include "ui/Render.h"
 #include "ui/SignalCatcher.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     // A file grown past the size limit (ulimit -f) is a write error said with the file's name,
     // not a kill by SIGXFSZ that leaves a temporary file behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // netCDF files of models open wherever a run is named.
+    UseNetcdfRuns();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt wants a private runtime folder and says so on standard error when none is set; give it

@@ -46,6 +46,15 @@ std::string GeneralText(double value, int precision)
     return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+std::string YearText(double year)
+{
+    if (std::isfinite(year) && year == std::floor(year) && std::abs(year) < 9e18)
+        return std::to_string(static_cast<long long>(year));
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, year, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(text, end) : GeneralText(year, 17);
+}
+
 double CLocaleStrtod(std::string_view text)
 {
     const std::string copy(text);

@@ -31,6 +31,10 @@ double CLocaleStrtod(std::string_view text);
 /// reads "0".
 std::string TickText(double tick, double step, double largest);
 
+/// A year as the readouts write it: a whole year as an integer ("1234"), any other in its
+/// shortest form ("1850.5").
+std::string YearText(double year);
+
 /// A number typed by a user, in a window's field or in a command-line option: the one rule for
 /// all of them. Blanks and tabs at either end are left out; then one sign at most, digits with
 /// a decimal point (never a comma, whatever the locale), and an exponent: "-0.5", "+2.5e3",

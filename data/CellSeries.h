@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RowIndex.h"
+#include "data/ScannedRun.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +33,8 @@ struct PlotCell {
     int graph = 0;
     /// With a class legend, the bounds of its classes, drawn across the value axis.
     std::vector<double> classBounds;
+    /// The run clicked when its file is not a text file: its cells are read through it.
+    std::shared_ptr<const ScannedRun> run;
 };
 
 /// One column's values over the rows (the history) and one row's values over the columns (the
@@ -59,6 +62,28 @@ struct CellSeries {
     /// some line ends its rows (the values before it stand).
     std::string message;
     bool cancelled = false; ///< the read stopped at the cancel flag: no values are kept
+    /// The year BP of each row and the edges of the layers in mm, when the file states them
+    /// (a netCDF run); empty for a text file.
+    std::vector<double> years, edges;
+
+    /// The year BP of row `row`, counted from `totalRows` when the file does not state it.
+    double yearOf(long long row, long long totalRows) const
+    {
+        return years.empty() ? static_cast<double>(totalRows + 1 - row)
+                             : years[static_cast<std::size_t>(row - 1)];
+    }
+    /// The depth of the top and of the bottom of layer `column`, mm.
+    double layerTop(long long column) const
+    {
+        return edges.empty() ? static_cast<double>(column - 1) * thickness
+                             : edges[static_cast<std::size_t>(column - 1)];
+    }
+    double layerBottom(long long column) const
+    {
+        return edges.empty() ? static_cast<double>(column) * thickness
+                             : edges[static_cast<std::size_t>(column)];
+    }
+    bool depthsKnown() const { return thickness > 0 || !edges.empty(); }
 };
 
 /// When the rows of a file are read on two threads; tests make it small.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimals.h"
+#include "data/RowSource.h"
 #include "data/TextFile.h"
 
 #include <memory>
@@ -19,7 +20,7 @@
 /// the old content). A file rewritten in place (the bytes just before the reading position are
 /// no longer those read there) or cut short ends its rows at the row read last, whose values
 /// stand: no value of the rewritten file is ever taken (changedAt() tells the row).
-class RowStream {
+class RowStream : public RowSource {
 public:
     /// `file` stands at the first data row; rows past `rows` repeat row `rows`. `scanned`, the
     /// loading scan's row index, is taken over when it stands for this very file.
@@ -32,7 +33,7 @@ public:
     /// stream notes where rows start as it first reads them, in an index of bounded size that
     /// takes its room at once, so memory stays flat).
     const std::vector<double>& values(long long row, const std::vector<long long>& columns,
-                                      double missing);
+                                      double missing) override;
 
     /// Off: the file is not looked at for changes at every row (a look costs a system call,
     /// as much as reading a row); the reader that turns it off must drop every value it took
@@ -40,17 +41,17 @@ public:
     void watchEveryRow(bool on) { watching_ = on; }
 
     /// On: the decimals of every value kept are noted (decimals()). Off at first.
-    void noteDecimals(bool on) { notingDecimals_ = on; }
+    void noteDecimals(bool on) override { notingDecimals_ = on; }
     /// The decimals of the values kept while noteDecimals was on.
-    const Decimals& decimals() const { return decimals_; }
+    const Decimals& decimals() const override { return decimals_; }
 
-    long long cols() const { return cols_; }
-    long long rows() const { return rows_; }
+    long long cols() const override { return cols_; }
+    long long rows() const override { return rows_; }
     /// The row read last before the file was seen rewritten in place or cut short; -1: not seen.
     long long changedAt() const { return changedAt_; }
     /// The file changed on disk in any way since it was opened (also only touched or appended
     /// to): for a reader that must have read the file as one, unchanged.
-    bool changedOnDisk() const { return changedAt_ >= 0 || !(file_->stamp() == opened_); }
+    bool changedOnDisk() const override { return changedAt_ >= 0 || !(file_->stamp() == opened_); }
     /// The row whose values were asked for last (0: none yet).
     long long current() const { return current_; }
     /// Every row from `row` on reads as row `row` does: it is the last row or lies past it,

@@ -21,14 +21,30 @@ struct SeriesLine {
     long long row = 0;          ///< a profile's data row, from 1
     long long totalRows = 0;    ///< row r is the year totalRows + 1 - r BP
     double thickness = 0;       ///< mm per layer (0: not known)
+    std::vector<double> years;  ///< the year BP of each row, when the file states them
+    std::vector<double> edges;  ///< the layers' edges in mm, when they differ in thickness
     std::vector<double> values; ///< from row 1 (history) or layer 1 (profile); NaN missing
     int decimals = -1;          ///< of the file's values (-1: the shortest exact form)
 
     /// The year BP of data row `r`.
-    long long yearOf(long long r) const { return totalRows + 1 - r; }
+    double yearOf(long long r) const
+    {
+        return years.empty() ? static_cast<double>(totalRows + 1 - r)
+                             : years[static_cast<std::size_t>(r - 1)];
+    }
     /// The depth of the top and the bottom of layer `c` in mm.
-    double topOf(long long c) const { return static_cast<double>(c - 1) * thickness; }
-    double bottomOf(long long c) const { return static_cast<double>(c) * thickness; }
+    double topOf(long long c) const
+    {
+        return edges.empty() ? static_cast<double>(c - 1) * thickness
+                             : edges[static_cast<std::size_t>(c - 1)];
+    }
+    double bottomOf(long long c) const
+    {
+        return edges.empty() ? static_cast<double>(c) * thickness
+                             : edges[static_cast<std::size_t>(c)];
+    }
+    /// The depths of its layers are known.
+    bool depthsKnown() const { return thickness > 0 || !edges.empty(); }
     /// What the line is, for a legend: the run's name, and a profile's year.
     std::string label() const;
 };
@@ -45,9 +61,20 @@ std::string SeriesTable(const std::vector<SeriesLine>& lines, TableStyle style);
 std::pair<SeriesLine, SeriesLine> LinesOfCell(const CellSeries& read, const std::string& name,
                                               long long column, long long row, long long totalRows);
 
+/// The history at the cell's layer and the profile of its row: from a text file as
+/// ReadCellSeries reads it, or through the run (cell.run) of another format.
+CellSeries ReadCell(const PlotCell& cell, const std::atomic<bool>& cancel,
+                    const std::function<void(double)>& progress);
+/// Only the profile of the cell's row, as ReadRowProfile reads it.
+CellSeries ReadCellProfile(const PlotCell& cell, const std::atomic<bool>& cancel);
+
 /// The layer of `run` that holds the depth `mm` (from 1); 0 when it lies below the run's last
 /// layer or above its surface.
 long long LayerAtDepth(const ScannedRun& run, double mm);
+
+/// The data row of `run` that holds year `year` BP (its years counted from `totalRows` when its
+/// file does not state them): a row stands from its year to the next row's; 0 when none does.
+long long RowAtYear(const ScannedRun& run, double year, long long totalRows);
 
 /// Reads the history of every run in `runs` (named `names`) at the layer holding depth `mm`.
 /// Years are counted from `totalRows`. A run not that deep has no line; a read error, a file
@@ -58,8 +85,8 @@ std::vector<SeriesLine> ReadHistories(const std::vector<const ScannedRun*>& runs
                                       long long totalRows, const std::atomic<bool>& cancel,
                                       const std::function<void(double)>& progress = {});
 
-/// Reads the profile of every run at year `year` BP (data row totalRows + 1 - year), as
-/// ReadHistories does; a run without that year has no line.
+/// Reads the profile of every run at year `year` BP (the row that holds it), as ReadHistories
+/// does; a run without that year has no line.
 std::vector<SeriesLine> ReadProfiles(const std::vector<const ScannedRun*>& runs,
-                                     const std::vector<std::string>& names, long long year,
+                                     const std::vector<std::string>& names, double year,
                                      long long totalRows, const std::atomic<bool>& cancel);

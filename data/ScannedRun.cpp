@@ -2,11 +2,41 @@
 
 #include "core/NumberText.h"
 #include "data/DataFiles.h"
+#include "data/Paths.h"
 #include "data/RowStream.h"
 #include "data/TextFile.h"
 
-ScannedRun ScanRun(const std::string& path)
+namespace {
+std::vector<RunReader>& readers()
 {
+    static std::vector<RunReader> all;
+    return all;
+}
+} // namespace
+
+void AddRunReader(RunReader reader)
+{
+    readers().push_back(std::move(reader));
+}
+
+const RunReader* ReaderOf(const std::string& name)
+{
+    for (const RunReader& reader : readers())
+        if (reader.claims(name))
+            return &reader;
+    return nullptr;
+}
+
+std::string RunLabel(const ScannedRun& run)
+{
+    return BareFileName(run.path) + (run.variable.empty() ? "" : ":" + run.variable) +
+           (run.chosen.empty() ? "" : " [" + run.chosen + "]");
+}
+
+ScannedRun ScanRun(const std::string& path, const RunChoice& choice)
+{
+    if (const RunReader* reader = ReaderOf(path))
+        return reader->scan(path, choice);
     ScannedRun run = ScanDataFile(path);
     run.scanned.units = TrimmedText(run.scanned.units); // "( g/kg)" reads as "(g/kg)"
     if (!run.scanned.hasHeader)
@@ -18,8 +48,10 @@ ScannedRun ScanRun(const std::string& path)
     return run;
 }
 
-std::unique_ptr<RowStream> OpenScannedRows(const ScannedRun& run, bool& changed)
+std::unique_ptr<RowSource> OpenScannedRows(const ScannedRun& run, bool& changed)
 {
+    if (run.format)
+        return run.format->openRows(run, changed);
     auto file = std::make_unique<TextFile>(run.path);
     if (run.scanned.hasHeader)
         ReadHeader(*file, false); // as the scan read it

@@ -37,6 +37,9 @@ public:
     void open(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    /// The open descriptor (-1: none), for a library that opens the file by its name in
+    /// /proc/self/fd.
+    int descriptor() const { return fd_; }
     const std::string& path() const { return path_; }
 
     /// Back to the start of the file, line 1.

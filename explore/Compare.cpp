@@ -60,7 +60,7 @@ std::string PanelLetter(int index)
 
 std::string PanelName(const ScannedRun& run)
 {
-    return VisibleText(BareFileName(run.path));
+    return VisibleText(RunLabel(run));
 }
 
 std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs)
@@ -68,7 +68,7 @@ std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs)
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     for (const ScannedRun* run : runs)
-        names.push_back(BareFileName(run->path));
+        names.push_back(RunLabel(*run));
     // Names alike take one more folder above them, until they differ or no folder is left.
     for (int depth = 1; depth <= 8; ++depth) {
         bool alike = false;
@@ -78,7 +78,7 @@ std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs)
                     alike = true;
                     for (const std::size_t k : {a, b}) {
                         fs::path folder = fs::path(runs[k]->path).parent_path();
-                        std::string name = BareFileName(runs[k]->path);
+                        std::string name = RunLabel(*runs[k]);
                         for (int up = 0; up < depth && !folder.filename().empty(); ++up) {
                             name = folder.filename().string() + "/" + name;
                             folder = folder.parent_path();
@@ -105,13 +105,19 @@ std::int64_t CompareRows(const std::vector<const ScannedRun*>& runs)
 ViewWindow WholeCompareWindow(const std::vector<const ScannedRun*>& runs)
 {
     ViewWindow window;
-    window.oldYear = static_cast<double>(CompareRows(runs));
-    window.youngYear = 0;
-    window.topMm = 0;
-    for (const ScannedRun* run : runs)
-        if (run->thickness > 0)
-            window.bottomMm =
-                std::max(window.bottomMm, static_cast<double>(run->scanned.cols) * run->thickness);
+    const std::int64_t total = CompareRows(runs);
+    window.oldYear = static_cast<double>(total);
+    bool first = true;
+    for (const ScannedRun* run : runs) {
+        if (!(run->thickness > 0))
+            continue;
+        const ViewWindow whole = WholeRunWindow(*run, total);
+        window.oldYear = first ? whole.oldYear : std::max(window.oldYear, whole.oldYear);
+        window.youngYear = first ? whole.youngYear : std::min(window.youngYear, whole.youngYear);
+        window.topMm = first ? whole.topMm : std::min(window.topMm, whole.topMm);
+        window.bottomMm = first ? whole.bottomMm : std::max(window.bottomMm, whole.bottomMm);
+        first = false;
+    }
     return window;
 }
 
@@ -123,8 +129,7 @@ ViewPlan PlanPanel(const std::vector<const ScannedRun*>& runs, std::size_t k, in
     if (reference >= 0 && static_cast<std::size_t>(reference) != k)
         rows =
             std::max<std::int64_t>(rows, runs[static_cast<std::size_t>(reference)]->scanned.rows);
-    return PlanView(CompareRows(runs), run.scanned.cols, run.thickness, window,
-                    std::max<std::int64_t>(rows, 1));
+    return PlanRunView(run, CompareRows(runs), window, std::max<std::int64_t>(rows, 1));
 }
 
 std::string WhyNoSharedScale(const std::vector<const ScannedRun*>& runs, int reference)
@@ -140,7 +145,7 @@ std::string WhyNoSharedScale(const std::vector<const ScannedRun*>& runs, int ref
         return {};
     std::string named;
     for (const ScannedRun* r : runs)
-        named += (named.empty() ? "" : ", ") + BareFileName(r->path) + ": " +
+        named += (named.empty() ? "" : ", ") + RunLabel(*r) + ": " +
                  (r->scanned.units.empty() ? std::string("none") : r->scanned.units);
     return VisibleText("The units differ (" + named + "): " +
                        (reference >= 0 ? "the differences are of the numbers, not of one "

@@ -7,7 +7,8 @@
 #include "data/CellTables.h"
 #include "data/LevelOfDetail.h"
 #include "data/Paths.h"
-#include "data/RowStream.h"
+#include "data/RowSource.h"
+#include "data/RunSeries.h"
 #include "data/Session.h"
 #include "data/TextFile.h"
 #include "explore/ColourScale.h"
@@ -70,7 +71,132 @@ Axis layAxis(double from, double to, std::int64_t count, int pixels)
     return axis;
 }
 
+/// The cells between `edges` (ascending: cell c spans [edges[c - 1], edges[c]), from 1) laid
+/// over `pixels` pixels of the window [from, to), a cell per pixel: the last cell begun before
+/// the pixel's end, when it reaches into the pixel. For cells of differing sizes, in the axis's
+/// own unit.
+Axis layEdges(double from, double to, const std::vector<double>& edges, int pixels)
+{
+    Axis axis;
+    const auto count = static_cast<std::int64_t>(edges.size()) - 1;
+    if (!(to > from) || count <= 0 || pixels <= 0)
+        return axis;
+    // The first cell ending after `from`, the last one starting before `to`.
+    const auto first = static_cast<std::int64_t>(
+        std::upper_bound(edges.begin() + 1, edges.end(), from) - edges.begin());
+    const auto last = static_cast<std::int64_t>(
+        std::lower_bound(edges.begin(), edges.end() - 1, to) - edges.begin());
+    if (first > count || last < 1 || last < first)
+        return axis;
+    axis.first = first;
+    axis.last = last;
+    const double size = (to - from) / pixels;
+    axis.cellOf.resize(static_cast<std::size_t>(pixels));
+    for (int p = 0; p < pixels; ++p) {
+        const double a = from + p * size, b = from + (p + 1) * size;
+        const auto k = static_cast<std::int64_t>(
+            std::lower_bound(edges.begin(), edges.end() - 1, b) - edges.begin());
+        axis.cellOf[static_cast<std::size_t>(p)] =
+            k >= 1 && edges[static_cast<std::size_t>(k)] > a ? k : 0;
+    }
+    axis.firstCentre = from + size / 2;
+    axis.lastCentre = from + (pixels - 0.5) * size;
+    axis.size = size;
+    axis.thinned = true;
+    return axis;
+}
+
+/// The years of a run's rows are evenly spaced, `step` apart.
+bool evenYears(const std::vector<double>& years, double& step)
+{
+    if (years.size() < 2)
+        return false;
+    step = years[0] - years[1];
+    if (!(step > 0))
+        return false;
+    for (std::size_t k = 1; k + 1 < years.size(); ++k)
+        if (std::fabs((years[k] - years[k + 1]) - step) > 1e-9 * step)
+            return false;
+    return true;
+}
+
 } // namespace
+
+ViewPlan PlanRunView(const ScannedRun& run, std::int64_t totalRows, const ViewWindow& window,
+                     std::int64_t rowsShown)
+{
+    if (run.rowYears.empty() && run.layerEdges.empty())
+        return PlanView(totalRows, run.scanned.cols, run.thickness, window, rowsShown);
+    ViewPlan plan;
+    plan.totalRows = totalRows;
+    const std::int64_t rows = run.scanned.rows;
+    if (!(run.thickness > 0) || rows <= 0)
+        return plan;
+    // Along the years: rows of one year from a whole year are laid out as a text file's
+    // rows, others at their own years.
+    Axis years;
+    double step = 1;
+    double t1 = static_cast<double>(totalRows) + 1;
+    bool even = run.rowYears.empty();
+    if (!even && evenYears(run.rowYears, step)) {
+        even = true;
+        t1 = run.rowYears[0] + step;
+    }
+    if (even) {
+        years = layAxis((t1 - window.oldYear) / step, (t1 - window.youngYear) / step, rows,
+                        window.width);
+    } else {
+        std::vector<double> edges(run.rowYears.size());
+        for (std::size_t k = 0; k < edges.size(); ++k)
+            edges[k] = -run.rowYears[k];
+        years = layEdges(-window.oldYear, -window.youngYear, edges, window.width);
+    }
+    Axis depths;
+    if (run.layerEdges.empty())
+        depths = layAxis(window.topMm / run.thickness + 1, window.bottomMm / run.thickness + 1,
+                         run.scanned.cols, window.height);
+    else
+        depths = layEdges(window.topMm, window.bottomMm, run.layerEdges, window.height);
+    if (years.cellOf.empty() || depths.cellOf.empty())
+        return plan;
+    plan.rowOfCell = years.cellOf;
+    plan.columnOfCell = depths.cellOf;
+    plan.thinnedRows = years.thinned;
+    plan.firstRow = years.first;
+    plan.lastRow = years.last;
+    if (even) {
+        plan.firstYear = t1 - years.firstCentre * step;
+        plan.lastYear = t1 - years.lastCentre * step;
+        plan.cellYears = years.size * step;
+    } else {
+        plan.firstYear = -years.firstCentre;
+        plan.lastYear = -years.lastCentre;
+        plan.cellYears = years.size;
+    }
+    if (run.layerEdges.empty()) {
+        plan.firstMm = (depths.firstCentre - 1) * run.thickness;
+        plan.lastMm = (depths.lastCentre - 1) * run.thickness;
+        plan.cellMm = depths.size * run.thickness;
+    } else {
+        plan.firstMm = depths.firstCentre;
+        plan.lastMm = depths.lastCentre;
+        plan.cellMm = depths.size;
+    }
+    return plan;
+}
+
+ViewWindow WholeRunWindow(const ScannedRun& run, std::int64_t totalRows)
+{
+    ViewWindow window;
+    window.oldYear =
+        run.scanned.rows > 0 ? run.yearOfRow(1, totalRows) : static_cast<double>(totalRows);
+    window.youngYear = run.scanned.rows > 0 && !run.rowYears.empty()
+                           ? run.yearOfRow(run.scanned.rows + 1, totalRows)
+                           : 0;
+    window.topMm = run.scanned.cols > 0 ? run.layerTop(1) : 0;
+    window.bottomMm = run.scanned.cols > 0 ? run.deepest() : 0;
+    return window;
+}
 
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
                   const ViewWindow& window, std::int64_t rows)
@@ -130,7 +256,7 @@ public:
 private:
     const ScannedRun& run_;
     std::vector<long long> columns_;
-    std::unique_ptr<RowStream> stream_;
+    std::unique_ptr<RowSource> stream_;
     std::vector<double> none_;
     bool changed_ = false;
 };
@@ -214,7 +340,8 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
             const std::int64_t shownRow = plan.rowOfCell[static_cast<std::size_t>(x)];
             std::int64_t from = shownRow, row = shownRow;
             if (s.mean && row != 0 && plan.thinnedRows) {
-                from = firstRowOf(plan, x, firstRow);
+                // A row shown by several cells (rows wider than a pixel) is a cell's own.
+                from = std::min(firstRowOf(plan, x, firstRow), row);
                 // The rows after the last one shown, hidden past the view's edge as the
                 // static graphs hide them, count in the mean of the last cell.
                 if (row == lastShown)
@@ -338,7 +465,10 @@ ViewValues ReadView(const ViewPlan& plan, const ScannedRun& run, const ScannedRu
         std::vector<std::int64_t> paired;
         for (const std::int64_t c : plan.columnOfCell)
             paired.push_back(
-                c > 0 ? PairedColumn(c, run.thickness, other->thickness, other->scanned.cols) : 0);
+                c <= 0 ? 0
+                : run.layerEdges.empty() && other->layerEdges.empty()
+                    ? PairedColumn(c, run.thickness, other->thickness, other->scanned.cols)
+                    : LayerAtDepth(*other, (run.layerTop(c) + run.layerBottom(c)) / 2));
         s.columns2 = distinctColumns(paired, s.place2);
     }
     s.rowsToRead = mean && plan.thinnedRows ? plan.lastRow - plan.firstRow + 1 : out.width;
@@ -378,16 +508,15 @@ std::string UnitsDifferNotice(const ScannedRun& run, const ScannedRun* other)
     if (!other || other->scanned.units == run.scanned.units)
         return {};
     const auto named = [](const std::string& u) { return u.empty() ? std::string("none") : u; };
-    return VisibleText("The units differ (" + BareFileName(run.path) + ": " +
-                       named(run.scanned.units) + ", " + BareFileName(other->path) + ": " +
-                       named(other->scanned.units) +
+    return VisibleText("The units differ (" + RunLabel(run) + ": " + named(run.scanned.units) +
+                       ", " + RunLabel(*other) + ": " + named(other->scanned.units) +
                        "): the difference is of the numbers, not of one quantity");
 }
 
 std::string ViewTitle(const ScannedRun& run, const ScannedRun* other)
 {
     const std::string units = ViewUnits(run, other);
-    return VisibleText(BareFileName(run.path) + (other ? " - " + BareFileName(other->path) : "") +
+    return VisibleText(RunLabel(run) + (other ? " - " + RunLabel(*other) : "") +
                        (units.empty() ? "" : " (" + units + ")"));
 }
 
@@ -453,12 +582,12 @@ std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, i
     };
     // A mean names the years it stands for, the last cell's hidden ones included.
     const std::int64_t firstRow = values.firstRowOfCell[static_cast<std::size_t>(x)];
-    std::string text = rows > 1 ? "Mean of years " + std::to_string(plan.totalRows + 1 - firstRow) +
-                                      " to " +
-                                      std::to_string(plan.totalRows + 2 - firstRow - rows) + " BP"
-                                : "Year " + std::to_string(plan.totalRows + 1 - row) + " BP";
-    text += ", depth " + GeneralText(static_cast<double>(col - 1) * run.thickness, 10) + " to " +
-            GeneralText(static_cast<double>(col) * run.thickness, 10) + " mm";
+    const auto yearOf = [&](std::int64_t r) { return YearText(run.yearOfRow(r, plan.totalRows)); };
+    std::string text = rows > 1 ? "Mean of years " + yearOf(firstRow) + " to " +
+                                      yearOf(firstRow + rows - 1) + " BP"
+                                : "Year " + yearOf(row) + " BP";
+    text += ", depth " + GeneralText(run.layerTop(col), 10) + " to " +
+            GeneralText(run.layerBottom(col), 10) + " mm";
     const double first = values.at(values.first, x, y);
     // Values read of one file while a second is already scanned (its read under way, or
     // stopped) are read out as one file's.
@@ -472,8 +601,8 @@ std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, i
         const std::string difference = std::isnan(d) ? valueText(d)
                                        : rows > 1    ? MeanNumber(d, values.decimals)
                                                      : DifferenceText(first, second);
-        text += ": " + BareFileName(run.path) + " " + valueText(first) + ", " +
-                BareFileName(other->path) + " " + valueText(second) + ", difference " + difference;
+        text += ": " + RunLabel(run) + " " + valueText(first) + ", " + RunLabel(*other) + " " +
+                valueText(second) + ", difference " + difference;
     } else {
         text += ": " + valueText(first);
         if (!std::isnan(first) && legend) {

@@ -45,6 +45,17 @@ struct ViewPlan {
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
                   const ViewWindow& window, std::int64_t rows = 0);
 
+/// The cells of `window` over `run`: its years counted from `totalRows` (row 1 the year
+/// totalRows) or as its file states them, its layers of one thickness or at their own edges.
+/// Rows or layers of differing sizes take a cell per pixel: the row or layer begun last before
+/// the pixel's end. `rowsShown`: as PlanView's `rows`, for a text file.
+ViewPlan PlanRunView(const ScannedRun& run, std::int64_t totalRows, const ViewWindow& window,
+                     std::int64_t rowsShown = 0);
+/// The window that shows the whole of `run` (its years counted from `totalRows` when its file
+/// does not state them): from its oldest year to the youngest end of its rows (0 for a text
+/// file), from its top to its deepest layer. Its size in pixels is left at 1 x 1.
+ViewWindow WholeRunWindow(const ScannedRun& run, std::int64_t totalRows);
+
 /// The values of the cells of a plan: value(x, y) for x along the years, y down the depths.
 /// Missing (-999 in the file, a row past the file's end or after a read error, a column past
 /// its count): NaN.

@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/NumberText.h"
-#include "data/RowStream.h"
+#include "data/RowSource.h"
 #include "data/TextFile.h"
 #include "explore/Difference.h"
 
@@ -23,8 +23,8 @@ std::string headerOf(const ScannedRun& run, const ScannedRun* other,
               : TableField("year_bp (" + title + ")", TableStyle::Csv);
     for (const std::int64_t c : columns) {
         line += ',';
-        line += c > 0 ? TableNumber(static_cast<double>(c - 1) * run.thickness, -1) + " to " +
-                            TableNumber(static_cast<double>(c) * run.thickness, -1) + " mm"
+        line += c > 0 ? TableNumber(run.layerTop(c), -1) + " to " +
+                            TableNumber(run.layerBottom(c), -1) + " mm"
                       : std::string("none");
     }
     return line + '\n';
@@ -51,10 +51,10 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Scan
         if (spans) {
             const std::int64_t from = values.firstRowOfCell[at];
             const std::int64_t to = from + values.rowsPerCell[at] - 1;
-            out += std::to_string(plan.totalRows + 1 - from) + ',' +
-                   std::to_string(plan.totalRows + 1 - to);
+            out += YearText(run.yearOfRow(from, plan.totalRows)) + ',' +
+                   YearText(run.yearOfRow(to, plan.totalRows));
         } else {
-            out += std::to_string(plan.totalRows + 1 - row);
+            out += YearText(run.yearOfRow(row, plan.totalRows));
         }
         for (int y = 0; y < values.height; ++y) {
             const double v = values.at(grid, x, y);
@@ -89,10 +89,10 @@ bool WholeFileTable(const ScannedRun& run, const std::function<void(const std::s
                         ": it changed since it was loaded; nothing is written");
     };
     bool changedNow = false;
-    const std::unique_ptr<RowStream> stream = OpenScannedRows(run, changedNow);
+    const std::unique_ptr<RowSource> stream = OpenScannedRows(run, changedNow);
     if (changedNow)
         throw changed();
-    RowStream& rows = *stream;
+    RowSource& rows = *stream;
     // Values with the decimals the file writes them with (the most seen up to the row: never
     // fewer than a value has, so every value is written exactly, trailing zeros kept).
     rows.noteDecimals(true);
@@ -100,7 +100,7 @@ bool WholeFileTable(const ScannedRun& run, const std::function<void(const std::s
     for (long long r = 1; r <= run.scanned.rows; ++r) {
         if (cancel.load(std::memory_order_relaxed))
             return false;
-        piece += std::to_string(run.scanned.rows + 1 - r);
+        piece += YearText(run.yearOfRow(r, run.scanned.rows));
         const std::vector<double>& values = rows.values(r, columns, kMissing);
         const int decimals = rows.decimals().value();
         for (const double v : values) {

@@ -5,10 +5,11 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "core/NumberText.h"
-#include "data/RowStream.h"
+#include "data/RowSource.h"
 #include "data/TextFile.h"
 #include "data/WholeFile.h"
 #include "explore/ExploreView.h"
+#include "netcdf/NetcdfRun.h"
 
 #include <H5public.h>
 #include <netcdf.h>
@@ -140,6 +141,8 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     // folder that someone could swap.
     const std::string through = "/proc/self/fd/" + std::to_string(target.descriptor());
     keepHdf5FromCleaningUpAtExit();
+    // The library is not safe on two threads: held until the file is closed.
+    const std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
     Dataset nc;
     nc.descriptor = target.descriptor();
     errno = 0;
@@ -200,7 +203,7 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     text(nc.id, NC_GLOBAL, "title", bare, out);
     text(nc.id, NC_GLOBAL, "source_file", bare, out);
     text(nc.id, NC_GLOBAL, "history", "written by Vosterim from " + bare, out);
-    if (run.scanned.hasHeader) {
+    if (run.scanned.hasHeader && !run.format) {
         const std::vector<std::string> header = headerLines(dataFile);
         for (std::size_t i = 0; i < header.size(); ++i)
             text(nc.id, NC_GLOBAL, ("source_header_line_" + std::to_string(i + 1)).c_str(),
@@ -219,11 +222,13 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     // The coordinates.
     std::vector<double> years(rows), depths(cols), bounds(2 * cols);
     for (std::size_t r = 0; r < rows; ++r)
-        years[r] = -static_cast<double>(rows - r); // row r + 1: rows - r years BP
+        years[r] = -run.yearOfRow(static_cast<long long>(r) + 1, static_cast<long long>(rows));
     for (std::size_t c = 0; c < cols; ++c) {
-        depths[c] = (static_cast<double>(c) + 0.5) * run.thickness;
-        bounds[2 * c] = static_cast<double>(c) * run.thickness;
-        bounds[2 * c + 1] = static_cast<double>(c + 1) * run.thickness;
+        const auto layer = static_cast<long long>(c) + 1;
+        depths[c] = run.layerEdges.empty() ? (static_cast<double>(c) + 0.5) * run.thickness
+                                           : (run.layerTop(layer) + run.layerBottom(layer)) / 2;
+        bounds[2 * c] = run.layerTop(layer);
+        bounds[2 * c + 1] = run.layerBottom(layer);
     }
     check(nc_put_var_double(nc.id, timeVar, years.data()), out);
     check(nc_put_var_double(nc.id, depthVar, depths.data()), out);
@@ -235,10 +240,10 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
                         ": it is still being written or was replaced; nothing is written");
     };
     bool changedNow = false;
-    const std::unique_ptr<RowStream> opened = OpenScannedRows(run, changedNow);
+    const std::unique_ptr<RowSource> opened = OpenScannedRows(run, changedNow);
     if (changedNow)
         throw changed();
-    RowStream& stream = *opened;
+    RowSource& stream = *opened;
     std::vector<long long> columns(cols);
     for (std::size_t c = 0; c < cols; ++c)
         columns[c] = static_cast<long long>(c) + 1;

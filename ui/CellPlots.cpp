@@ -95,6 +95,8 @@ CellPlots::CellPlots(QWidget* row)
 
 double CellPlots::depthOf(const CellSeries& series, long long column)
 {
+    if (!series.edges.empty())
+        return (series.layerTop(column) + series.layerBottom(column)) / 2;
     return series.thickness > 0 ? (static_cast<double>(column) - 0.5) * series.thickness
                                 : static_cast<double>(column);
 }
@@ -105,7 +107,7 @@ void CellPlots::drawHistory(const CellSeries& series, const PlotCell& cell,
     const auto n = static_cast<qsizetype>(series.history.size());
     QVector<double> years(n), values(n);
     for (qsizetype i = 0; i < n; ++i) {
-        years[i] = static_cast<double>(cell.totalRows - i); // row i + 1
+        years[i] = series.yearOf(i + 1, cell.totalRows);
         values[i] = series.history[static_cast<std::size_t>(i)];
     }
     historyGraph_->setData(years, values);
@@ -126,14 +128,13 @@ void CellPlots::drawHistory(const CellSeries& series, const PlotCell& cell,
         boundLines_.push_back(across);
         boundLines_.push_back(down);
     }
-    const double low = cell.request.column > 0
-                           ? (static_cast<double>(cell.request.column) - 1) * series.thickness
-                           : 0;
+    const long long column = cell.request.column;
     historyTitle_->setText(QString::fromStdString(
-        fileName + ": column " + std::to_string(cell.request.column) +
-        (series.thickness > 0 ? ", depth " + GeneralText(low, 10) + " to " +
-                                    GeneralText(low + series.thickness, 10) + " mm"
-                              : std::string())));
+        fileName + ": column " + std::to_string(column) +
+        (series.depthsKnown() && column > 0
+             ? ", depth " + GeneralText(series.layerTop(column), 10) + " to " +
+                   GeneralText(series.layerBottom(column), 10) + " mm"
+             : std::string())));
 }
 
 void CellPlots::drawProfile(const CellSeries& series, const PlotCell& cell, long long row)
@@ -148,10 +149,10 @@ void CellPlots::drawProfile(const CellSeries& series, const PlotCell& cell, long
     styleGraph(profileGraph_, static_cast<int>(n));
     const QString units = QString::fromStdString(TrimmedText(series.units));
     profile->xAxis->setLabel(units.isEmpty() ? QStringLiteral("Value") : units);
-    profile->yAxis->setLabel(series.thickness > 0 ? QStringLiteral("Depth (mm)")
+    profile->yAxis->setLabel(series.depthsKnown() ? QStringLiteral("Depth (mm)")
                                                   : QStringLiteral("Column"));
     profileTitle_->setText(QString::fromStdString("Year " +
-                                                  std::to_string(cell.totalRows + 1 - row) +
+                                                  YearText(series.yearOf(row, cell.totalRows)) +
                                                   " BP (row " + std::to_string(row) + ")"));
 }
 
@@ -168,7 +169,9 @@ double CellPlots::placeMarks(const CellSeries& series, const PlotCell& cell, lon
 {
     const long long row = cell.request.row;
     const long long col = cell.request.column;
-    const double year = static_cast<double>(cell.totalRows + 1 - row);
+    const double year = row >= 1 && row <= static_cast<long long>(series.years.size())
+                            ? series.years[static_cast<std::size_t>(row - 1)]
+                            : static_cast<double>(cell.totalRows + 1 - row);
     const double depth = depthOf(series, col);
     yearLine_->point1->setCoords(year, 0);
     yearLine_->point2->setCoords(year, 1);

@@ -204,12 +204,11 @@ void RenderFigure(const std::string& out, const std::vector<std::string>& files,
     ExploreFigure figure(&plot);
     FigureContent content;
     const std::int64_t total = std::max(run.scanned.rows, other ? other->scanned.rows : 0);
-    content.window.oldYear =
-        o.years ? static_cast<double>(o.years->first) : static_cast<double>(total);
-    content.window.youngYear = o.years ? static_cast<double>(o.years->second) : 0;
-    content.window.topMm = o.depth ? o.depth->first : 0;
-    content.window.bottomMm =
-        o.depth ? o.depth->second : static_cast<double>(run.scanned.cols) * run.thickness;
+    const ViewWindow whole = WholeRunWindow(run, total);
+    content.window.oldYear = o.years ? static_cast<double>(o.years->first) : whole.oldYear;
+    content.window.youngYear = o.years ? static_cast<double>(o.years->second) : whole.youngYear;
+    content.window.topMm = o.depth ? o.depth->first : whole.topMm;
+    content.window.bottomMm = o.depth ? o.depth->second : whole.bottomMm;
     content.title = o.title ? VisibleText(*o.title) : ViewTitle(run, other ? &*other : nullptr);
     content.barLabel = BarLabel(run, other ? &*other : nullptr);
     content.difference = other.has_value();
@@ -219,7 +218,7 @@ void RenderFigure(const std::string& out, const std::vector<std::string>& files,
     const QSize area = figure.cellsAreaAt(o.width, o.height, o.dpi);
     content.window.width = area.width();
     content.window.height = area.height();
-    content.plan = PlanView(total, run.scanned.cols, run.thickness, content.window);
+    content.plan = PlanRunView(run, total, content.window);
     if (content.plan.empty())
         throw AppError("--years and --depth: no year or layer of \"" + run.path +
                        "\" lies in the window asked for");

@@ -74,7 +74,7 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
     const bool history = kind_ == SeriesLine::Kind::History;
     std::string units = lines_.empty() ? std::string() : TrimmedText(lines_.front().units);
     bool oneRun = true, oneYear = true;
-    std::vector<long long> years; // of the profiles, in the order they come
+    std::vector<double> years; // of the profiles, in the order they come
     for (const SeriesLine& line : lines_) {
         oneRun = oneRun && line.run == lines_.front().run;
         oneYear = oneYear && line.yearOf(line.row) == lines_.front().yearOf(lines_.front().row);
@@ -90,7 +90,7 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
         for (qsizetype i = 0; i < n; ++i) {
             const auto at = static_cast<long long>(i) + 1;
             keys[i] = history ? static_cast<double>(line.yearOf(at))
-                              : (line.thickness > 0 ? (line.topOf(at) + line.bottomOf(at)) / 2
+                              : (line.depthsKnown() ? (line.topOf(at) + line.bottomOf(at)) / 2
                                                     : static_cast<double>(at));
             values[i] = line.values[static_cast<std::size_t>(i)];
         }
@@ -99,7 +99,7 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
         // colour, and of several runs and years each year its own dashes.
         QPen pen(QColourOf(colourOf(oneRun ? k : static_cast<std::size_t>(line.runIndex))), 1.5);
         if (!history && !oneRun && !oneYear) {
-            const long long year = line.yearOf(line.row);
+            const double year = line.yearOf(line.row);
             const auto at = std::find(years.begin(), years.end(), year);
             const std::size_t nth = static_cast<std::size_t>(at - years.begin());
             if (at == years.end())
@@ -114,7 +114,7 @@ void SeriesPlot::show(const std::vector<SeriesLine>& lines, const std::string& t
                                                 : QCPScatterStyle(QCPScatterStyle::ssNone));
         // A legend names what tells the lines apart: the run, the year, or both.
         const std::string name = !history && oneRun && !oneYear
-                                     ? std::to_string(line.yearOf(line.row)) + " BP"
+                                     ? YearText(line.yearOf(line.row)) + " BP"
                                  : history || oneYear ? line.run
                                                       : line.label();
         graph->setName(QString::fromStdString(VisibleText(name)));
