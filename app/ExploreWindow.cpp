@@ -111,6 +111,13 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     bttnReset = new QPushButton(QStringLiteral("Reset view"), this);
     bttnReset->setToolTip(QStringLiteral("The whole file (Home)"));
     chkYoungestLeft = new QCheckBox(QStringLiteral("Youngest left"), this);
+    lblYears = new QLabel(QStringLiteral("Years BP"), this);
+    // A run whose file dates its years shows them as calendar years or as years BP.
+    cmbYears = new QComboBox(this);
+    cmbYears->setObjectName(QStringLiteral("years"));
+    cmbYears->addItems({QStringLiteral("Years BP"), QStringLiteral("Year AD")});
+    cmbYears->setCurrentIndex(1);
+    cmbYears->hide();
     chkLink = new QCheckBox(QStringLiteral("Link time axes"), this);
     chkLink->setToolTip(QStringLiteral("Explore windows with this ticked share their years"));
     cmbPixel = new QComboBox(this);
@@ -152,7 +159,8 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     colours->addWidget(bttnSave);
     colours->addWidget(bttnSaveData);
     auto* view = new QHBoxLayout;
-    view->addWidget(new QLabel(QStringLiteral("Years BP"), this));
+    view->addWidget(lblYears);
+    view->addWidget(cmbYears);
     view->addWidget(edtOld);
     view->addWidget(edtYoung);
     view->addWidget(new QLabel(QStringLiteral("Depth (mm)"), this));
@@ -254,6 +262,10 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
         connect(e, &QLineEdit::returnPressed, this, [this] { typedLimits(); });
     connect(bttnMissing, &QPushButton::clicked, this, [this] { chooseMissingColour(); });
     connect(bttnReset, &QPushButton::clicked, this, [this] { resetView(); });
+    connect(cmbYears, &QComboBox::currentIndexChanged, this, [this] {
+        updateEdits();
+        redraw();
+    });
     connect(chkYoungestLeft, &QCheckBox::toggled, this, [this](bool on) {
         plot->xAxis->setRangeReversed(!on);
         plot->replot();
@@ -403,9 +415,13 @@ void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
                     emit readEnded();
                     return;
                 }
-                const bool fresh = !run_ || run_->path != first->path;
+                const bool fresh =
+                    !run_ || run_->name() != first->name() || run_->chosen != first->chosen;
                 run_ = first;
                 other_ = second;
+                const bool dated = first->datedYears && (!second || second->datedYears);
+                lblYears->setVisible(!dated);
+                cmbYears->setVisible(dated);
                 // Classes of values say nothing of differences.
                 const int legendItem = cmbMap->findData(static_cast<int>(ColourMap::Legend));
                 if (auto* model = qobject_cast<QStandardItemModel*>(cmbMap->model()))
@@ -498,8 +514,11 @@ void ExploreWindow::linkTimeAxes(bool on)
 void ExploreWindow::updateEdits()
 {
     const QCPRange years = plot->xAxis->range(), depths = plot->yAxis->range();
-    edtOld->setText(QString::number(years.upper, 'f', 0));
-    edtYoung->setText(QString::number(years.lower, 'f', 0));
+    // Calendar years: the oldest is the smallest.
+    const bool calendar = calendarYears();
+    edtOld->setText(QString::number(calendar ? kPresentYearAd - years.upper : years.upper, 'f', 0));
+    edtYoung->setText(
+        QString::number(calendar ? kPresentYearAd - years.lower : years.lower, 'f', 0));
     edtTop->setText(QString::number(depths.lower, 'f', 0));
     edtBottom->setText(QString::number(depths.upper, 'f', 0));
 }
@@ -531,7 +550,15 @@ void ExploreWindow::typedLimits()
         updateEdits();
         return;
     }
-    setView(*oldYear, *youngYear, *top, *bottom);
+    if (calendarYears())
+        setView(kPresentYearAd - *oldYear, kPresentYearAd - *youngYear, *top, *bottom);
+    else
+        setView(*oldYear, *youngYear, *top, *bottom);
+}
+
+bool ExploreWindow::calendarYears() const
+{
+    return cmbYears->isVisibleTo(this) && cmbYears->currentIndex() == 1;
 }
 
 void ExploreWindow::requestRead()
@@ -616,6 +643,7 @@ void ExploreWindow::showValues(ViewPlan plan, ViewValues values)
     content.difference = other_ != nullptr;
     content.window = windowNow();
     content.youngestLeft = chkYoungestLeft->isChecked();
+    content.calendarYears = calendarYears();
     content.title = titleNow();
     content.barLabel = barLabelNow();
     content.legend = legend_;
@@ -684,6 +712,7 @@ void ExploreWindow::redraw()
     FigureContent content = figure_->content();
     content.scale = scaleNow();
     content.youngestLeft = chkYoungestLeft->isChecked();
+    content.calendarYears = calendarYears();
     content.window = windowNow();
     content.title = titleNow();
     edtTitle->setPlaceholderText(QString::fromStdString(defaultTitle()));
@@ -821,7 +850,7 @@ QString ExploreWindow::readoutAt(const QPointF& at) const
     const bool byClass = c.scale.map == ColourMap::Legend && hasLegend_;
     // The values shown decide: a difference only when they are of two files.
     return qText(ViewReadout(c.plan, c.values, x, y, *run_, c.difference ? other_.get() : nullptr,
-                             byClass ? &legend_ : nullptr));
+                             byClass ? &legend_ : nullptr, calendarYears()));
 }
 
 void ExploreWindow::saveDataAsked(bool wholeFile)

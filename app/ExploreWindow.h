@@ -76,6 +76,8 @@ public:
     QLineEdit* edtBottom;
     QPushButton* bttnReset;
     QCheckBox* chkYoungestLeft;
+    QLabel* lblYears;    ///< "Years BP", for a run whose file does not date its years
+    QComboBox* cmbYears; ///< years BP or calendar years, for a run whose file dates them
     QCheckBox* chkLink;
     QComboBox* cmbPixel;
     QPushButton* bttnCompare;
@@ -115,6 +117,8 @@ private:
     void axesChanged();
     void typedLimits();
     void updateEdits();
+    /// The years are shown as calendar years.
+    bool calendarYears() const;
     void chooseMissingColour();
     void stopReading();
     /// Why `path` must not be written (a file the run or this window reads), or empty; `what`

@@ -132,8 +132,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption mean(QStringLiteral("mean"),
                                   QStringLiteral("Figure: a pixel shows the mean of its years, "
                                                  "not the last one."));
-    for (const QCommandLineOption* o :
-         {&figure, &cmap, &reversed, &log, &range, &years, &depth, &size, &dpi, &title, &mean})
+    const QCommandLineOption time(
+        QStringLiteral("time"),
+        QStringLiteral("Figure: years of a netCDF file that dates them shown as calendar years "
+                       "(AD, BC) or as years BP (calendar when every file dates them)."),
+        QStringLiteral("calendar|bp"));
+    const QCommandLineOption select(
+        QStringLiteral("select"),
+        QStringLiteral("netCDF: the index (from 0) along each dimension of the variable that is "
+                       "neither time nor depth (0 when not given)."),
+        QStringLiteral("NAME=INDEX[,NAME=INDEX]"));
+    for (const QCommandLineOption* o : {&figure, &cmap, &reversed, &log, &range, &years, &depth,
+                                        &size, &dpi, &title, &mean, &time, &select})
         parser.addOption(*o);
     // Runs compared, one panel each.
     const QCommandLineOption panels(
@@ -292,7 +302,7 @@ int main(int argc, char* argv[])
             const QCommandLineOption& form = parser.isSet(histories) ? histories : profiles;
             const bool history = &form == &histories;
             const CommandLine::Parsed given =
-                line.parse({gif, mp4, histories, profiles, depth, year, size, dpi, title});
+                line.parse({gif, mp4, histories, profiles, depth, year, size, dpi, title, select});
             const std::string formName = "--" + form.names().front().toStdString();
             if (given.positionals.empty())
                 throw AppError(formName + ": a data file is needed, or several");
@@ -313,6 +323,8 @@ int main(int argc, char* argv[])
                 o.setSize(*v);
             if (const auto v = given.value(title))
                 o.title = *v;
+            if (const auto v = given.value(select))
+                o.setSelect(*v);
             o.check();
             const QCommandLineOption& at = history ? depth : year;
             const std::optional<std::string> atText = given.value(at);
@@ -320,12 +332,12 @@ int main(int argc, char* argv[])
                 throw AppError(formName + " needs --" + at.names().front().toStdString() +
                                (history ? " MM, the depth in mm" : " Y, the year BP"));
             const std::optional<double> value = TypedNumber(*atText);
-            if (!value || *value < 0 || (!history && *value != std::floor(*value)) ||
-                !(*value < 1e15))
+            // A netCDF file's years and depths may fall between whole numbers or below 0 (years
+            // after 1950, heights above a lake's surface).
+            if (!value || !(std::abs(*value) < 1e15))
                 throw AppError(
                     "--" + at.names().front().toStdString() + ": \"" + VisibleText(*atText, 60) +
-                    "\" is not " +
-                    (history ? "a depth in mm, 0 or more" : "a whole year BP, 0 or more") +
+                    "\" is not " + (history ? "a depth in mm" : "a year BP") +
                     (atText->find(',') != std::string::npos ? " (write 0.5, not 0,5)" : ""));
             RenderSeries(out, given.positionals,
                          history ? SeriesLine::Kind::History : SeriesLine::Kind::Profile, *value, o,
@@ -359,6 +371,10 @@ int main(int argc, char* argv[])
             o.setSize(*v);
         if (const auto v = given.value(title))
             o.title = *v;
+        if (const auto v = given.value(time))
+            o.setTime(*v);
+        if (const auto v = given.value(select))
+            o.setSelect(*v);
         o.reversed = parser.isSet(reversed);
         o.logarithmic = parser.isSet(log);
         o.mean = parser.isSet(mean);
@@ -368,8 +384,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(figure) || parser.isSet(panels)) {
         return writingOne([&] {
             if (parser.isSet(figure)) {
-                const CommandLine::Parsed given =
-                    line.parse({gif, mp4, figure, cmap, range, years, depth, size, dpi, title});
+                const CommandLine::Parsed given = line.parse(
+                    {gif, mp4, figure, cmap, range, years, depth, size, dpi, title, time, select});
                 if (given.positionals.empty() || given.positionals.size() > 2)
                     throw AppError("--figure: a data file is needed, and at most one to "
                                    "compare it with");
@@ -379,7 +395,7 @@ int main(int argc, char* argv[])
             } else {
                 const CommandLine::Parsed given =
                     line.parse({gif, mp4, panels, cmap, range, years, depth, size, dpi, title,
-                                columns, label, reference});
+                                columns, label, reference, time, select});
                 PanelsRender options;
                 if (const auto v = given.value(reference)) {
                     if (v->empty())

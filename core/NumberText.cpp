@@ -55,6 +55,12 @@ std::string YearText(double year)
     return ec == std::errc() ? std::string(text, end) : GeneralText(year, 17);
 }
 
+std::string CalendarYearText(double yearBp)
+{
+    const double ad = kPresentYearAd - yearBp;
+    return ad >= 1 ? YearText(ad) + " AD" : YearText(1 - ad) + " BC";
+}
+
 double CLocaleStrtod(std::string_view text)
 {
     const std::string copy(text);

@@ -35,6 +35,12 @@ std::string TickText(double tick, double step, double largest);
 /// shortest form ("1850.5").
 std::string YearText(double year);
 
+/// The present of years before present: 1950 AD.
+inline constexpr double kPresentYearAd = 1950;
+
+/// A year BP as a calendar year: "1850.5 AD", "500 BC" (year 0 being 1 BC).
+std::string CalendarYearText(double yearBp);
+
 /// A number typed by a user, in a window's field or in a command-line option: the one rule for
 /// all of them. Blanks and tabs at either end are left out; then one sign at most, digits with
 /// a decimal point (never a comma, whatever the locale), and an exponent: "-0.5", "+2.5e3",

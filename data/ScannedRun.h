@@ -65,6 +65,8 @@ struct ScannedRun {
     /// the file states its times; empty when data row r is the year totalRows + 1 - r of the
     /// runs shown with it (the text files).
     std::vector<double> rowYears;
+    /// Its years come from dates ("days since 1850-01-01"): they can be shown as calendar years.
+    bool datedYears = false;
     /// The field of the file that is the run (a netCDF variable), empty for a text file, and
     /// the choice along its other dimensions, for the user ("lat=3 (45.5 degrees_north)").
     std::string variable, chosen;
@@ -103,6 +105,8 @@ std::string RunLabel(const ScannedRun& run);
 /// ("soil.nc", "soil.nc:tsl"), `scan` scans it as ScanRun does (errors as AppError).
 struct RunReader {
     std::function<bool(const std::string& name)> claims;
+    /// The file a name it claims reads ("soil.nc" of "soil.nc:TSOI").
+    std::function<std::string(const std::string& name)> fileOf;
     std::function<ScannedRun(const std::string& name, const RunChoice& choice)> scan;
 };
 /// Adds a reader of another format; the programs add theirs at their start.

@@ -1,5 +1,7 @@
 #include "data/Session.h"
 
+#include "data/ScannedRun.h"
+
 #include "data/Paths.h"
 
 #include <stdexcept>
@@ -28,9 +30,12 @@ std::vector<std::string> FilesRead(const std::vector<std::string>& dataFiles, bo
     std::vector<std::string> files;
     for (const std::string& path : dataFiles)
         if (!path.empty()) {
-            files.push_back(path);
+            // A run named in a file of another format ("soil.nc:TSOI") reads that file.
+            const RunReader* reader = ReaderOf(path);
+            const std::string file = reader ? reader->fileOf(path) : path;
+            files.push_back(file);
             if (legends)
-                files.push_back(LegendFileName(path));
+                files.push_back(LegendFileName(file));
         }
     return files;
 }

@@ -94,6 +94,12 @@ std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs)
     return names;
 }
 
+bool AllDated(const std::vector<const ScannedRun*>& runs)
+{
+    return !runs.empty() && std::all_of(runs.begin(), runs.end(),
+                                        [](const ScannedRun* run) { return run->datedYears; });
+}
+
 std::int64_t CompareRows(const std::vector<const ScannedRun*>& runs)
 {
     std::int64_t rows = 0;

@@ -47,6 +47,9 @@ std::string PanelName(const ScannedRun& run);
 /// it as tell it from the others of the same name (run1/out.asg, run2/out.asg).
 std::vector<std::string> PanelNames(const std::vector<const ScannedRun*>& runs);
 
+/// Every run's file dates its years (and there is one): they can be shown as calendar years.
+bool AllDated(const std::vector<const ScannedRun*>& runs);
+
 /// The rows every year is counted from: the most among `runs`.
 std::int64_t CompareRows(const std::vector<const ScannedRun*>& runs);
 

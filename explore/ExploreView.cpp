@@ -569,7 +569,8 @@ std::optional<std::pair<int, int>> CellOfView(const ViewPlan& plan, const ViewVa
 }
 
 std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, int y,
-                        const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend)
+                        const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend,
+                        bool calendar)
 {
     const std::int64_t row = plan.rowOfCell[static_cast<std::size_t>(x)];
     const std::int64_t col = plan.columnOfCell[static_cast<std::size_t>(y)];
@@ -582,10 +583,14 @@ std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, i
     };
     // A mean names the years it stands for, the last cell's hidden ones included.
     const std::int64_t firstRow = values.firstRowOfCell[static_cast<std::size_t>(x)];
-    const auto yearOf = [&](std::int64_t r) { return YearText(run.yearOfRow(r, plan.totalRows)); };
-    std::string text = rows > 1 ? "Mean of years " + yearOf(firstRow) + " to " +
-                                      yearOf(firstRow + rows - 1) + " BP"
-                                : "Year " + yearOf(row) + " BP";
+    const auto yearOf = [&](std::int64_t r) {
+        const double year = run.yearOfRow(r, plan.totalRows);
+        return calendar ? CalendarYearText(year) : YearText(year);
+    };
+    const std::string bp = calendar ? "" : " BP";
+    std::string text =
+        rows > 1 ? "Mean of years " + yearOf(firstRow) + " to " + yearOf(firstRow + rows - 1) + bp
+                 : "Year " + yearOf(row) + bp;
     text += ", depth " + GeneralText(run.layerTop(col), 10) + " to " +
             GeneralText(run.layerBottom(col), 10) + " mm";
     const double first = values.at(values.first, x, y);

@@ -120,9 +120,10 @@ std::optional<std::pair<int, int>> CellOfView(const ViewPlan& plan, const ViewVa
 /// What the readout says of cell (x, y) of a view of `run` (of `run` - `other` when `other` is
 /// given and `values` were read of both): its year, or the years its mean stands for, its depth
 /// and its value or the two values and their difference; with `legend` (the legend map) the
-/// class of the value too.
+/// class of the value too. `calendar`: the years as calendar years ("1850 AD").
 std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, int y,
-                        const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend);
+                        const ScannedRun& run, const ScannedRun* other, const ClassLegend* legend,
+                        bool calendar = false);
 
 /// The range of `run`'s values; of a difference with `other`, the widest the two ranges allow,
 /// centred on 0.

@@ -104,6 +104,37 @@ void FigureOptions::setYears(const std::string& text)
     years = two;
 }
 
+void FigureOptions::setTime(const std::string& text)
+{
+    if (text == "calendar")
+        calendarYears = true;
+    else if (text == "bp")
+        calendarYears = false;
+    else
+        wrong("--time", text, "is not calendar or bp");
+}
+
+void FigureOptions::setSelect(const std::string& text)
+{
+    choice.select.clear();
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string part = text.substr(from, comma - from);
+        const std::size_t equals = part.find('=');
+        const auto index =
+            equals == std::string::npos ? std::nullopt : integerOf(part.substr(equals + 1));
+        if (equals == 0 || !index || *index < 0)
+            wrong("--select", text, "is not NAME=INDEX[,NAME=INDEX], indices from 0");
+        const std::string name = part.substr(0, equals);
+        for (const auto& [taken, unused] : choice.select)
+            if (taken == name)
+                wrong("--select", text, "names \"" + name + "\" twice");
+        choice.select.emplace_back(name, *index);
+        from = comma + 1;
+    }
+}
+
 void FigureOptions::setDepth(const std::string& text)
 {
     const auto [top, bottom] = pairOf("--depth", text, "TOP:BOTTOM");

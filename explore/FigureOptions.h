@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ScannedRun.h"
 #include "explore/ColourScale.h"
 
 #include <cstdint>
@@ -25,6 +26,11 @@ struct FigureOptions {
     int dpi = 300;
     /// None: the file's bare name and units; empty: no title.
     std::optional<std::string> title;
+    /// Years labelled as calendar years (true) or years BP (false); none: calendar years when
+    /// every run's file dates its years.
+    std::optional<bool> calendarYears;
+    /// The index along each other dimension of a netCDF variable.
+    RunChoice choice;
 
     /// The format by the suffix of the file to write (.png, .pdf, .svg, in any case), given
     /// with `option`.
@@ -34,6 +40,9 @@ struct FigureOptions {
     void setRange(const std::string& text); ///< --range MIN:MAX, MIN below MAX
     void setYears(const std::string& text); ///< --years OLD:YOUNG, OLD older
     void setDepth(const std::string& text); ///< --depth TOP:BOTTOM, TOP above
+    void setTime(const std::string& text);  ///< --time calendar|bp
+    /// --select NAME=INDEX[,NAME=INDEX]: indices from 0, each dimension once.
+    void setSelect(const std::string& text);
     /// --size WxH: pixels (1800x1050, or 1800x1050px), or a printed size in mm, cm or inches
     /// (180x120mm, 3.5x2.5in) made pixels at the resolution (--dpi, which moves them when set
     /// after it); 100 to 20000 pixels each way, at most kMostPixels in all.

@@ -7,6 +7,7 @@
 #include "data/RowSource.h"
 #include "data/TextFile.h"
 
+#include <H5Epublic.h>
 #include <netcdf.h>
 
 #include <algorithm>
@@ -44,7 +45,11 @@ public:
     {
         const std::string through = "/proc/self/fd/" + std::to_string(file_.descriptor());
         std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
+        // HDF5 prints its error stacks on standard error, also for the attributes the library
+        // merely looks for; what fails is said in our own words. The library sets HDF5 up at
+        // its first open: quieted after it.
         const int status = nc_open(through.c_str(), NC_NOWRITE, &id_);
+        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
         if (status != NC_NOERR) {
             id_ = -1;
             throw AppError(fileMessage("Unable to read netCDF file", path) + ": " +
@@ -842,8 +847,10 @@ std::string coordinateLabel(const Dataset& nc, int dim, std::size_t index)
     double v = 0;
     if (nc_get_var1_double(nc.id(), var, &index, &v) != NC_NOERR)
         return {};
+    if (type == NC_FLOAT)
+        v = asDecimal(static_cast<float>(v));
     const std::string units = textAttribute(nc.id(), var, "units").value_or("");
-    return GeneralText(v, 8) + (units.empty() ? "" : " " + units);
+    return GeneralText(v, 10) + (units.empty() ? "" : " " + units);
 }
 
 std::string dimensionWords(const std::vector<NetcdfCandidate>& candidates)
@@ -1077,7 +1084,8 @@ ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
         if (!years.error.empty())
             throw refuse("its time \"" + timeCoord.name + "\" cannot be read: " + years.error);
         for (std::size_t k = 0; k < times.size(); ++k)
-            bp[k] = 1950 - years.years[k];
+            bp[k] = kPresentYearAd - years.years[k];
+        run.datedYears = true;
     } else if (const double per = yearsBpPerUnit(timeCoord.units); per > 0) {
         for (std::size_t k = 0; k < times.size(); ++k)
             bp[k] = times[k] * per;
@@ -1229,6 +1237,10 @@ void UseNetcdfRuns()
 {
     static const bool added = [] {
         AddRunReader({[](const std::string& name) { return NetcdfNameOf(name).has_value(); },
+                      [](const std::string& name) {
+                          const std::optional<NetcdfName> named = NetcdfNameOf(name);
+                          return named ? named->path : name;
+                      },
                       [](const std::string& name, const RunChoice& choice) {
                           return ScanNetcdfRun(name, choice);
                       }});

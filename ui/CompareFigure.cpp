@@ -188,6 +188,10 @@ void CompareFigure::show(const CompareContent& content)
     for (std::size_t k = 0; k < panels_.size(); ++k) {
         const FigureContent& c = content_.panels[k];
         panels_[k].cells->showContent(&c);
+        QCPAxis* years = panels_[k].area->axis(QCPAxis::atBottom);
+        ShowYearsAs(years, c.calendarYears);
+        if (!panels_[k].place.yearLabels)
+            years->setLabel(QString());
         if (panels_[k].ownBar) {
             ShowScaleOnBar(panels_[k].ownBar, c.scale, c.legend, c.barLabel, c.missingInView());
         } else {
@@ -366,6 +370,7 @@ CompareContent LayoutOfComparison(const Comparison& comparison, const ViewWindow
         FigureContent panel;
         panel.window = window;
         panel.difference = comparison.isDifference(k);
+        panel.calendarYears = comparison.calendarYears;
         panel.title = names[k];
         content.panels.push_back(std::move(panel));
         content.ownBar.push_back(!scales.shared[k]);

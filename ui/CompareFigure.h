@@ -37,8 +37,9 @@ struct Comparison {
     std::vector<const ScannedRun*> runs;
     int reference = -1; ///< the run the others are shown as differences from; -1: none
     CompareColours colours;
-    bool mean = false;  ///< a pixel shows the mean of its years, not the last one
-    std::string label;  ///< the colour bars' label; empty: the units
+    bool mean = false;          ///< a pixel shows the mean of its years, not the last one
+    bool calendarYears = false; ///< the years BP are labelled as calendar years
+    std::string label;          ///< the colour bars' label; empty: the units
     std::string notice; ///< set by ReadComparison: why the runs do not share a scale, or empty
     bool fileChanged = false; ///< set by ReadComparison: a file changed since its scan
     bool isDifference(std::size_t k) const

@@ -95,6 +95,7 @@ void ExploreFigure::show(const FigureContent& content)
 {
     content_ = content;
     cells_->showContent(&content_);
+    ShowYearsAs(plot_->xAxis, content_.calendarYears);
     ShowTitleRow(plot_, title_, !content_.title.empty());
     setWindow(content_.window, content_.youngestLeft);
     ShowScaleOnBar(bar_, content_.scale, content_.legend, content_.barLabel,

@@ -21,11 +21,12 @@ struct FigureContent {
     ViewValues values;
     bool difference = false; ///< the cells show first - second
     ColourScale scale;
-    ClassLegend legend;        ///< the class legend, for the legend map
-    ViewWindow window;         ///< the axes' ranges
-    bool youngestLeft = false; ///< the years run from the youngest at the left
-    std::string title;         ///< empty: none, and no room kept for it
-    std::string barLabel;      ///< the units, under the colour bar
+    ClassLegend legend;         ///< the class legend, for the legend map
+    ViewWindow window;          ///< the axes' ranges
+    bool youngestLeft = false;  ///< the years run from the youngest at the left
+    std::string title;          ///< empty: none, and no room kept for it
+    std::string barLabel;       ///< the units, under the colour bar
+    bool calendarYears = false; ///< the years BP are labelled as calendar years
 
     /// The value a cell shows (NaN: missing).
     double shown(int x, int y) const;

@@ -112,7 +112,12 @@ double StepTicker::getTickStep(const QCPRange& range)
 
 QString StepTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 {
-    return QString::fromStdString(TickText(tick, step_, largest_));
+    if (!calendar_)
+        return QString::fromStdString(TickText(tick, step_, largest_));
+    const double ad = kPresentYearAd - tick;
+    const double largest = largest_ + kPresentYearAd;
+    return QString::fromStdString(ad >= 1 ? TickText(ad, step_, largest)
+                                          : TickText(1 - ad, step_, largest) + " BC");
 }
 
 namespace {
@@ -236,6 +241,13 @@ void SetUpCellAxes(QCPAxis* years, QCPAxis* depths)
     depths->setRangeReversed(true); // the surface at the top
     years->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
     depths->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
+}
+
+void ShowYearsAs(QCPAxis* years, bool calendar)
+{
+    if (auto* ticker = dynamic_cast<StepTicker*>(years->ticker().data()))
+        ticker->setCalendar(calendar);
+    years->setLabel(calendar ? QStringLiteral("Year AD") : QStringLiteral("Years BP"));
 }
 
 std::pair<int, int> LayoutSize(int width, int height, double scale)

@@ -33,12 +33,17 @@ protected:
 
 /// Tick labels with the decimals their step needs, in exponent form when too long to write out.
 class StepTicker : public QCPAxisTicker {
+public:
+    /// On: the ticks are years BP labelled as calendar years ("1850", "500 BC").
+    void setCalendar(bool on) { calendar_ = on; }
+
 protected:
     double getTickStep(const QCPRange& range) override;
     QString getTickLabel(double tick, const QLocale&, QChar, int) override;
 
 private:
     double step_ = 1, largest_ = 1;
+    bool calendar_ = false;
 };
 
 /// Shows `scale` on `bar`: its colours, ticks and a label of short lines along it: `label`,
@@ -53,6 +58,8 @@ void ShowTitleRow(QCustomPlot* plot, QCPTextElement* title, bool titled);
 
 /// Years BP along x, depth in mm down y from the surface, tick labels with their steps' decimals.
 void SetUpCellAxes(QCPAxis* years, QCPAxis* depths);
+/// Labels the years BP of `years` as calendar years (AD, and BC before year 1), or as years BP.
+void ShowYearsAs(QCPAxis* years, bool calendar);
 
 /// The size a figure of `width` x `height` px is laid out at, in px of 96 dpi, `scale` being
 /// its dpi / 96: its texts then come out as large on paper as on a screen.

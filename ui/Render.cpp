@@ -177,10 +177,10 @@ void RenderFigure(const std::string& out, const std::vector<std::string>& files,
             WhyNotWriteOverInput(out, FilesRead(files, true), "this run", "the figure is");
         !why.empty())
         throw AppError(why);
-    const ScannedRun run = ScanRun(files[0]);
+    const ScannedRun run = ScanRun(files[0], o.choice);
     std::optional<ScannedRun> other;
     if (files.size() == 2)
-        other = ScanRun(files[1]);
+        other = ScanRun(files[1], o.choice);
     stopIfInterrupted();
     // A figure of nothing is an error, not an empty picture; rows that end early are said.
     for (const ScannedRun* r : {&run, other ? &*other : static_cast<const ScannedRun*>(nullptr)}) {
@@ -212,6 +212,8 @@ void RenderFigure(const std::string& out, const std::vector<std::string>& files,
     content.title = o.title ? VisibleText(*o.title) : ViewTitle(run, other ? &*other : nullptr);
     content.barLabel = BarLabel(run, other ? &*other : nullptr);
     content.difference = other.has_value();
+    content.calendarYears =
+        o.calendarYears.value_or(run.datedYears && (!other || other->datedYears));
     figure.show(content);
     // Laid out at the size it is written at (texts as on a screen of 96 dpi, printed at the
     // resolution asked for), so that the cells are read for as many pixels as they fill.
@@ -257,9 +259,9 @@ namespace {
 
 /// Scans `path` for a figure: where its rows end early is said; a run with nothing to draw is
 /// an error.
-ScannedRun scanForFigure(const std::string& path)
+ScannedRun scanForFigure(const std::string& path, const RunChoice& choice)
 {
-    ScannedRun run = ScanRun(path);
+    ScannedRun run = ScanRun(path, choice);
     // Where its rows end early is said first: it may be why nothing is left to draw (a
     // decimal comma in the first row).
     const std::string notice = RowsEndedNotice(run.path, run.scanned);
@@ -279,14 +281,14 @@ struct ScannedRuns {
 /// Scans `paths` for `out` (`what` is written there: "the figure is"), which must not be a file
 /// the run reads (the data files and the legends beside them).
 ScannedRuns scanRunsFor(const std::string& out, const std::vector<std::string>& paths,
-                        const char* what)
+                        const char* what, const RunChoice& choice)
 {
     if (const std::string why = WhyNotWriteOverInput(out, FilesRead(paths, true), "this run", what);
         !why.empty())
         throw AppError(why);
     ScannedRuns made;
     for (const std::string& path : paths) {
-        made.scanned.push_back(scanForFigure(path));
+        made.scanned.push_back(scanForFigure(path, choice));
         made.runs.push_back(&made.scanned.back());
         stopIfInterrupted();
     }
@@ -318,7 +320,7 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
         if (at == paths.end())
             paths.insert(paths.begin(), options.reference);
     }
-    const ScannedRuns scanned = scanRunsFor(out, paths, "the figure is");
+    const ScannedRuns scanned = scanRunsFor(out, paths, "the figure is", o.choice);
     const std::vector<const ScannedRun*>& runs = scanned.runs;
     ViewWindow window = WholeCompareWindow(runs);
     if (o.years) {
@@ -339,6 +341,7 @@ void RenderPanels(const std::string& out, const std::vector<std::string>& files,
     comparison.colours.eachScale = options.eachScale;
     comparison.mean = o.mean;
     comparison.label = options.label;
+    comparison.calendarYears = o.calendarYears.value_or(AllDated(runs));
 
     QCustomPlot plot;
     CompareFigure figure(&plot);
@@ -389,7 +392,8 @@ void RenderSeries(const std::string& out, const std::vector<std::string>& files,
 {
     written.clear();
     const bool history = kind == SeriesLine::Kind::History;
-    const ScannedRuns scanned = scanRunsFor(out, files, csv ? "the table is" : "the figure is");
+    const ScannedRuns scanned =
+        scanRunsFor(out, files, csv ? "the table is" : "the figure is", o.choice);
     const std::vector<const ScannedRun*>& runs = scanned.runs;
     const std::vector<std::string> names = PanelNames(runs);
     const long long totalRows = CompareRows(runs);
@@ -397,7 +401,7 @@ void RenderSeries(const std::string& out, const std::vector<std::string>& files,
     const std::vector<SeriesLine> lines =
         history ? ReadHistories(runs, names, at, totalRows, stop,
                                 [&](double) { stop = SignalCatcher::caughtSignal() != 0; })
-                : ReadProfiles(runs, names, static_cast<long long>(at), totalRows, stop);
+                : ReadProfiles(runs, names, at, totalRows, stop);
     stopIfInterrupted();
     // A run without a line is said: not that deep, or without that year.
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -409,11 +413,23 @@ void RenderSeries(const std::string& out, const std::vector<std::string>& files,
                          history
                              ? ("does not reach " + GeneralText(at, 10) + " mm deep").c_str()
                              : ("does not hold the year " + GeneralText(at, 10) + " BP").c_str());
-    if (lines.empty())
+    if (lines.empty()) {
+        // The oldest and the youngest year a row of the runs stands for.
+        double oldest = 0, youngest = 0;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const ScannedRun& run = *runs[k];
+            if (run.scanned.rows <= 0)
+                continue;
+            const double first = run.yearOfRow(1, totalRows);
+            const double last = run.yearOfRow(run.scanned.rows, totalRows);
+            oldest = k == 0 ? first : std::max(oldest, first);
+            youngest = k == 0 ? last : std::min(youngest, last);
+        }
         throw AppError(history ? "--depth: no run reaches " + GeneralText(at, 10) + " mm deep"
                                : "--year: no run holds the year " + GeneralText(at, 10) +
-                                     " BP (the years run from " + std::to_string(totalRows) +
-                                     " to 1 BP)");
+                                     " BP (the years run from " + YearText(oldest) + " to " +
+                                     YearText(youngest) + " BP)");
+    }
     if (csv) {
         WholeFile target(out);
         target.write(SeriesTable(lines, TableStyle::Csv));

@@ -615,7 +615,7 @@ TEST(Render, HistoriesAndProfilesOfRuns)
         {{QStringLiteral("--histories"), csv, QStringLiteral("--depth"), QStringLiteral("0:10"), a},
          "--depth: \"0:10\" is not a depth in mm"},
         {{QStringLiteral("--profiles"), csv, QStringLiteral("--year"), QStringLiteral("-3"), a},
-         "--year: \"-3\" is not a whole year BP"},
+         "--year: no run holds the year -3 BP (the years run from 40 to 1 BP)"},
         {{QStringLiteral("--histories"), csv, QStringLiteral("--depth"), QStringLiteral("900"), a,
           b},
          "--depth: no run reaches 900 mm deep"},
