@@ -784,7 +784,7 @@ void CompareWindow::addAsked()
                             std::filesystem::path(runs_.front()->path).parent_path().string());
     const std::vector<std::string> paths =
         dialogs_.openFiles(this, QStringLiteral("Add runs"),
-                           QStringLiteral("Data files (*.asg *.txt);;All files (*)"), folder);
+                           QStringLiteral("Data files (*.asg *.txt *.nc);;All files (*)"), folder);
     if (!paths.empty())
         addRuns(paths);
 }

@@ -769,9 +769,9 @@ void ExploreWindow::saveFigureAsked()
 
 void ExploreWindow::compareAsked()
 {
-    const auto path =
-        dialogs_.openFile(this, QStringLiteral("Compare with"),
-                          QStringLiteral("Data files (*.asg *.txt);;All files (*)"), folderOfRun());
+    const auto path = dialogs_.openFile(
+        this, QStringLiteral("Compare with"),
+        QStringLiteral("Data files (*.asg *.txt *.nc);;All files (*)"), folderOfRun());
     if (path)
         compareWith(*path);
 }
@@ -793,7 +793,7 @@ QString ExploreWindow::summary() const
     if (!run_)
         return {};
     // A difference of numbers in other units is told whenever the file is summed up.
-    QString text = qText(FileSummary(run_->scanned)).replace('\n', QStringLiteral("; "));
+    QString text = qText(RunSummary(*run_)).replace('\n', QStringLiteral("; "));
     if (const std::string notice = UnitsDifferNotice(*run_, other_.get()); !notice.empty())
         text += QStringLiteral(". ") + qText(notice);
     return text;

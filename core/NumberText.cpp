@@ -55,6 +55,13 @@ std::string YearText(double year)
     return ec == std::errc() ? std::string(text, end) : GeneralText(year, 17);
 }
 
+std::string FloatText(float value)
+{
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : GeneralText(value, 9);
+}
+
 std::string CalendarYearText(double yearBp)
 {
     const double ad = kPresentYearAd - yearBp;

@@ -35,6 +35,9 @@ std::string TickText(double tick, double step, double largest);
 /// shortest form ("1850.5").
 std::string YearText(double year);
 
+/// A single-precision float's value as the shortest decimal that reads back as that float.
+std::string FloatText(float value);
+
 /// The present of years before present: 1950 AD.
 inline constexpr double kPresentYearAd = 1950;
 

@@ -67,6 +67,9 @@ struct ScannedRun {
     std::vector<double> rowYears;
     /// Its years come from dates ("days since 1850-01-01"): they can be shown as calendar years.
     bool datedYears = false;
+    /// Its values are single-precision floats: each is written as the shortest decimal that
+    /// reads back as that float ("272.7076", not 272.707580566406).
+    bool floatValues = false;
     /// The field of the file that is the run (a netCDF variable), empty for a text file, and
     /// the choice along its other dimensions, for the user ("lat=3 (45.5 degrees_north)").
     std::string variable, chosen;
@@ -100,6 +103,10 @@ struct ScannedRun {
 /// The run for the user, in a title or a readout: the file's bare name, its field after a colon
 /// and the choice along its other dimensions ("soil.nc:TSOI [lat=3 (45.5 degrees_north)]").
 std::string RunLabel(const ScannedRun& run);
+
+/// What a scanned run holds, in a few lines for the user (FileSummary for a text file); a run
+/// that states its years and layers names them.
+std::string RunSummary(const ScannedRun& run);
 
 /// Reads runs of another format than the text files: `claims` tells a name of such a run
 /// ("soil.nc", "soil.nc:tsl"), `scan` scans it as ScanRun does (errors as AppError).

@@ -577,9 +577,10 @@ std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, i
     const std::int64_t rows = values.rowsPerCell[static_cast<std::size_t>(x)];
     // A mean with the decimals of the files' values.
     const auto valueText = [&](double v) {
-        return std::isnan(v) ? std::string("missing")
-               : rows > 1    ? MeanNumber(v, values.decimals)
-                             : GeneralText(v, 15);
+        return std::isnan(v)                            ? std::string("missing")
+               : rows > 1                               ? MeanNumber(v, values.decimals)
+               : run.floatValues && values.decimals < 0 ? FloatText(static_cast<float>(v))
+                                                        : GeneralText(v, 15);
     };
     // A mean names the years it stands for, the last cell's hidden ones included.
     const std::int64_t firstRow = values.firstRowOfCell[static_cast<std::size_t>(x)];

@@ -66,6 +66,8 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Scan
             else if (other && values.decimals < 0)
                 out +=
                     DifferenceText(values.at(values.first, x, y), values.at(values.second, x, y));
+            else if (run.floatValues && values.decimals < 0 && !std::isnan(v))
+                out += FloatText(static_cast<float>(v));
             else
                 out += TableNumber(v, values.decimals);
         }

@@ -1229,6 +1229,7 @@ ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
     if (!(nc.stamp() == run.stamp))
         throw AppError(fileMessage("File changed while being read", path) +
                        ": it is still being written or was replaced; open it again");
+    run.floatValues = layout->isFloat;
     run.format = std::make_shared<NetcdfFormat>(layout);
     return run;
 }
