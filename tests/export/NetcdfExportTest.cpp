@@ -1,7 +1,10 @@
 #include "export/NetcdfExport.h"
 
 #include "core/AppError.h"
+#include "data/RunSeries.h"
 #include "DataFileText.h"
+#include "explore/ExploreView.h"
+#include "netcdf/NetcdfRun.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -230,3 +233,68 @@ TEST(NetcdfExport, ARefusedWriteSaysWhy)
 }
 
 } // namespace
+
+// The netCDF file written of a text file opens as that text file: the same plan of cells for
+// any window, the same values, readouts, history and profile.
+TEST(NetcdfExport, OpensAgainAsTheTextFileItCameFrom)
+{
+    UseNetcdfRuns();
+    TempFolder folder;
+    const std::string text = EXAMPLES "/corg40.asg";
+    const std::string out = (folder.path() / "corg40.nc").string();
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(WriteNetcdf(text, out, go));
+    const ScannedRun a = ScanRun(text), b = ScanRun(out);
+    ASSERT_TRUE(b.format);
+    EXPECT_EQ(b.scanned.rows, a.scanned.rows);
+    EXPECT_EQ(b.scanned.cols, a.scanned.cols);
+    EXPECT_EQ(b.thickness, a.thickness);
+    EXPECT_TRUE(b.layerEdges.empty());
+    EXPECT_EQ(b.low, a.low);
+    EXPECT_EQ(b.high, a.high);
+    EXPECT_EQ(b.scanned.units, a.scanned.units);
+    const std::int64_t rows = a.scanned.rows;
+    const double deepest = static_cast<double>(a.scanned.cols) * a.thickness;
+    const ViewWindow windows[] = {
+        {static_cast<double>(rows), 0, 0, deepest, 600, 300}, // whole, a cell per row
+        {static_cast<double>(rows), 0, 0, deepest, 7, 5},     // thinned both ways
+        {static_cast<double>(rows) * 0.7, 3.25, 12.5, deepest / 2, 333, 77}, // zoomed in
+    };
+    const std::atomic<bool> stop{false};
+    for (const ViewWindow& w : windows) {
+        const ViewPlan pa = PlanRunView(a, rows, w), pb = PlanRunView(b, rows, w);
+        EXPECT_EQ(pb.rowOfCell, pa.rowOfCell);
+        EXPECT_EQ(pb.columnOfCell, pa.columnOfCell);
+        EXPECT_EQ(pb.firstYear, pa.firstYear);
+        EXPECT_EQ(pb.lastYear, pa.lastYear);
+        EXPECT_EQ(pb.firstMm, pa.firstMm);
+        EXPECT_EQ(pb.cellMm, pa.cellMm);
+        for (const bool mean : {false, true}) {
+            const ViewValues va = ReadView(pa, a, nullptr, mean, stop);
+            const ViewValues vb = ReadView(pb, b, nullptr, mean, stop);
+            ASSERT_EQ(vb.first.size(), va.first.size());
+            for (std::size_t i = 0; i < va.first.size(); ++i)
+                EXPECT_TRUE(vb.first[i] == va.first[i] ||
+                            (std::isnan(vb.first[i]) && std::isnan(va.first[i])))
+                    << i;
+            for (int x = 0; x < va.width; x += 3)
+                for (int y = 0; y < va.height; y += 2) {
+                    // The file's name differs; the rest says the same.
+                    std::string ra = ViewReadout(pa, va, x, y, a, nullptr, nullptr);
+                    std::string rb = ViewReadout(pb, vb, x, y, b, nullptr, nullptr);
+                    EXPECT_EQ(rb, ra);
+                }
+        }
+    }
+    const std::vector<const ScannedRun*> runs{&a, &b};
+    const std::vector<SeriesLine> histories = ReadHistories(runs, {"a", "b"}, 60, rows, stop);
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_EQ(histories[1].values.size(), histories[0].values.size());
+    for (std::size_t i = 0; i < histories[0].values.size(); ++i)
+        EXPECT_TRUE(histories[1].values[i] == histories[0].values[i] ||
+                    (std::isnan(histories[1].values[i]) && std::isnan(histories[0].values[i])));
+    const std::vector<SeriesLine> profiles = ReadProfiles(runs, {"a", "b"}, 7, rows, stop);
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[1].values, profiles[0].values);
+    EXPECT_EQ(profiles[1].yearOf(profiles[1].row), 7);
+}

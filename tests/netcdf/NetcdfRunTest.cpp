@@ -3,6 +3,8 @@
 #include "core/AppError.h"
 #include "core/Constants.h"
 #include "data/RowSource.h"
+#include "data/RunSeries.h"
+#include "explore/ExploreView.h"
 #include "NcFixture.h"
 #include "TempFolder.h"
 
@@ -333,4 +335,61 @@ TEST(CalendarYears, DatesOfEveryCalendar)
               std::string::npos);
     EXPECT_NE(CalendarYears({0}, "weeks since 2000-01-01", "standard").error.find("weeks"),
               std::string::npos);
+}
+
+// Layers and years of differing sizes take a cell per pixel, each showing the layer or row that
+// covers it (the last one begun in it): the thin top layers at their true depths.
+TEST_F(NetcdfRun, ViewsShowLayersAndMonthsAtTheirTrueSizes)
+{
+    const ScannedRun soil = ScanRun(writeSoil(file("soil.nc")));
+    ViewWindow w{99.5, 95.5, 0, 1000, 4, 10}; // 100 mm per pixel
+    const ViewPlan plan = PlanRunView(soil, 0, w);
+    EXPECT_EQ(plan.rowOfCell, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(plan.columnOfCell, (std::vector<std::int64_t>{1, 2, 2, 2, 3, 3, 3, 3, 3, 3}));
+    const std::atomic<bool> stop{false};
+    const ViewValues values = ReadView(plan, soil, nullptr, false, stop);
+    EXPECT_EQ(values.at(values.first, 0, 0), 270);
+    EXPECT_EQ(values.at(values.first, 1, 3), 271.25);
+    EXPECT_TRUE(std::isnan(values.at(values.first, 2, 2))); // the fill value
+    EXPECT_EQ(ViewReadout(plan, values, 0, 5, soil, nullptr, nullptr, true),
+              "Year 1850.5 AD, depth 400 to 1000 mm: 270.5 K");
+    EXPECT_EQ(ViewReadout(plan, values, 3, 0, soil, nullptr, nullptr),
+              "Year 96.5 BP, depth 0 to 100 mm: 273 K");
+    EXPECT_EQ(LayerAtDepth(soil, 399.9), 2);
+    EXPECT_EQ(LayerAtDepth(soil, 1000), 0);
+    EXPECT_EQ(RowAtYear(soil, 97, 0), 3);   // 97.5 to 96.5 BP
+    EXPECT_EQ(RowAtYear(soil, 95.6, 0), 4); // the last row runs to 95.5 BP
+    EXPECT_EQ(RowAtYear(soil, 95.5, 0), 0);
+
+    // Months of a year without leap days start 31, 28, 31 days apart.
+    const std::string path = file("months.nc");
+    {
+        NcFixture nc(path);
+        const int t = nc.dim("time", 4), d = nc.dim("depth", 1);
+        const int time = nc.var("time", NC_DOUBLE, {t});
+        nc.text(time, "units", "days since 2000-01-01");
+        nc.text(time, "calendar", "noleap");
+        const int depth = nc.var("depth", NC_DOUBLE, {d});
+        nc.text(depth, "units", "m");
+        nc.text(depth, "axis", "Z");
+        const int v = nc.var("v", NC_DOUBLE, {t, d});
+        nc.endDefinitions();
+        nc.put(time, {0, 31, 59, 90});
+        nc.put(depth, {0.5});
+        nc.put(v, {1, 2, 3, 4});
+    }
+    const ScannedRun months = ScanRun(path);
+    ASSERT_EQ(months.rowYears.size(), 5u);
+    EXPECT_NEAR(months.rowYears[1], -50 - 31.0 / 365, 1e-12); // 2000 AD is 50 years after 1950
+    const ViewPlan byPixel = PlanRunView(months, 0, {-50, months.rowYears[4], 0, 1000, 10, 1});
+    EXPECT_EQ(byPixel.rowOfCell, (std::vector<std::int64_t>{1, 1, 2, 2, 3, 3, 3, 4, 4, 4}));
+    // The mean of a pixel takes every row begun in it (the first 60.5 days: rows 1 to 3);
+    // a row over several pixels shows in each.
+    const ViewPlan two = PlanRunView(months, 0, {-50, months.rowYears[4], 0, 1000, 2, 1});
+    const ViewValues means = ReadView(two, months, nullptr, true, stop);
+    EXPECT_EQ(means.at(means.first, 0, 0), 2);
+    EXPECT_EQ(means.at(means.first, 1, 0), 4);
+    const ViewValues each = ReadView(byPixel, months, nullptr, true, stop);
+    EXPECT_EQ(each.at(each.first, 1, 0), 1);
+    EXPECT_EQ(each.at(each.first, 9, 0), 4);
 }
