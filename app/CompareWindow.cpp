@@ -91,6 +91,13 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     bttnReset = new QPushButton(QStringLiteral("Reset view"), this);
     bttnReset->setToolTip(QStringLiteral("Every run whole (Home)"));
     chkYoungestLeft = new QCheckBox(QStringLiteral("Youngest left"), this);
+    lblYears = new QLabel(QStringLiteral("Years BP"), this);
+    // Runs whose files all date their years show them as calendar years or as years BP.
+    cmbYears = new QComboBox(this);
+    cmbYears->setObjectName(QStringLiteral("years"));
+    cmbYears->addItems({QStringLiteral("Years BP"), QStringLiteral("Year AD")});
+    cmbYears->setCurrentIndex(1);
+    cmbYears->hide();
     cmbPixel = new QComboBox(this);
     cmbPixel->addItems({QStringLiteral("Pixel shows: last year"),
                         QStringLiteral("Pixel shows: mean of its years")});
@@ -131,7 +138,8 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     colours->addWidget(bttnAdd);
     colours->addWidget(bttnSave);
     auto* view = new QHBoxLayout;
-    view->addWidget(new QLabel(QStringLiteral("Years BP"), this));
+    view->addWidget(lblYears);
+    view->addWidget(cmbYears);
     view->addWidget(edtOld);
     view->addWidget(edtYoung);
     view->addWidget(new QLabel(QStringLiteral("Depth (mm)"), this));
@@ -216,6 +224,10 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     connect(spnColumns, qOverload<int>(&QSpinBox::valueChanged), this, restyle);
     connect(chkLetters, &QCheckBox::toggled, this, restyle);
     connect(chkYoungestLeft, &QCheckBox::toggled, this, [this] { applyWindow(); });
+    connect(cmbYears, &QComboBox::currentIndexChanged, this, [this] {
+        updateEdits();
+        requestRead();
+    });
     for (QLineEdit* e : {edtLabel, edtTitle})
         connect(e, &QLineEdit::editingFinished, this, restyle);
     for (QLineEdit* e : {edtLow, edtHigh})
@@ -291,15 +303,25 @@ void CompareWindow::post(Job job)
 
 void CompareWindow::open(const std::vector<std::string>& paths)
 {
-    scanRuns(paths, ScanFor::Open);
+    scanRuns(chosenRuns(paths), ScanFor::Open);
+}
+
+std::vector<ChosenRun> CompareWindow::chosenRuns(const std::vector<std::string>& paths)
+{
+    // What a netCDF file leaves open is asked; a run cancelled there is left out.
+    std::vector<ChosenRun> runs;
+    for (const std::string& path : paths)
+        if (std::optional<ChosenRun> run = ChooseRun(dialogs_, this, path))
+            runs.push_back(std::move(*run));
+    return runs;
 }
 
 void CompareWindow::addRuns(const std::vector<std::string>& paths)
 {
-    scanRuns(paths, ScanFor::Adding);
+    scanRuns(chosenRuns(paths), ScanFor::Adding);
 }
 
-void CompareWindow::scanRuns(std::vector<std::string> paths, ScanFor why)
+void CompareWindow::scanRuns(std::vector<ChosenRun> paths, ScanFor why)
 {
     // One scan at a time, on a thread of its own, to the end: runs added meanwhile wait their
     // turn, and a read of the view never stops a scan. Closing the window stops it at the
@@ -313,12 +335,12 @@ void CompareWindow::scanRuns(std::vector<std::string> paths, ScanFor why)
     scans_.submit([this, paths = std::move(paths), why](const std::atomic<bool>&) {
         std::vector<std::shared_ptr<const ScannedRun>> scanned;
         std::vector<std::string> refused;
-        for (const std::string& path : paths) {
+        for (const ChosenRun& path : paths) {
             if (closing_)
                 return;
             // A run that cannot be drawn is said and left out; the others are shown.
             try {
-                auto run = std::make_shared<const ScannedRun>(ScanRun(path));
+                auto run = std::make_shared<const ScannedRun>(ScanRun(path.name, path.choice));
                 if (const std::string whyNot = WhyNoFigure(*run); !whyNot.empty())
                     throw AppError(whyNot);
                 scanned.push_back(std::move(run));
@@ -341,7 +363,7 @@ void CompareWindow::scanned_(const std::vector<std::shared_ptr<const ScannedRun>
         // The same runs scanned again after a change: their places, names and view stay.
         for (const auto& run : scanned)
             for (auto& shown : runs_)
-                if (shown->path == run->path)
+                if (shown->name() == run->name() && shown->chosen == run->chosen)
                     shown = run;
     } else {
         if (why == ScanFor::Open) {
@@ -354,6 +376,11 @@ void CompareWindow::scanned_(const std::vector<std::shared_ptr<const ScannedRun>
         }
     }
     fillReferences();
+    std::vector<const ScannedRun*> all;
+    for (const auto& run : runs_)
+        all.push_back(run.get());
+    lblYears->setVisible(!AllDated(all));
+    cmbYears->setVisible(AllDated(all));
     setWindowTitle(QStringLiteral("Compare %1 runs").arg(runs_.size()));
     if (!refused.empty()) {
         std::string said;
@@ -456,8 +483,12 @@ void CompareWindow::axesChanged(int panel)
 
 void CompareWindow::updateEdits()
 {
-    edtOld->setText(QString::number(window_.oldYear, 'f', 0));
-    edtYoung->setText(QString::number(window_.youngYear, 'f', 0));
+    // Calendar years: the oldest is the smallest.
+    const bool calendar = calendarYears();
+    edtOld->setText(
+        QString::number(calendar ? kPresentYearAd - window_.oldYear : window_.oldYear, 'f', 0));
+    edtYoung->setText(
+        QString::number(calendar ? kPresentYearAd - window_.youngYear : window_.youngYear, 'f', 0));
     // Depths as finely as they are zoomed into (thin layers), years whole.
     edtTop->setText(number(window_.topMm));
     edtBottom->setText(number(window_.bottomMm));
@@ -486,7 +517,15 @@ void CompareWindow::typedLimits()
         updateEdits();
         return;
     }
-    setView(oldYear, youngYear, top, bottom);
+    if (calendarYears())
+        setView(kPresentYearAd - oldYear, kPresentYearAd - youngYear, top, bottom);
+    else
+        setView(oldYear, youngYear, top, bottom);
+}
+
+bool CompareWindow::calendarYears() const
+{
+    return cmbYears->isVisibleTo(this) && cmbYears->currentIndex() == 1;
 }
 
 Comparison CompareWindow::comparisonNow() const
@@ -507,6 +546,7 @@ Comparison CompareWindow::comparisonNow() const
         WhyNotScaleRange(*a, *b, c.colours.logarithmic).empty())
         c.colours.range = std::pair{*a, *b};
     c.mean = cmbPixel->currentIndex() == 1;
+    c.calendarYears = calendarYears();
     c.label = edtLabel->text().toStdString();
     return c;
 }
@@ -616,7 +656,10 @@ void CompareWindow::readNow()
                     lblStatus->setText(qText(failed));
                     // A file changed since its scan: the runs are scanned again, then read.
                     if (changed) {
-                        scanRuns(paths(), ScanFor::Again);
+                        std::vector<ChosenRun> again;
+                        for (const auto& run : runs_)
+                            again.push_back({run->name(), run->choice});
+                        scanRuns(std::move(again), ScanFor::Again);
                         return;
                     }
                     emit readEnded();
@@ -677,7 +720,7 @@ QString CompareWindow::readoutAt(const QPointF& at) const
             ? runs_[static_cast<std::size_t>(reference)].get()
             : nullptr;
     return qText(VisibleText(c.title + ": ")) +
-           qText(ViewReadout(c.plan, c.values, x, y, run, other, nullptr));
+           qText(ViewReadout(c.plan, c.values, x, y, run, other, nullptr, calendarYears()));
 }
 
 std::optional<ComparedCell> CompareWindow::cellAt(const QPointF& at) const

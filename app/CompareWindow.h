@@ -3,6 +3,7 @@
 #include "core/Threads.h"
 #include "data/CellSeries.h"
 #include "ui/CompareFigure.h"
+#include "ui/RunChooser.h"
 
 #include <atomic>
 #include <functional>
@@ -91,6 +92,8 @@ public:
     QLineEdit* edtBottom;
     QPushButton* bttnReset;
     QCheckBox* chkYoungestLeft;
+    QLabel* lblYears;    ///< "Years BP", unless every run's file dates its years
+    QComboBox* cmbYears; ///< years BP or calendar years, when every run's file dates them
     QComboBox* cmbPixel;
     QSpinBox* spnColumns; ///< 0: as many as suit the window's shape
     QCheckBox* chkLetters;
@@ -115,7 +118,9 @@ private:
     /// What a scan is for: the runs to show, runs added, or the runs shown scanned again
     /// after a change on disk (their view stays).
     enum class ScanFor { Open, Adding, Again };
-    void scanRuns(std::vector<std::string> paths, ScanFor why);
+    void scanRuns(std::vector<ChosenRun> paths, ScanFor why);
+    /// The runs of `paths`, with what a netCDF file leaves open asked of the user.
+    std::vector<ChosenRun> chosenRuns(const std::vector<std::string>& paths);
     void scanned_(const std::vector<std::shared_ptr<const ScannedRun>>& scanned,
                   const std::vector<std::string>& refused, ScanFor why);
     void requestRead();
@@ -128,6 +133,8 @@ private:
     void applyWindow();
     void typedLimits();
     void updateEdits();
+    /// The years are shown as calendar years.
+    bool calendarYears() const;
     void fillReferences();
     void saveFigureAsked();
     void addAsked();
@@ -150,7 +157,7 @@ private:
 
     QPointer<RunsPlotWindow> runsPlot_; ///< its own history window, once opened
     bool scanning_ = false;
-    std::vector<std::pair<std::vector<std::string>, ScanFor>> waitingScans_;
+    std::vector<std::pair<std::vector<ChosenRun>, ScanFor>> waitingScans_;
     std::atomic<bool> closing_{false}; ///< the window closes: a scan stops at the next file
     JobRunner scans_;                  ///< the runs' scans, one after another
     JobRunner jobs_;                   ///< last: the first to go, its job stopped and waited for

@@ -371,7 +371,15 @@ void ExploreWindow::open(const std::string& path, const std::string& other,
         if (QStandardItem* item = model->item(legendItem))
             item->setEnabled(hasLegend_);
     setWindowTitle(QStringLiteral("Explore: ") + qText(VisibleText(BareFileName(path))));
-    scanRuns(path, other);
+    // What a netCDF file leaves open (its variable, an index along its other dimensions) is
+    // asked first; cancelled, nothing is opened.
+    const std::optional<ChosenRun> first = ChooseRun(dialogs_, this, path);
+    if (!first)
+        return;
+    std::optional<ChosenRun> second;
+    if (!other.empty() && !(second = ChooseRun(dialogs_, this, other)))
+        return;
+    scanRuns(*first, second);
 }
 
 void ExploreWindow::compareWith(const std::string& other)
@@ -380,22 +388,25 @@ void ExploreWindow::compareWith(const std::string& other)
         return;
     if (other.empty())
         cmbMap->setCurrentIndex(cmbMap->findData(static_cast<int>(ColourMap::Viridis)));
-    scanRuns(run_->path, other);
+    std::optional<ChosenRun> second;
+    if (!other.empty() && !(second = ChooseRun(dialogs_, this, other)))
+        return;
+    scanRuns({run_->name(), run_->choice}, second);
 }
 
-void ExploreWindow::scanRuns(const std::string& path, const std::string& other)
+void ExploreWindow::scanRuns(const ChosenRun& path, const std::optional<ChosenRun>& other)
 {
     reading_ = true;
-    lblStatus->setText(QStringLiteral("Reading ") + qText(VisibleText(BareFileName(path))) +
+    lblStatus->setText(QStringLiteral("Reading ") + qText(VisibleText(BareFileName(path.name))) +
                        QStringLiteral("..."));
     const unsigned generation = ++generation_;
     post([this, path, other, generation](const std::atomic<bool>&) {
         std::shared_ptr<const ScannedRun> first, second;
         std::string error;
         try {
-            first = std::make_shared<const ScannedRun>(ScanRun(path));
-            if (!other.empty())
-                second = std::make_shared<const ScannedRun>(ScanRun(other));
+            first = std::make_shared<const ScannedRun>(ScanRun(path.name, path.choice));
+            if (other)
+                second = std::make_shared<const ScannedRun>(ScanRun(other->name, other->choice));
             for (const auto& run : {first, second})
                 if (run)
                     if (const std::string why = WhyNoDepthAxis(*run); !why.empty())
@@ -621,7 +632,9 @@ void ExploreWindow::readNow()
                 if (values.fileChanged) {
                     // The file changed since it was scanned: scanned again, then read.
                     lblStatus->setText(qText(values.message));
-                    scanRuns(run->path, other ? other->path : std::string());
+                    scanRuns({run->name(), run->choice},
+                             other ? std::optional<ChosenRun>({other->name(), other->choice})
+                                   : std::nullopt);
                     return;
                 }
                 shownMean_ = mean;

@@ -5,6 +5,7 @@
 #include "explore/ExploreView.h"
 #include "explore/FigureOptions.h"
 #include "ui/ExploreFigure.h"
+#include "ui/RunChooser.h"
 
 #include <atomic>
 #include <functional>
@@ -106,7 +107,7 @@ private:
     /// Hands `job` to the window's runner, the newest replacing an older one.
     void post(Job job);
     /// The files are scanned on the worker, then the view is read.
-    void scanRuns(const std::string& path, const std::string& other);
+    void scanRuns(const ChosenRun& path, const std::optional<ChosenRun>& other);
     /// Reads the view as the axes now stand, soon (changes in a row are read once).
     void requestRead();
     void readNow();

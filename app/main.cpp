@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "data/BatchFile.h"
 #include "data/Paths.h"
+#include "data/ScannedRun.h"
 #include "data/Session.h"
 #include "netcdf/NetcdfRun.h"
 #include "specs/SpecialEffectsWindow.h"
@@ -11,6 +12,7 @@
 #include "ui/RadioGroup.h"
 #include "ui/SignalCatcher.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +169,17 @@ int main(int argc, char* argv[])
         }
         QtDialogs dialogs;
         return alone(OpenExploreAlone(dialogs, files));
+    }
+
+    // netCDF runs named alone open where they are drawn at their own years and layers: one in
+    // the explore window, several in the compare window.
+    if (const std::vector<std::string> files = line.parse().positionals;
+        !files.empty() && std::all_of(files.begin(), files.end(), [](const std::string& name) {
+            return ReaderOf(name) != nullptr;
+        })) {
+        QtDialogs dialogs;
+        return alone(files.size() == 1 ? static_cast<QWidget*>(OpenExploreAlone(dialogs, files))
+                                       : OpenCompareAlone(dialogs, files));
     }
 
     PrefetchBatchFiles();

@@ -151,6 +151,15 @@ std::string FileSummary(const ScannedFile& f)
     return text;
 }
 
+std::string WhyNotInMainWindow(const std::string& name)
+{
+    return fileMessage("Unable to draw", name) +
+           ": it is a netCDF file, with years and layers of its own; the static graphs and the "
+           "animation draw the text files of runs. It opens in the explore window (vosterim "
+           "FILE.nc, or vosterim --explore FILE.nc) and beside other runs in the compare window "
+           "(vosterim --compare FILE..., or \"Add runs...\" there)";
+}
+
 std::string RowsEndedNotice(const std::string& name, const ScannedFile& f)
 {
     if (f.endedAtLine == 0)
@@ -418,6 +427,10 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
 
     const int n = std::clamp(noGraphs, 0, kMostGraphs);
     for (int k = 1; k <= n; ++k) {
+        // The static graphs and the animation count a run's years by its rows: a run in a
+        // format that states its own years (netCDF) is drawn where they are.
+        if (ReaderOf(s.run(k).path))
+            throw AppError(WhyNotInMainWindow(s.run(k).path));
         ScannedRun run = ScanDataFile(s.run(k).path);
         const ScannedFile& scanned = run.scanned;
         if (scanned.hasHeader) {

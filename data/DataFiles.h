@@ -84,6 +84,10 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 /// is read, twice, is said to have changed.
 ScannedRun ScanDataFile(const std::string& path);
 
+/// Why the run `name` of another format than the text files (a netCDF file) is not drawn by
+/// the static graphs and the animation, and where it is shown instead.
+std::string WhyNotInMainWindow(const std::string& name);
+
 /// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the
 /// time and depth windows, totalRows, layerThickness, the units and the colour range of each data
 /// set. Keeps no values. A headerless file gives its range (its rows to the end of the file, as

@@ -73,6 +73,8 @@ struct ScannedRun {
     /// The field of the file that is the run (a netCDF variable), empty for a text file, and
     /// the choice along its other dimensions, for the user ("lat=3 (45.5 degrees_north)").
     std::string variable, chosen;
+    RunChoice choice; ///< the choice it was scanned with, to scan it again
+
     /// Reads the rows of a run in another format; null for a text file.
     std::shared_ptr<const RunFormat> format;
 

@@ -1230,6 +1230,7 @@ ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
         throw AppError(fileMessage("File changed while being read", path) +
                        ": it is still being written or was replaced; open it again");
     run.floatValues = layout->isFloat;
+    run.choice = choice;
     run.format = std::make_shared<NetcdfFormat>(layout);
     return run;
 }

@@ -40,6 +40,17 @@ std::vector<std::string> QtDialogs::openFiles(QWidget* parent, const QString& ti
     return paths;
 }
 
+std::optional<int> QtDialogs::choose(QWidget* parent, const QString& title, const QString& label,
+                                     const QStringList& items)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    const auto at = items.indexOf(chosen);
+    return at < 0 ? std::nullopt : std::optional<int>(static_cast<int>(at));
+}
+
 std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, const QString& label,
                                        const QString& initial)
 {

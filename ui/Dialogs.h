@@ -57,6 +57,13 @@ public:
         (void)parent, (void)title, (void)label, (void)initial;
         return std::nullopt;
     }
+    /// One of `items` chosen (its place), the first offered; nothing when cancelled.
+    virtual std::optional<int> choose(QWidget* parent, const QString& title, const QString& label,
+                                      const QStringList& items)
+    {
+        (void)parent, (void)title, (void)label, (void)items;
+        return std::nullopt;
+    }
 };
 
 /// Dialogs for a program that runs without a user (vosterim-render, the benchmarks, the fuzz
@@ -113,6 +120,8 @@ public:
     bool figureSize(QWidget* parent, int& width, int& height, int& dpi) override;
     std::vector<std::string> openFiles(QWidget* parent, const QString& title, const QString& filter,
                                        const QString& folder) override;
+    std::optional<int> choose(QWidget* parent, const QString& title, const QString& label,
+                              const QStringList& items) override;
     std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& initial) override;
     bool ask(QWidget* parent, const QString& question) override;

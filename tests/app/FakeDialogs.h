@@ -89,6 +89,19 @@ public:
         texts.pop_front();
         return typed;
     }
+    /// Answers of the choice dialog, in order; none left means cancelled. The items offered.
+    std::deque<int> choices;
+    std::vector<QStringList> choicesOffered;
+    std::optional<int> choose(QWidget*, const QString&, const QString&,
+                              const QStringList& items) override
+    {
+        choicesOffered.push_back(items);
+        if (choices.empty())
+            return std::nullopt;
+        const int chosen = choices.front();
+        choices.pop_front();
+        return chosen;
+    }
     /// Files chosen at once, for a dialog of several.
     std::vector<std::string> manyFiles;
     std::vector<std::string> openFiles(QWidget*, const QString&, const QString&,
