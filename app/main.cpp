@@ -51,7 +51,9 @@ void describe(QCommandLineParser& parser)
     parser.setApplicationDescription(QStringLiteral(
         "Shows time/depth data files as an animation of depth profiles and as time/depth "
         "images. One to five data files given here load as if chosen in the file dialog, in "
-        "that order. A batch file (TDGraphBatch.txt) in the working folder runs as always."));
+        "that order. A batch file (TDGraphBatch.txt) in the working folder runs as always. "
+        "netCDF files (FILE.nc, or FILE.nc:VARIABLE) given alone open in an explore window "
+        "(one) or a compare window (several)."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),

@@ -743,11 +743,12 @@ public:
         const std::size_t span = to - from + 1;
         if (!(row >= blockRow_ && row < blockRow_ + blockRows_ && from == blockFrom_ &&
               span == blockSpan_)) {
-            // Reading on from the last row: a block of rows at once; any other row alone.
+            // Reading on from the last row: a block of rows at once (2 MB of values at most);
+            // any other row alone.
             long long count = 1;
             if (row == lastRow_ + 1) {
                 const auto most =
-                    static_cast<long long>(std::max<std::size_t>(1, (std::size_t{1} << 20) / span));
+                    static_cast<long long>(std::max<std::size_t>(1, (std::size_t{1} << 18) / span));
                 count = std::min({most, l.rows - row + 1, 4096LL});
             }
             std::lock_guard<std::recursive_mutex> hold(NetcdfLock());

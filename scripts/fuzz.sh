@@ -41,10 +41,13 @@ for t in $targets; do
         "build-fuzz/fuzz/fuzz_$t" -artifact_prefix="$artifacts" "$regressions"/* >/dev/null 2>&1 ||
             { echo "FAILED: a regression input of $t crashes again"; status=1; continue; }
     fi
+    # netCDF-4 files are HDF5 files, the smallest some KiB: room for them.
+    max_len=$MAX_LEN
+    [ "$t" = netcdfin ] && max_len=32768
     echo "== $t: fuzzing for $seconds s"
     log=build-fuzz/fuzz_$t-${seconds}s.log
     if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -max_len=$MAX_LEN -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
+        -max_len=$max_len -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
         grep -aE "stat::number_of_executed_units|cov:" "$log" | tail -2
     else
         echo "FAILED: $t found a fault; see $log and $artifacts"
