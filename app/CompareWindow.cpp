@@ -9,6 +9,7 @@
 #include "data/RunSeries.h"
 #include "data/Session.h"
 #include "ui/Dialogs.h"
+#include "ui/FigureParts.h"
 
 #include <qcustomplot.h>
 
@@ -93,11 +94,7 @@ CompareWindow::CompareWindow(Dialogs& dialogs,
     chkYoungestLeft = new QCheckBox(QStringLiteral("Youngest left"), this);
     lblYears = new QLabel(QStringLiteral("Years BP"), this);
     // Runs whose files all date their years show them as calendar years or as years BP.
-    cmbYears = new QComboBox(this);
-    cmbYears->setObjectName(QStringLiteral("years"));
-    cmbYears->addItems({QStringLiteral("Years BP"), QStringLiteral("Year AD")});
-    cmbYears->setCurrentIndex(1);
-    cmbYears->hide();
+    cmbYears = NewYearsChoice(this);
     cmbPixel = new QComboBox(this);
     cmbPixel->addItems({QStringLiteral("Pixel shows: last year"),
                         QStringLiteral("Pixel shows: mean of its years")});

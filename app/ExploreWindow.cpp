@@ -12,6 +12,7 @@
 #include "explore/Difference.h"
 #include "explore/ViewTables.h"
 #include "ui/Dialogs.h"
+#include "ui/FigureParts.h"
 #include "ui/SignalCatcher.h"
 
 #include <qcustomplot.h>
@@ -113,11 +114,7 @@ ExploreWindow::ExploreWindow(Dialogs& dialogs,
     chkYoungestLeft = new QCheckBox(QStringLiteral("Youngest left"), this);
     lblYears = new QLabel(QStringLiteral("Years BP"), this);
     // A run whose file dates its years shows them as calendar years or as years BP.
-    cmbYears = new QComboBox(this);
-    cmbYears->setObjectName(QStringLiteral("years"));
-    cmbYears->addItems({QStringLiteral("Years BP"), QStringLiteral("Year AD")});
-    cmbYears->setCurrentIndex(1);
-    cmbYears->hide();
+    cmbYears = NewYearsChoice(this);
     chkLink = new QCheckBox(QStringLiteral("Link time axes"), this);
     chkLink->setToolTip(QStringLiteral("Explore windows with this ticked share their years"));
     cmbPixel = new QComboBox(this);

@@ -69,20 +69,11 @@ struct CellSeries {
     /// The year BP of row `row`, counted from `totalRows` when the file does not state it.
     double yearOf(long long row, long long totalRows) const
     {
-        return years.empty() ? static_cast<double>(totalRows + 1 - row)
-                             : years[static_cast<std::size_t>(row - 1)];
+        return YearOfRow(years, row, totalRows);
     }
     /// The depth of the top and of the bottom of layer `column`, mm.
-    double layerTop(long long column) const
-    {
-        return edges.empty() ? static_cast<double>(column - 1) * thickness
-                             : edges[static_cast<std::size_t>(column - 1)];
-    }
-    double layerBottom(long long column) const
-    {
-        return edges.empty() ? static_cast<double>(column) * thickness
-                             : edges[static_cast<std::size_t>(column)];
-    }
+    double layerTop(long long column) const { return LayerTopOf(edges, thickness, column); }
+    double layerBottom(long long column) const { return LayerBottomOf(edges, thickness, column); }
     bool depthsKnown() const { return thickness > 0 || !edges.empty(); }
 };
 

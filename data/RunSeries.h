@@ -27,22 +27,10 @@ struct SeriesLine {
     int decimals = -1;          ///< of the file's values (-1: the shortest exact form)
 
     /// The year BP of data row `r`.
-    double yearOf(long long r) const
-    {
-        return years.empty() ? static_cast<double>(totalRows + 1 - r)
-                             : years[static_cast<std::size_t>(r - 1)];
-    }
+    double yearOf(long long r) const { return YearOfRow(years, r, totalRows); }
     /// The depth of the top and the bottom of layer `c` in mm.
-    double topOf(long long c) const
-    {
-        return edges.empty() ? static_cast<double>(c - 1) * thickness
-                             : edges[static_cast<std::size_t>(c - 1)];
-    }
-    double bottomOf(long long c) const
-    {
-        return edges.empty() ? static_cast<double>(c) * thickness
-                             : edges[static_cast<std::size_t>(c)];
-    }
+    double topOf(long long c) const { return LayerTopOf(edges, thickness, c); }
+    double bottomOf(long long c) const { return LayerBottomOf(edges, thickness, c); }
     /// The depths of its layers are known.
     bool depthsKnown() const { return thickness > 0 || !edges.empty(); }
     /// What the line is, for a legend: the run's name, and a profile's year.

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/RowIndex.h"
+#include "data/RunAxes.h"
 
 #include <functional>
 #include <memory>
@@ -79,15 +80,10 @@ struct ScannedRun {
     std::shared_ptr<const RunFormat> format;
 
     /// The depth of the top and of the bottom of layer `layer` (from 1), mm below the surface.
-    double layerTop(long long layer) const
-    {
-        return layerEdges.empty() ? static_cast<double>(layer - 1) * thickness
-                                  : layerEdges[static_cast<std::size_t>(layer - 1)];
-    }
+    double layerTop(long long layer) const { return LayerTopOf(layerEdges, thickness, layer); }
     double layerBottom(long long layer) const
     {
-        return layerEdges.empty() ? static_cast<double>(layer) * thickness
-                                  : layerEdges[static_cast<std::size_t>(layer)];
+        return LayerBottomOf(layerEdges, thickness, layer);
     }
     /// The depth of the bottom of its last layer, mm.
     double deepest() const { return layerBottom(scanned.cols); }
@@ -95,8 +91,7 @@ struct ScannedRun {
     /// (row 1 the year totalRows), or as the file states them.
     double yearOfRow(long long row, long long totalRows) const
     {
-        return rowYears.empty() ? static_cast<double>(totalRows + 1 - row)
-                                : rowYears[static_cast<std::size_t>(row - 1)];
+        return YearOfRow(rowYears, row, totalRows);
     }
     /// The name the user gave it: the path, and the field of the file after a colon.
     std::string name() const { return variable.empty() ? path : path + ":" + variable; }

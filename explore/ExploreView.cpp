@@ -125,25 +125,27 @@ bool evenYears(const std::vector<double>& years, double& step)
 ViewPlan PlanRunView(const ScannedRun& run, std::int64_t totalRows, const ViewWindow& window,
                      std::int64_t rowsShown)
 {
-    if (run.rowYears.empty() && run.layerEdges.empty())
-        return PlanView(totalRows, run.scanned.cols, run.thickness, window, rowsShown);
     ViewPlan plan;
     plan.totalRows = totalRows;
-    const std::int64_t rows = run.scanned.rows;
-    if (!(run.thickness > 0) || rows <= 0)
+    if (!(run.thickness > 0))
         return plan;
-    // Along the years: rows of one year from a whole year are laid out as a text file's
-    // rows, others at their own years.
+    // Along the years, in rows: row r spans [r, r + 1), the year Y = t1 - r at its start (t1 =
+    // totalRows + 1 for a text file), so that a window from `oldYear` to `youngYear` spans
+    // [t1 - old, t1 - young). Rows a file dates a whole number of years apart are laid out so
+    // too, others at their own years.
     Axis years;
     double step = 1;
     double t1 = static_cast<double>(totalRows) + 1;
     bool even = run.rowYears.empty();
-    if (!even && evenYears(run.rowYears, step)) {
+    std::int64_t count = run.scanned.rows;
+    if (even)
+        count = rowsShown > 0 && rowsShown < totalRows ? rowsShown : totalRows;
+    else if (evenYears(run.rowYears, step)) {
         even = true;
         t1 = run.rowYears[0] + step;
     }
     if (even) {
-        years = layAxis((t1 - window.oldYear) / step, (t1 - window.youngYear) / step, rows,
+        years = layAxis((t1 - window.oldYear) / step, (t1 - window.youngYear) / step, count,
                         window.width);
     } else {
         std::vector<double> edges(run.rowYears.size());
@@ -201,31 +203,11 @@ ViewWindow WholeRunWindow(const ScannedRun& run, std::int64_t totalRows)
 ViewPlan PlanView(std::int64_t totalRows, std::int64_t columns, double thickness,
                   const ViewWindow& window, std::int64_t rows)
 {
-    ViewPlan plan;
-    plan.totalRows = totalRows;
-    if (!(thickness > 0))
-        return plan;
-    // Along the years, in rows: row r spans [r, r + 1), the year Y = totalRows + 1 - r at its
-    // start, so that a window from `oldYear` to `youngYear` spans [T + 1 - old, T + 1 - young).
-    const double t1 = static_cast<double>(totalRows) + 1;
-    const std::int64_t count = rows > 0 && rows < totalRows ? rows : totalRows;
-    const Axis years = layAxis(t1 - window.oldYear, t1 - window.youngYear, count, window.width);
-    const Axis depths = layAxis(window.topMm / thickness + 1, window.bottomMm / thickness + 1,
-                                columns, window.height);
-    if (years.cellOf.empty() || depths.cellOf.empty())
-        return plan;
-    plan.rowOfCell = years.cellOf;
-    plan.columnOfCell = depths.cellOf;
-    plan.thinnedRows = years.thinned;
-    plan.firstRow = years.first;
-    plan.lastRow = years.last;
-    plan.firstYear = t1 - years.firstCentre;
-    plan.lastYear = t1 - years.lastCentre;
-    plan.firstMm = (depths.firstCentre - 1) * thickness;
-    plan.lastMm = (depths.lastCentre - 1) * thickness;
-    plan.cellYears = years.size;
-    plan.cellMm = depths.size * thickness;
-    return plan;
+    // A text file's rows and layers, as a run of them plans them.
+    ScannedRun run;
+    run.scanned.cols = columns;
+    run.thickness = thickness;
+    return PlanRunView(run, totalRows, window, rows);
 }
 
 namespace {

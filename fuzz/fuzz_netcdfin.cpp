@@ -13,10 +13,12 @@
 #include "FuzzInput.h"
 #include "netcdf/NetcdfRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <netcdf.h>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = writeInput(data, size, "input.nc");
     if (!NetcdfNameOf(path))
         return 0; // a text file: the other targets read those
+    // A header may claim millions of records that a short file does not hold; the library then
+    // reads them as fill, in time in proportion. The fuzzer looks at files of small claims.
+    {
+        int id = -1;
+        if (nc_open(path.c_str(), NC_NOWRITE, &id) == NC_NOERR) {
+            int dims = 0;
+            nc_inq_ndims(id, &dims);
+            double values = 1;
+            for (int d = 0; d < dims; ++d) {
+                std::size_t length = 0;
+                nc_inq_dimlen(id, d, &length);
+                values *= static_cast<double>(std::max<std::size_t>(length, 1));
+            }
+            nc_close(id);
+            if (values > 1e6)
+                return 0;
+        }
+    }
     try {
         const ScannedRun run = ScanRun(path);
         check(run.format != nullptr, "a netCDF run without its format");
@@ -86,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<const ScannedRun*> runs{&run};
         const double mm = (run.layerTop(1) + run.layerBottom(1)) / 2;
         (void)ReadHistories(runs, {"run"}, mm, run.scanned.rows, go);
-        (void)ReadProfiles(runs, {"run"}, run.yearOfRow(1, run.scanned.rows), run.scanned.rows,
-                           go);
+        (void)ReadProfiles(runs, {"run"}, run.yearOfRow(1, run.scanned.rows), run.scanned.rows, go);
     } catch (const AppError& e) {
         check(std::string(e.what()).find("input.nc") != std::string::npos,
               "a refusal that does not name the file");

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 std::recursive_mutex& NetcdfLock()
 {
@@ -26,7 +27,9 @@ std::recursive_mutex& NetcdfLock()
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+/// The most time steps and layers a run may have: a million years of monthly steps, and more
+/// layers than any model writes.
+constexpr std::size_t kMostTimes = 20'000'000, kMostLayers = 1'000'000;
 
 std::string lowered(std::string text)
 {
@@ -887,7 +890,22 @@ std::vector<NetcdfOtherDimension> NetcdfOtherDimensions(const std::string& path,
     return others;
 }
 
+namespace {
+ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice);
+} // namespace
+
 ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
+{
+    try {
+        return scanNetcdfRun(name, choice);
+    } catch (const std::bad_alloc&) {
+        throw AppError(fileMessage("Not enough memory to read", name));
+    }
+}
+
+namespace {
+
+ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
 {
     const std::optional<NetcdfName> named = NetcdfNameOf(name);
     if (!named)
@@ -1055,8 +1073,18 @@ ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
         if (!numericType(depthType))
             throw refuse("its vertical coordinate \"" + depthCoord.name +
                          "\" does not hold numbers");
-        times = readCoordinate(nc, timeCoord.var, dimensionLength(id, dims[layout->timeAt]));
-        centres = readCoordinate(nc, depthCoord.var, dimensionLength(id, dims[layout->depthAt]));
+        // Lengths a damaged header may claim are refused before anything is taken for them.
+        const std::size_t steps = dimensionLength(id, dims[layout->timeAt]);
+        const std::size_t layers = dimensionLength(id, dims[layout->depthAt]);
+        if (steps > kMostTimes)
+            throw refuse("its time has " + std::to_string(steps) + " steps, more than the " +
+                         std::to_string(kMostTimes) + " Vosterim reads");
+        if (layers > kMostLayers)
+            throw refuse("its vertical coordinate has " + std::to_string(layers) +
+                         " layers, more than the " + std::to_string(kMostLayers) +
+                         " Vosterim reads");
+        times = readCoordinate(nc, timeCoord.var, steps);
+        centres = readCoordinate(nc, depthCoord.var, layers);
         if (!depthCoord.bounds.empty()) {
             int b = -1;
             if (nc_inq_varid(id, depthCoord.bounds.c_str(), &b) == NC_NOERR) {
@@ -1235,6 +1263,8 @@ ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
     run.format = std::make_shared<NetcdfFormat>(layout);
     return run;
 }
+
+} // namespace
 
 void UseNetcdfRuns()
 {

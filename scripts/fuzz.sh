@@ -29,21 +29,28 @@ export QT_QPA_PLATFORM=offscreen
 MAX_LEN=8192
 
 status=0
+asan=${ASAN_OPTIONS:-}
 for t in $targets; do
     corpus=build-fuzz/corpus/$t
     # Absolute: a target may change its working folder while it runs.
     artifacts=$PWD/build-fuzz/artifacts/$t/
     mkdir -p "$corpus" "$artifacts"
     find "fuzz/seeds/$t" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
+    # netCDF-4 files are HDF5 files, the smallest some KiB: room for them. The netCDF library
+    # asks for what a damaged header claims (a name of 3 GB) before it finds the file too short,
+    # and says so when it gets nothing: such requests fail at once, as they would on a desktop.
+    max_len=$MAX_LEN
+    export ASAN_OPTIONS="$asan"
+    if [ "$t" = netcdfin ]; then
+        max_len=32768
+        export ASAN_OPTIONS="$asan${asan:+:}allocator_may_return_null=1:max_allocation_size_mb=1024"
+    fi
     regressions=fuzz/regressions/$t
     if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
         echo "== $t: replaying $(ls "$regressions" | wc -l) regression inputs"
         "build-fuzz/fuzz/fuzz_$t" -artifact_prefix="$artifacts" "$regressions"/* >/dev/null 2>&1 ||
             { echo "FAILED: a regression input of $t crashes again"; status=1; continue; }
     fi
-    # netCDF-4 files are HDF5 files, the smallest some KiB: room for them.
-    max_len=$MAX_LEN
-    [ "$t" = netcdfin ] && max_len=32768
     echo "== $t: fuzzing for $seconds s"
     log=build-fuzz/fuzz_$t-${seconds}s.log
     if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \

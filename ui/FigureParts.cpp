@@ -7,6 +7,7 @@
 #include "ui/PictureFile.h"
 #include "ui/QtColour.h"
 
+#include <QComboBox>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -241,6 +242,16 @@ void SetUpCellAxes(QCPAxis* years, QCPAxis* depths)
     depths->setRangeReversed(true); // the surface at the top
     years->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
     depths->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
+}
+
+QComboBox* NewYearsChoice(QWidget* parent)
+{
+    auto* choice = new QComboBox(parent);
+    choice->setObjectName(QStringLiteral("years"));
+    choice->addItems({QStringLiteral("Years BP"), QStringLiteral("Year AD")});
+    choice->setCurrentIndex(1);
+    choice->hide();
+    return choice;
 }
 
 void ShowYearsAs(QCPAxis* years, bool calendar)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class QComboBox;
+
 // The pieces the figures of runs are made of, one explore view or many compared: the cells as
 // a colour map of our own colours, tick labels with the decimals their step needs, a colour
 // bar showing a scale, and the writing of a figure as PNG, PDF or SVG.
@@ -58,6 +60,10 @@ void ShowTitleRow(QCustomPlot* plot, QCPTextElement* title, bool titled);
 
 /// Years BP along x, depth in mm down y from the surface, tick labels with their steps' decimals.
 void SetUpCellAxes(QCPAxis* years, QCPAxis* depths);
+/// A choice of years BP ("Years BP") or calendar years ("Year AD", chosen), hidden: for the
+/// runs whose files date their years.
+QComboBox* NewYearsChoice(QWidget* parent);
+
 /// Labels the years BP of `years` as calendar years (AD, and BC before year 1), or as years BP.
 void ShowYearsAs(QCPAxis* years, bool calendar);
 
