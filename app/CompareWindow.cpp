@@ -482,10 +482,8 @@ void CompareWindow::updateEdits()
 {
     // Calendar years: the oldest is the smallest.
     const bool calendar = calendarYears();
-    edtOld->setText(
-        QString::number(calendar ? kPresentYearAd - window_.oldYear : window_.oldYear, 'f', 0));
-    edtYoung->setText(
-        QString::number(calendar ? kPresentYearAd - window_.youngYear : window_.youngYear, 'f', 0));
+    edtOld->setText(YearField(calendar ? kPresentYearAd - window_.oldYear : window_.oldYear));
+    edtYoung->setText(YearField(calendar ? kPresentYearAd - window_.youngYear : window_.youngYear));
     // Depths as finely as they are zoomed into (thin layers), years whole.
     edtTop->setText(number(window_.topMm));
     edtBottom->setText(number(window_.bottomMm));
@@ -508,9 +506,10 @@ void CompareWindow::typedLimits()
     const double top = *typedNumber(edtTop->text()), bottom = *typedNumber(edtBottom->text());
     if (!AxisCanShow(std::min(oldYear, youngYear), std::max(oldYear, youngYear)) ||
         !AxisCanShow(std::min(top, bottom), std::max(top, bottom))) {
-        lblStatus->setText(QStringLiteral(
-            "Type the oldest and youngest year BP and the top and bottom depth in mm, as numbers "
-            "that differ, within -1e250 and 1e250"));
+        lblStatus->setText(
+            QStringLiteral("Type the oldest and youngest year %1 and the top and bottom depth in "
+                           "mm, as numbers that differ, within -1e250 and 1e250")
+                .arg(calendarYears() ? QStringLiteral("AD") : QStringLiteral("BP")));
         updateEdits();
         return;
     }

@@ -524,9 +524,8 @@ void ExploreWindow::updateEdits()
     const QCPRange years = plot->xAxis->range(), depths = plot->yAxis->range();
     // Calendar years: the oldest is the smallest.
     const bool calendar = calendarYears();
-    edtOld->setText(QString::number(calendar ? kPresentYearAd - years.upper : years.upper, 'f', 0));
-    edtYoung->setText(
-        QString::number(calendar ? kPresentYearAd - years.lower : years.lower, 'f', 0));
+    edtOld->setText(YearField(calendar ? kPresentYearAd - years.upper : years.upper));
+    edtYoung->setText(YearField(calendar ? kPresentYearAd - years.lower : years.lower));
     edtTop->setText(QString::number(depths.lower, 'f', 0));
     edtBottom->setText(QString::number(depths.upper, 'f', 0));
 }
@@ -552,9 +551,10 @@ void ExploreWindow::typedLimits()
         }
     if (!oldYear || !youngYear || !top || !bottom || !shown(oldYear, youngYear) ||
         !shown(top, bottom)) {
-        lblStatus->setText(QStringLiteral(
-            "Type the oldest and youngest year BP and the top and bottom depth in mm, as numbers "
-            "that differ, within -1e250 and 1e250"));
+        lblStatus->setText(
+            QStringLiteral("Type the oldest and youngest year %1 and the top and bottom depth in "
+                           "mm, as numbers that differ, within -1e250 and 1e250")
+                .arg(calendarYears() ? QStringLiteral("AD") : QStringLiteral("BP")));
         updateEdits();
         return;
     }

@@ -48,6 +48,10 @@ std::string GeneralText(double value, int precision)
 
 std::string YearText(double year)
 {
+    // To a millionth of a year (half a minute): the rest is the binary noise of a conversion
+    // from days (1859.9166666666667 is 1859.916667).
+    if (std::isfinite(year) && std::abs(year) < 1e9)
+        year = std::round(year * 1e6) / 1e6;
     if (std::isfinite(year) && year == std::floor(year) && std::abs(year) < 9e18)
         return std::to_string(static_cast<long long>(year));
     char text[400];

@@ -31,8 +31,8 @@ double CLocaleStrtod(std::string_view text);
 /// reads "0".
 std::string TickText(double tick, double step, double largest);
 
-/// A year as the readouts write it: a whole year as an integer ("1234"), any other in its
-/// shortest form ("1850.5").
+/// A year as the readouts write it: a whole year as an integer ("1234"), any other to a
+/// millionth of a year in its shortest form ("1850.5", "1859.916667").
 std::string YearText(double year);
 
 /// A single-precision float's value as the shortest decimal that reads back as that float.

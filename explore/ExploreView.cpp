@@ -274,6 +274,14 @@ struct Shared {
     ViewValues& out;
     std::atomic<std::int64_t> rowsDone{0};
     std::int64_t rowsToRead = 0;
+    /// The row of the file compared with that holds the year of row `r` of the first: the same
+    /// row for two text files, by the years a file states otherwise (0: none).
+    std::int64_t pairedRow(std::int64_t r) const
+    {
+        if (run.rowYears.empty() && other->rowYears.empty())
+            return r;
+        return RowAtYear(*other, run.yearOfRow(r, plan.totalRows), plan.totalRows);
+    }
 };
 
 /// What readPart found besides the values.
@@ -339,7 +347,7 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
                     return {};
                 const std::vector<double>& v1 = rows1.values(r);
                 if (pairedMean) {
-                    const std::vector<double>& v2 = rows2->values(r);
+                    const std::vector<double>& v2 = rows2->values(s.pairedRow(r));
                     for (std::size_t y = 0; y < h; ++y) {
                         const int at1 = s.place1[y], at2 = s.place2[y];
                         if (at1 < 0 || at2 < 0)
@@ -367,7 +375,7 @@ PartOutcome readPart(Shared& s, int x0, int x1, const std::function<void(double)
                         };
                     add(v1, s.place1, sum1, n1);
                     if (rows2)
-                        add(rows2->values(r), s.place2, sum2, n2);
+                        add(rows2->values(s.pairedRow(r)), s.place2, sum2, n2);
                 }
                 if (++sinceProgress == 256) {
                     s.rowsDone += sinceProgress;
@@ -559,10 +567,10 @@ std::string ViewReadout(const ViewPlan& plan, const ViewValues& values, int x, i
     const std::int64_t rows = values.rowsPerCell[static_cast<std::size_t>(x)];
     // A mean with the decimals of the files' values.
     const auto valueText = [&](double v) {
-        return std::isnan(v)                            ? std::string("missing")
-               : rows > 1                               ? MeanNumber(v, values.decimals)
-               : run.floatValues && values.decimals < 0 ? FloatText(static_cast<float>(v))
-                                                        : GeneralText(v, 15);
+        return std::isnan(v)     ? std::string("missing")
+               : rows > 1        ? MeanNumber(v, values.decimals)
+               : run.floatValues ? FloatText(static_cast<float>(v))
+                                 : GeneralText(v, 15);
     };
     // A mean names the years it stands for, the last cell's hidden ones included.
     const std::int64_t firstRow = values.firstRowOfCell[static_cast<std::size_t>(x)];

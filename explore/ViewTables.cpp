@@ -41,13 +41,22 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Scan
     std::string note =
         plan.thinnedRows ? (mean ? "each line the mean of its years" : "one year per pixel column")
                          : std::string();
-    std::string out = headerOf(run, other, plan.columnOfCell, note, spans);
+    // Layers or rows thicker than a pixel take several cells alike: written once.
+    const auto again = [](const std::vector<std::int64_t>& cells, int k) {
+        const auto at = static_cast<std::size_t>(k);
+        return k > 0 && cells[at] > 0 && cells[at] == cells[at - 1];
+    };
+    std::vector<std::int64_t> columns;
+    for (int y = 0; y < values.height; ++y)
+        if (!again(plan.columnOfCell, y))
+            columns.push_back(plan.columnOfCell[static_cast<std::size_t>(y)]);
+    std::string out = headerOf(run, other, columns, note, spans);
     const std::vector<double>& grid = other ? values.difference : values.first;
     for (int x = 0; x < values.width; ++x) {
         const std::size_t at = static_cast<std::size_t>(x);
         const std::int64_t row = plan.rowOfCell[at];
-        if (row <= 0)
-            continue; // no year of the file there
+        if (row <= 0 || again(plan.rowOfCell, x))
+            continue; // no year of the file there, or the year of the line before
         if (spans) {
             const std::int64_t from = values.firstRowOfCell[at];
             const std::int64_t to = from + values.rowsPerCell[at] - 1;
@@ -57,6 +66,8 @@ std::string ViewTable(const ViewPlan& plan, const ViewValues& values, const Scan
             out += YearText(run.yearOfRow(row, plan.totalRows));
         }
         for (int y = 0; y < values.height; ++y) {
+            if (again(plan.columnOfCell, y))
+                continue;
             const double v = values.at(grid, x, y);
             out += ',';
             // A value, a mean or a difference with the decimals of the files' values, not

@@ -38,6 +38,14 @@ std::string lowered(std::string text)
     return text;
 }
 
+/// What the library says of a failure; of its own (not the system's), that the file may be
+/// damaged, which is what its terse words ("NetCDF: HDF error") mostly mean.
+std::string libraryWords(int status)
+{
+    return std::string(nc_strerror(status)) +
+           (status < 0 ? " (the file may be damaged or cut short)" : "");
+}
+
 /// An open netCDF file, read through the descriptor its TextFile opened (so that a FIFO or a
 /// folder is refused as everywhere, and the file read is the one opened), closed on every path.
 /// Every call into the library holds NetcdfLock; so does the close.
@@ -49,14 +57,15 @@ public:
         const std::string through = "/proc/self/fd/" + std::to_string(file_.descriptor());
         std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
         // HDF5 prints its error stacks on standard error, also for the attributes the library
-        // merely looks for; what fails is said in our own words. The library sets HDF5 up at
-        // its first open: quieted after it.
+        // merely looks for; what fails is said in our own words. Its printing is set for each
+        // thread, and the library sets HDF5 up at its first open: quieted before and after.
+        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
         const int status = nc_open(through.c_str(), NC_NOWRITE, &id_);
         H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
         if (status != NC_NOERR) {
             id_ = -1;
             throw AppError(fileMessage("Unable to read netCDF file", path) + ": " +
-                           nc_strerror(status));
+                           libraryWords(status));
         }
     }
     ~Dataset()
@@ -77,7 +86,7 @@ public:
     {
         if (status != NC_NOERR)
             throw AppError(fileMessage("Unable to read netCDF file", path()) + ": " +
-                           nc_strerror(status));
+                           libraryWords(status));
     }
 
 private:
@@ -288,6 +297,58 @@ bool isCoordinateVariable(int nc, int var)
 {
     const std::vector<int> dims = dimensionsOf(nc, var);
     return dims.size() == 1 && coordinateOf(nc, dims[0]) == var;
+}
+
+/// The bytes a netCDF-3 file takes by its header, at the least: the header itself and the
+/// values of every variable (0 for a netCDF-4 file, whose values may be compressed or never
+/// written).
+double classicDataBytes(int nc)
+{
+    int format = 0;
+    if (nc_inq_format(nc, &format) != NC_NOERR ||
+        !(format == NC_FORMAT_CLASSIC || format == NC_FORMAT_64BIT_OFFSET ||
+          format == NC_FORMAT_CDF5))
+        return 0;
+    // The header: counts of 4 bytes (8 in CDF5), names and values padded to 4 bytes.
+    const double word = format == NC_FORMAT_CDF5 ? 8 : 4;
+    const auto padded = [](double bytes) { return std::ceil(bytes / 4) * 4; };
+    const auto name = [&](const std::string& text) {
+        return word + padded(static_cast<double>(text.size()));
+    };
+    const auto attributes = [&](int var) {
+        int count = 0;
+        nc_inq_varnatts(nc, var, &count);
+        double bytes = 4 + word;
+        for (int k = 0; k < count; ++k) {
+            char attribute[NC_MAX_NAME + 1] = {};
+            nc_type type = 0;
+            std::size_t length = 0;
+            nc_inq_attname(nc, var, k, attribute);
+            nc_inq_att(nc, var, attribute, &type, &length);
+            bytes +=
+                name(attribute) + 4 + word + padded(static_cast<double>(length) * nctypelen(type));
+        }
+        return bytes;
+    };
+    int dims = 0, count = 0;
+    nc_inq_ndims(nc, &dims);
+    nc_inq_nvars(nc, &count);
+    double bytes = 4 + word + 4 + word; // magic, records, the tag and count of the dimensions
+    for (int dim = 0; dim < dims; ++dim)
+        bytes += name(dimensionName(nc, dim)) + word;
+    bytes += attributes(NC_GLOBAL) + 4 + word;
+    for (int var = 0; var < count; ++var) {
+        nc_type type = 0;
+        nc_inq_vartype(nc, var, &type);
+        const std::vector<int> varDims = dimensionsOf(nc, var);
+        bytes += name(variableName(nc, var)) + word + word * static_cast<double>(varDims.size()) +
+                 attributes(var) + 4 + word + (format == NC_FORMAT_CLASSIC ? 4 : 8);
+        double values = 1;
+        for (const int dim : varDims)
+            values *= static_cast<double>(dimensionLength(nc, dim));
+        bytes += values * nctypelen(type);
+    }
+    return bytes;
 }
 
 std::vector<NetcdfCandidate> candidatesOf(int nc)
@@ -538,6 +599,10 @@ CfYears CalendarYears(const std::vector<double>& values, const std::string& unit
         return out;
     }
     const std::optional<double> start = referenceDays(*cal, date);
+    if (start && std::fabs(*start) > 1e11) {
+        out.error = "its reference date \"" + date + "\" lies too far from our era";
+        return out;
+    }
     if (!start) {
         out.error = "its reference date \"" + date + "\" cannot be read";
         return out;
@@ -556,12 +621,22 @@ CfYears CalendarYears(const std::vector<double>& values, const std::string& unit
     else if (unit == "months" || unit == "month")
         yearsPer = 1.0 / 12;
     else {
-        out.error = "its unit \"" + unit + "\" is not days, hours, minutes, seconds or years";
+        out.error =
+            "its unit \"" + unit + "\" is not days, hours, minutes, seconds, months or years";
         return out;
     }
     out.years.reserve(values.size());
     const double startYear = decimalYear(*cal, *start);
     for (const double v : values) {
+        // Past a billion years either way lies no model's time but a fill value or damage
+        // (and past what a count of days can be turned into a year).
+        if (!std::isfinite(v) || std::fabs(v * (daysPer > 0 ? daysPer / 365 : yearsPer)) > 1e9) {
+            out.error = "it holds the value " + GeneralText(v, 10) +
+                        ", more than a billion years from its date (a fill value of a time not "
+                        "yet written?)";
+            out.years.clear();
+            return out;
+        }
         // Years and months count calendar years from the reference date.
         out.years.push_back(daysPer > 0 ? decimalYear(*cal, *start + v * daysPer)
                                         : startYear + v * yearsPer);
@@ -611,9 +686,12 @@ std::string CandidateList(const std::vector<NetcdfCandidate>& candidates)
         std::string about = c.longName;
         if (!c.units.empty())
             about += (about.empty() ? "" : ", ") + c.units;
-        text += "  " + c.name + " (" + (about.empty() ? "" : about + "; ") + c.shape + ")\n";
+        // Each line shown as it is, the line breaks between them kept.
+        text += VisibleText("  " + c.name + " (" + (about.empty() ? "" : about + "; ") + c.shape +
+                            ")") +
+                "\n";
     }
-    return VisibleText(text);
+    return text;
 }
 
 namespace {
@@ -928,14 +1006,31 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
         std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
         const int id = nc.id();
         // The variable.
+        // A netCDF-3 file cut short reads as zeros past its end: its header's values must fit.
+        if (const double announced = classicDataBytes(id);
+            announced > static_cast<double>(layout->stamp.size))
+            throw refuse("it is cut short: its header and the values it announces take " +
+                         GeneralText(announced, 15) + " bytes, and the file holds " +
+                         std::to_string(layout->stamp.size));
         const std::vector<NetcdfCandidate> candidates = candidatesOf(id);
         std::string variable = named->variable;
         if (variable.empty()) {
-            if (candidates.empty())
+            if (candidates.empty()) {
+                // A coordinate named time that is not read as one: its units say why.
+                std::string hint;
+                int time = -1;
+                if (nc_inq_varid(id, "time", &time) == NC_NOERR)
+                    hint = "; its \"time\" has " +
+                           (textAttribute(id, time, "units")
+                                ? "the units \"" + VisibleText(*textAttribute(id, time, "units")) +
+                                      "\""
+                                : std::string("no units"));
                 throw refuse("no variable has a time and a vertical dimension (time by axis "
                              "\"T\", standard_name \"time\" or units \"<unit> since <date>\"; "
                              "depth by axis \"Z\", positive, a standard_name of depth or height, "
-                             "or units of length)");
+                             "or units of length)" +
+                             hint);
+            }
             if (candidates.size() > 1)
                 throw refuse("it holds several variables over time and depth; name one as " +
                              BareFileName(path) + ":VARIABLE:\n" + dimensionWords(candidates));
@@ -1126,6 +1221,12 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
         throw refuse("its time \"" + timeCoord.name + "\" in \"" + VisibleText(timeCoord.units) +
                      "\" has no date to count from (\"<unit> since <date>\") and is not in years");
     }
+    for (const double year : bp)
+        if (!(std::fabs(year) < 1e12))
+            throw refuse("its time \"" + timeCoord.name + "\" holds the value " +
+                         GeneralText(year, 10) +
+                         " years, past any model's time (a fill value of a time not yet "
+                         "written?)");
     // Oldest first.
     bool older = true, younger = true;
     for (std::size_t k = 1; k < bp.size(); ++k) {
@@ -1150,7 +1251,7 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
     if (perUnit == 0) {
         if (!depthCoord.units.empty())
             throw refuse("its vertical coordinate \"" + depthCoord.name + "\" is in \"" +
-                         VisibleText(depthCoord.units) + "\", not in m, cm or mm");
+                         VisibleText(depthCoord.units) + "\", not in m, cm, mm or km");
         perUnit = 1000; // no units: metres, as CF's depth is
     }
     const std::string sn = lowered(depthCoord.standardName);

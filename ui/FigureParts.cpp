@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 CellColourMap::CellColourMap(QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -109,6 +110,28 @@ double StepTicker::getTickStep(const QCPRange& range)
     step_ = QCPAxisTicker::getTickStep(range);
     largest_ = std::max(std::abs(range.lower), std::abs(range.upper));
     return step_;
+}
+
+QVector<double> StepTicker::createTickVector(double tickStep, const QCPRange& range)
+{
+    if (!calendar_ || !(tickStep > 0))
+        return QCPAxisTicker::createTickVector(tickStep, range);
+    // Years AD from 1 on, years BC (1 - the astronomical year) before: each a whole number of
+    // steps, placed at its year BP.
+    const double adLow = kPresentYearAd - range.upper, adHigh = kPresentYearAd - range.lower;
+    QVector<double> ticks;
+    if ((adHigh - adLow) / tickStep > 1000)
+        return QCPAxisTicker::createTickVector(tickStep, range);
+    for (double k = std::ceil(std::max(adLow, 1.0) / tickStep); k * tickStep <= adHigh; ++k)
+        if (k * tickStep >= 1)
+            ticks.push_back(kPresentYearAd - k * tickStep);
+    // BC b is the astronomical year 1 - b.
+    for (double k = std::ceil((1 - std::min(adHigh, 0.0)) / tickStep); 1 - k * tickStep >= adLow;
+         ++k)
+        if (k * tickStep >= 1)
+            ticks.push_back(kPresentYearAd - (1 - k * tickStep));
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
 }
 
 QString StepTicker::getTickLabel(double tick, const QLocale&, QChar, int)
@@ -242,6 +265,14 @@ void SetUpCellAxes(QCPAxis* years, QCPAxis* depths)
     depths->setRangeReversed(true); // the surface at the top
     years->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
     depths->setTicker(QSharedPointer<QCPAxisTicker>(new StepTicker));
+}
+
+QString YearField(double year)
+{
+    const double hundredths = std::round(year * 100) / 100;
+    return std::fabs(hundredths - std::round(year)) < 0.005
+               ? QString::number(std::round(year), 'f', 0)
+               : QString::fromStdString(YearText(hundredths));
 }
 
 QComboBox* NewYearsChoice(QWidget* parent)

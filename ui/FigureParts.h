@@ -42,6 +42,8 @@ public:
 protected:
     double getTickStep(const QCPRange& range) override;
     QString getTickLabel(double tick, const QLocale&, QChar, int) override;
+    /// Calendar years: ticks where their labels are round (1900, 500 BC), not the years BP.
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
 
 private:
     double step_ = 1, largest_ = 1;
@@ -63,6 +65,9 @@ void SetUpCellAxes(QCPAxis* years, QCPAxis* depths);
 /// A choice of years BP ("Years BP") or calendar years ("Year AD", chosen), hidden: for the
 /// runs whose files date their years.
 QComboBox* NewYearsChoice(QWidget* parent);
+
+/// A year in a window's field: whole, or to a hundredth when it lies between whole years.
+QString YearField(double year);
 
 /// Labels the years BP of `years` as calendar years (AD, and BC before year 1), or as years BP.
 void ShowYearsAs(QCPAxis* years, bool calendar);

@@ -48,8 +48,9 @@ std::optional<ChosenRun> ChooseRun(Dialogs& dialogs, QWidget* parent, const std:
                     std::to_string(i) + (d.labels[i].empty() ? "" : ": " + d.labels[i])));
             const std::optional<int> at = dialogs.choose(
                 parent, QStringLiteral("Index of ") + QString::fromStdString(VisibleText(d.name)),
-                QString::fromStdString(VisibleText(variable + " has " + std::to_string(d.length) +
-                                                   " of " + d.name + "; show:")),
+                QString::fromStdString(VisibleText(variable + " varies along " + d.name + " (" +
+                                                   std::to_string(d.length) +
+                                                   " values); show the one at:")),
                 items);
             if (!at)
                 return std::nullopt;

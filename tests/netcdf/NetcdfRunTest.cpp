@@ -5,12 +5,14 @@
 #include "data/RowSource.h"
 #include "data/RunSeries.h"
 #include "explore/ExploreView.h"
+#include "explore/ViewTables.h"
 #include "NcFixture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -262,6 +264,8 @@ TEST_F(NetcdfRun, FilesWithoutATimeOrWithATimeThatCannotBeReadAreRefused)
         {"back.nc", "days since 2000-01-01", {0, 2, 1}, "does not run one way"},
         {"nodate.nc", "days", {0, 1}, "no variable has a time"},
         {"baddate.nc", "days since 2000-13-01", {0, 1}, "reference date \"2000-13-01\""},
+        // The last time not yet written: the float fill value.
+        {"filltime.nc", "days since 2000-01-01", {0, 9.969209968386869e36}, "a fill value"},
     };
     for (const Case& c : cases) {
         const std::string path = file(c.name);
@@ -297,6 +301,28 @@ TEST_F(NetcdfRun, DamagedFilesAreMessagesNamingTheFile)
     EXPECT_NE(refusal(cut).find("cut.nc"), std::string::npos);
     const std::string head = folder.write("head.nc", "CDF\x01garbage");
     EXPECT_NE(refusal(head).find("head.nc"), std::string::npos);
+    // A netCDF-3 file cut short would read as zeros past its end.
+    const std::string classic = file("classic.nc");
+    {
+        NcFixture nc(classic, 0);
+        const int t = nc.dim("time", 100), d = nc.dim("depth", 4);
+        const int time = nc.var("time", NC_DOUBLE, {t});
+        nc.text(time, "units", "years since 1000-01-01");
+        const int depth = nc.var("depth", NC_DOUBLE, {d});
+        nc.text(depth, "units", "m");
+        nc.text(depth, "axis", "Z");
+        const int v = nc.var("v", NC_DOUBLE, {t, d});
+        nc.endDefinitions();
+        std::vector<double> years(100), values(400, 1.5);
+        for (int k = 0; k < 100; ++k)
+            years[static_cast<std::size_t>(k)] = k;
+        nc.put(time, years);
+        nc.put(depth, {0.5, 1.5, 2.5, 3.5});
+        nc.put(v, values);
+    }
+    EXPECT_NO_THROW(ScanRun(classic));
+    std::filesystem::resize_file(classic, std::filesystem::file_size(classic) - 8);
+    EXPECT_NE(refusal(classic).find("cut short"), std::string::npos) << refusal(classic);
     // A text file named .nc is read as a text file.
     EXPECT_FALSE(NetcdfNameOf(folder.write("text.nc", "1 2 3\n")).has_value());
 }
@@ -355,6 +381,12 @@ TEST_F(NetcdfRun, ViewsShowLayersAndMonthsAtTheirTrueSizes)
               "Year 1850.5 AD, depth 400 to 1000 mm: 270.5 K");
     EXPECT_EQ(ViewReadout(plan, values, 3, 0, soil, nullptr, nullptr),
               "Year 96.5 BP, depth 0 to 100 mm: 273 K");
+    // Its table has a field per layer, a line per year, however many pixels each takes.
+    const std::string table = ViewTable(plan, values, soil, nullptr, false);
+    EXPECT_NE(table.find("(K)),0 to 100 mm,100 to 400 mm,400 to 1000 mm\n99.5,270.00,270.25,"
+                         "270.50\n98.5,"),
+              std::string::npos)
+        << table;
     EXPECT_EQ(LayerAtDepth(soil, 399.9), 2);
     EXPECT_EQ(LayerAtDepth(soil, 1000), 0);
     EXPECT_EQ(RowAtYear(soil, 97, 0), 3);   // 97.5 to 96.5 BP
@@ -392,4 +424,34 @@ TEST_F(NetcdfRun, ViewsShowLayersAndMonthsAtTheirTrueSizes)
     const ViewValues each = ReadView(byPixel, months, nullptr, true, stop);
     EXPECT_EQ(each.at(each.first, 1, 0), 1);
     EXPECT_EQ(each.at(each.first, 9, 0), 4);
+}
+
+// The difference of two runs pairs their rows by year: a year the other run lacks is missing.
+TEST_F(NetcdfRun, DifferencesPairRowsByYear)
+{
+    const auto write = [&](const char* name, double firstDay, double value) {
+        const std::string path = file(name);
+        NcFixture nc(path);
+        const int t = nc.dim("time", 3), d = nc.dim("depth", 1);
+        const int time = nc.var("time", NC_DOUBLE, {t});
+        nc.text(time, "units", "days since 2000-01-01");
+        nc.text(time, "calendar", "noleap");
+        const int depth = nc.var("depth", NC_DOUBLE, {d});
+        nc.text(depth, "units", "m");
+        nc.text(depth, "axis", "Z");
+        const int v = nc.var("v", NC_DOUBLE, {t, d});
+        nc.endDefinitions();
+        nc.put(time, {firstDay, firstDay + 365, firstDay + 730});
+        nc.put(depth, {0.5});
+        nc.put(v, {value, value + 1, value + 2});
+        return path;
+    };
+    // 2000 to 2002 AD, and 2001 to 2003 AD.
+    const ScannedRun a = ScanRun(write("a.nc", 0, 10)), b = ScanRun(write("b.nc", 365, 100));
+    const ViewPlan plan = PlanRunView(a, 0, {-50, -53, 0, 1000, 3, 1});
+    const std::atomic<bool> stop{false};
+    const ViewValues values = ReadView(plan, a, &b, false, stop);
+    EXPECT_TRUE(std::isnan(values.at(values.difference, 0, 0))); // 2000: b has none
+    EXPECT_EQ(values.at(values.difference, 1, 0), 11 - 100.0);   // 2001
+    EXPECT_EQ(values.at(values.difference, 2, 0), 12 - 101.0);   // 2002
 }
