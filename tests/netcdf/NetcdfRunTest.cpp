@@ -89,6 +89,26 @@ std::string writeSoil(const std::string& path)
     return path;
 }
 
+/// One layer 0 to 1 m, at days since 2000-01-01 in years without leap days.
+std::string writeOneLayer(const std::string& path, const std::vector<double>& days,
+                          const std::vector<double>& values)
+{
+    NcFixture nc(path);
+    const int t = nc.dim("time", days.size()), d = nc.dim("depth", 1);
+    const int time = nc.var("time", NC_DOUBLE, {t});
+    nc.text(time, "units", "days since 2000-01-01");
+    nc.text(time, "calendar", "noleap");
+    const int depth = nc.var("depth", NC_DOUBLE, {d});
+    nc.text(depth, "units", "m");
+    nc.text(depth, "axis", "Z");
+    const int v = nc.var("v", NC_DOUBLE, {t, d});
+    nc.endDefinitions();
+    nc.put(time, days);
+    nc.put(depth, {0.5});
+    nc.put(v, values);
+    return path;
+}
+
 } // namespace
 
 TEST_F(NetcdfRun, SoilOfALandModelWithBoundsFillAndAnotherDimension)
@@ -394,23 +414,8 @@ TEST_F(NetcdfRun, ViewsShowLayersAndMonthsAtTheirTrueSizes)
     EXPECT_EQ(RowAtYear(soil, 95.5, 0), 0);
 
     // Months of a year without leap days start 31, 28, 31 days apart.
-    const std::string path = file("months.nc");
-    {
-        NcFixture nc(path);
-        const int t = nc.dim("time", 4), d = nc.dim("depth", 1);
-        const int time = nc.var("time", NC_DOUBLE, {t});
-        nc.text(time, "units", "days since 2000-01-01");
-        nc.text(time, "calendar", "noleap");
-        const int depth = nc.var("depth", NC_DOUBLE, {d});
-        nc.text(depth, "units", "m");
-        nc.text(depth, "axis", "Z");
-        const int v = nc.var("v", NC_DOUBLE, {t, d});
-        nc.endDefinitions();
-        nc.put(time, {0, 31, 59, 90});
-        nc.put(depth, {0.5});
-        nc.put(v, {1, 2, 3, 4});
-    }
-    const ScannedRun months = ScanRun(path);
+    const ScannedRun months =
+        ScanRun(writeOneLayer(file("months.nc"), {0, 31, 59, 90}, {1, 2, 3, 4}));
     ASSERT_EQ(months.rowYears.size(), 5u);
     EXPECT_NEAR(months.rowYears[1], -50 - 31.0 / 365, 1e-12); // 2000 AD is 50 years after 1950
     const ViewPlan byPixel = PlanRunView(months, 0, {-50, months.rowYears[4], 0, 1000, 10, 1});
@@ -429,25 +434,9 @@ TEST_F(NetcdfRun, ViewsShowLayersAndMonthsAtTheirTrueSizes)
 // The difference of two runs pairs their rows by year: a year the other run lacks is missing.
 TEST_F(NetcdfRun, DifferencesPairRowsByYear)
 {
-    const auto write = [&](const char* name, double firstDay, double value) {
-        const std::string path = file(name);
-        NcFixture nc(path);
-        const int t = nc.dim("time", 3), d = nc.dim("depth", 1);
-        const int time = nc.var("time", NC_DOUBLE, {t});
-        nc.text(time, "units", "days since 2000-01-01");
-        nc.text(time, "calendar", "noleap");
-        const int depth = nc.var("depth", NC_DOUBLE, {d});
-        nc.text(depth, "units", "m");
-        nc.text(depth, "axis", "Z");
-        const int v = nc.var("v", NC_DOUBLE, {t, d});
-        nc.endDefinitions();
-        nc.put(time, {firstDay, firstDay + 365, firstDay + 730});
-        nc.put(depth, {0.5});
-        nc.put(v, {value, value + 1, value + 2});
-        return path;
-    };
     // 2000 to 2002 AD, and 2001 to 2003 AD.
-    const ScannedRun a = ScanRun(write("a.nc", 0, 10)), b = ScanRun(write("b.nc", 365, 100));
+    const ScannedRun a = ScanRun(writeOneLayer(file("a.nc"), {0, 365, 730}, {10, 11, 12}));
+    const ScannedRun b = ScanRun(writeOneLayer(file("b.nc"), {365, 730, 1095}, {100, 101, 102}));
     const ViewPlan plan = PlanRunView(a, 0, {-50, -53, 0, 1000, 3, 1});
     const std::atomic<bool> stop{false};
     const ViewValues values = ReadView(plan, a, &b, false, stop);
