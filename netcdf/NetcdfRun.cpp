@@ -46,6 +46,113 @@ std::string libraryWords(int status)
            (status < 0 ? " (the file may be damaged or cut short)" : "");
 }
 
+/// Walks the header of a netCDF-3 file (classic, 64-bit offset, 64-bit data) as the format lays
+/// it out, and says what is wrong with it, or nothing. The library copies the names of a
+/// header into buffers of NC_MAX_NAME + 1 bytes without looking at their length: a damaged
+/// header with a longer name would write past them, so such a file never reaches it.
+std::string classicHeaderFault(const TextFile& file)
+{
+    char magic[4] = {};
+    if (file.readAt(magic, 4, 0) != 4 || std::memcmp(magic, "CDF", 3) != 0)
+        return {};
+    const int version = magic[3];
+    const std::int64_t size = file.stamp().size;
+    std::int64_t at = 4;
+    bool past = false;
+    // Big-endian counts of 4 bytes, or of 8 in the 64-bit data format.
+    const auto number = [&](int bytes) -> std::uint64_t {
+        unsigned char b[8] = {};
+        if (past ||
+            file.readAt(reinterpret_cast<char*>(b), static_cast<std::size_t>(bytes), at) != bytes) {
+            past = true;
+            return 0;
+        }
+        at += bytes;
+        std::uint64_t v = 0;
+        for (int k = 0; k < bytes; ++k)
+            v = (v << 8) | b[k];
+        return v;
+    };
+    const int count = version == 5 ? 8 : 4;
+    const auto skip = [&](std::uint64_t bytes) {
+        if (bytes > static_cast<std::uint64_t>(size - at)) {
+            past = true;
+            return;
+        }
+        at += static_cast<std::int64_t>((bytes + 3) / 4 * 4);
+    };
+    std::string fault;
+    const auto name = [&] {
+        const std::uint64_t length = number(count);
+        if (!past && length > NC_MAX_NAME && fault.empty())
+            fault = "its header holds a name of " + std::to_string(length) +
+                    " bytes, more than the " + std::to_string(NC_MAX_NAME) + " a name may have";
+        skip(length);
+    };
+    const auto typeSize = [](std::uint64_t type) -> std::uint64_t {
+        switch (type) {
+        case NC_BYTE:
+        case NC_CHAR:
+        case NC_UBYTE:
+            return 1;
+        case NC_SHORT:
+        case NC_USHORT:
+            return 2;
+        case NC_INT:
+        case NC_UINT:
+        case NC_FLOAT:
+            return 4;
+        case NC_DOUBLE:
+        case NC_INT64:
+        case NC_UINT64:
+            return 8;
+        default:
+            return 0;
+        }
+    };
+    // A list: its tag (or zero when absent) and its count; each element read by `element`.
+    const auto list = [&](const auto& element) {
+        number(4);
+        const std::uint64_t elements = number(count);
+        for (std::uint64_t k = 0; k < elements && !past && fault.empty(); ++k)
+            element();
+    };
+    const auto attributes = [&] {
+        list([&] {
+            name();
+            const std::uint64_t type = typeSize(number(4));
+            const std::uint64_t values = number(count);
+            if (!past && type == 0 && fault.empty())
+                fault = "its header holds an attribute of no known type";
+            if (type > 0 && values > static_cast<std::uint64_t>(size) / type)
+                past = true;
+            else
+                skip(values * type);
+        });
+    };
+    number(count); // the records
+    list([&] {
+        name();
+        number(count);
+    });
+    attributes();
+    list([&] {
+        name();
+        const std::uint64_t dims = number(count);
+        if (dims > static_cast<std::uint64_t>(size) / 4)
+            past = true;
+        for (std::uint64_t k = 0; k < dims && !past; ++k)
+            number(count);
+        attributes();
+        number(4);
+        number(count);
+        number(version == 1 ? 4 : 8);
+    });
+    if (!fault.empty())
+        return fault;
+    return past ? "its header runs past the end of the file" : std::string();
+}
+
 /// An open netCDF file, read through the descriptor its TextFile opened (so that a FIFO or a
 /// folder is refused as everywhere, and the file read is the one opened), closed on every path.
 /// Every call into the library holds NetcdfLock; so does the close.
@@ -54,6 +161,9 @@ public:
     explicit Dataset(const std::string& path)
         : file_(path)
     {
+        if (const std::string fault = classicHeaderFault(file_); !fault.empty())
+            throw AppError(fileMessage("Unable to read netCDF file", path) + ": " + fault +
+                           " (the file is damaged)");
         const std::string through = "/proc/self/fd/" + std::to_string(file_.descriptor());
         std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
         // HDF5 prints its error stacks on standard error, also for the attributes the library

@@ -321,6 +321,11 @@ TEST_F(NetcdfRun, DamagedFilesAreMessagesNamingTheFile)
     EXPECT_NE(refusal(cut).find("cut.nc"), std::string::npos);
     const std::string head = folder.write("head.nc", "CDF\x01garbage");
     EXPECT_NE(refusal(head).find("head.nc"), std::string::npos);
+    // A name longer than a name may be: the library would copy it past its buffer.
+    std::string longName("CDF\x01\0\0\0\0\0\0\0\x0a\0\0\0\x01\0\0\x05\0", 20);
+    longName += std::string(1280, 'a') + std::string(4, '\0') + std::string(16, '\0');
+    const std::string named = folder.write("longname.nc", longName);
+    EXPECT_NE(refusal(named).find("a name of 1280 bytes"), std::string::npos) << refusal(named);
     // A netCDF-3 file cut short would read as zeros past its end.
     const std::string classic = file("classic.nc");
     {
