@@ -96,11 +96,17 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
     c.setBrushStyle(Canvas::BrushStyle::Solid);
     c.setPenColour(kBlack);
     c.setBrushColour(kWhite);
-    const std::string units = unitsText(s.run(graph).path);
+    // A run of another format states its units; a text file's are read from its name.
+    const auto& stated = s.run(graph).otherFormat;
+    const std::string units =
+        stated ? VisibleText(stated->scanned.units) : unitsText(s.run(graph).path);
     c.textOut(W / 2 - c.textWidth(units) / 2, H - 15, units);
 
     if (graph == 1 || inUse) {
-        const std::string title = titleText(s.run(graph).path);
+        // A run of another format is titled by its variable.
+        const auto& other = s.run(graph).otherFormat;
+        const std::string title =
+            other ? VisibleText(other->variable) : titleText(s.run(graph).path);
         c.setBold(true);
         c.textOut(W / 2 - c.textWidth(title) / 2, 0, title);
         c.setBold(false);
@@ -130,6 +136,11 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
                            " has no data file: " + std::to_string(setup.graphs) +
                            " graphs are chosen, but fewer files were selected. Select the data "
                            "files again.");
+        if (s.run(g).otherFormat) {
+            files.push_back(nullptr); // read through its format
+            lastHasHeader = true;
+            continue;
+        }
         files.push_back(std::make_unique<TextFile>(s.run(g).path));
         lastHasHeader = ReadFirstLine(*files.back()).hasHeader;
     }
@@ -139,11 +150,16 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
     std::array<DataHeader, 6> headers{};
     if (setup.reRead) {
         for (int g = 1; g <= setup.graphs; ++g) {
-            TextFile& file = *files[static_cast<std::size_t>(g - 1)];
-            headers[static_cast<std::size_t>(g)] = ReadHeader(file, false);
+            const auto& other = s.run(g).otherFormat;
+            if (other)
+                headers[static_cast<std::size_t>(g)] = {
+                    other->scanned.cols, other->scanned.rows, other->thickness, {}};
+            else
+                headers[static_cast<std::size_t>(g)] =
+                    ReadHeader(*files[static_cast<std::size_t>(g - 1)], false);
             const DataHeader& h = headers[static_cast<std::size_t>(g)];
             if (h.layers < 1 || h.rows < 1)
-                throw AppError(fileMessage("Cannot animate", file.path()) + ": it announces " +
+                throw AppError(fileMessage("Cannot animate", s.run(g).path) + ": it announces " +
                                std::to_string(h.layers) + " columns and " + std::to_string(h.rows) +
                                " rows; a profile needs at least one column and one row.");
         }
@@ -165,6 +181,16 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
             setup.nc[k] = static_cast<int>(h.layers);
             setup.nr[k] = static_cast<int>(h.rows);
             setup.thickness[k] = h.thickness;
+            if (const auto& other = s.run(g).otherFormat) {
+                bool changed = false;
+                setup.stamps[k] = other->stamp;
+                setup.rows[k] = OpenScannedRows(*other, changed);
+                if (changed)
+                    throw AppError(fileMessage("Cannot animate", s.run(g).path) +
+                                   ": the file changed on disk since it was loaded. Load it "
+                                   "again.");
+                continue;
+            }
             setup.stamps[k] = files[k - 1]->stamp();
             setup.rows[k] = std::make_shared<RowStream>(std::move(files[k - 1]), h.layers, h.rows,
                                                         &s.run(k).rowStarts);

@@ -9,7 +9,7 @@
 
 class Canvas;
 class Pump;
-class RowStream;
+class RowSource;
 struct Session;
 
 /// What the animation needs from the window it plays in.
@@ -66,10 +66,10 @@ struct AnimationSetup {
     double VDist = 0;                  ///< height of a depth column, px
     std::array<FileStamp, 6> stamps{}; ///< the file of graph 1..5 as it was opened
     /// The data rows of graph 1..5, read as the playback reaches them (with `reRead`).
-    std::array<std::shared_ptr<RowStream>, 6> rows;
+    std::array<std::shared_ptr<RowSource>, 6> rows;
 
     /// The data row graph `graph` shows when the playback stands at row `row`: a graph past its
-    /// last row shows that row (its RowStream reads it so).
+    /// last row shows that row (its rows read it so).
     int rowShown(int graph, int row) const
     {
         return std::min(row, nr[static_cast<std::size_t>(graph)]);

@@ -55,7 +55,7 @@ QPushButton* makeButton(QWidget* parent, int left, int top, int width, int heigh
 } // namespace
 
 const QString MainWindow::kFileFilter =
-    QStringLiteral("Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
+    QStringLiteral("Time/depth data file (*.asg *.tdd *.tdc);;netCDF file (*.nc);;All files (*)");
 
 QString MainWindow::fileDialogTitle(int k)
 {
@@ -362,14 +362,19 @@ void MainWindow::loadFiles(const std::vector<std::string>& paths)
     // each is named by its full path, as the file dialog names it.
     std::vector<std::string> full;
     for (const std::string& path : paths) {
-        TextFile check(path);
+        // A run in a file of another format ("soil.nc:TSOI") is checked by its file, and keeps
+        // its field after the file's full path.
+        const RunReader* reader = ReaderOf(path);
+        const std::string file = reader ? reader->fileOf(path) : path;
+        TextFile check(file);
         // In bytes (a name need not be UTF-8), without "." steps; a ".." stays, since after a
         // link it leads elsewhere than the text before it suggests.
         std::filesystem::path named;
-        for (const auto& step : std::filesystem::absolute(path))
+        for (const auto& step : std::filesystem::absolute(file))
             if (step != ".")
                 named /= step;
-        full.push_back(named.string());
+        full.push_back(named.string() +
+                       (path.starts_with(file) ? path.substr(file.size()) : std::string()));
     }
     rdgrpNoGraphs->setItemIndex(n - 1);
     applyGraphCount();

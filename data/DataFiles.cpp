@@ -8,6 +8,7 @@
 #include "data/TextFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -151,13 +152,40 @@ std::string FileSummary(const ScannedFile& f)
     return text;
 }
 
-std::string WhyNotInMainWindow(const std::string& name)
+std::string WhyNotInMainWindow(const ScannedRun& run)
 {
-    return fileMessage("Unable to draw", name) +
-           ": it is a netCDF file, with years and layers of its own; the static graphs and the "
-           "animation draw the text files of runs. It opens in the explore window (vosterim "
-           "FILE.nc, or vosterim --explore FILE.nc) and beside other runs in the compare window "
-           "(vosterim --compare FILE..., or \"Add runs...\" there)";
+    const std::string where =
+        ". It opens in the explore window (vosterim FILE.nc, or vosterim --explore FILE.nc) and "
+        "beside other runs in the compare window (vosterim --compare FILE..., or \"Add runs...\" "
+        "there)";
+    if (!run.layerEdges.empty()) {
+        double thinnest = HUGE_VAL, thickest = 0;
+        for (long long c = 1; c <= run.scanned.cols; ++c) {
+            thinnest = std::min(thinnest, run.layerBottom(c) - run.layerTop(c));
+            thickest = std::max(thickest, run.layerBottom(c) - run.layerTop(c));
+        }
+        return fileMessage("Unable to draw", run.name()) + ": its layers differ in thickness (" +
+               GeneralText(thinnest, 6) + " to " + GeneralText(thickest, 6) + " mm, from " +
+               GeneralText(run.layerTop(1), 6) + " to " + GeneralText(run.deepest(), 6) +
+               " mm deep); the static graphs and the animation draw layers of one thickness "
+               "from the surface" +
+               where;
+    }
+    // Row r must be the year rows + 1 - r BP, as a text file's row is.
+    const auto rows = static_cast<std::size_t>(std::max(run.scanned.rows, 0LL));
+    bool counted = run.rowYears.empty() || run.rowYears.size() == rows + 1;
+    for (std::size_t r = 0; counted && r < run.rowYears.size(); ++r)
+        counted = std::fabs(run.rowYears[r] - static_cast<double>(rows - r)) <= 1e-6;
+    if (!counted) {
+        const double first = run.rowYears.front();
+        const double last = run.rowYears[std::clamp<std::size_t>(rows, 1, run.rowYears.size()) - 1];
+        return fileMessage("Unable to draw", run.name()) + ": its years (" +
+               GeneralText(first, 10) + " to " + GeneralText(last, 10) +
+               " BP) are not counted as the static graphs and the animation count a run's "
+               "years: one a year, the last row year 1 BP" +
+               where;
+    }
+    return {};
 }
 
 std::string RowsEndedNotice(const std::string& name, const ScannedFile& f)
@@ -423,15 +451,20 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
         s.run(k).low = kRangeSentinel;
         s.run(k).high = -kRangeSentinel;
         s.run(k).rowStarts = {};
+        s.run(k).otherFormat = nullptr;
     }
 
     const int n = std::clamp(noGraphs, 0, kMostGraphs);
     for (int k = 1; k <= n; ++k) {
-        // The static graphs and the animation count a run's years by its rows: a run in a
-        // format that states its own years (netCDF) is drawn where they are.
-        if (ReaderOf(s.run(k).path))
-            throw AppError(WhyNotInMainWindow(s.run(k).path));
-        ScannedRun run = ScanDataFile(s.run(k).path);
+        // A run in another format (netCDF) is drawn when its years and layers are those a
+        // text file's rows and columns stand for.
+        const bool other = ReaderOf(s.run(k).path) != nullptr;
+        ScannedRun run = other ? ScanRun(s.run(k).path) : ScanDataFile(s.run(k).path);
+        if (other) {
+            if (const std::string why = WhyNotInMainWindow(run); !why.empty())
+                throw AppError(why);
+            s.run(k).otherFormat = std::make_shared<const ScannedRun>(run);
+        }
         const ScannedFile& scanned = run.scanned;
         if (scanned.hasHeader) {
             s.scanLayers = static_cast<int>(scanned.cols);
@@ -450,6 +483,18 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
         s.depthWindowEnd = std::max(s.depthWindowEnd, s.scanLayers);
     }
 
+    // Shorter runs are drawn from the oldest year on: a run that states its years must be as
+    // long as the longest, or they would be drawn at other years than its own.
+    for (int k = 1; k <= n; ++k)
+        if (const auto& other = s.run(k).otherFormat;
+            other && other->scanned.rows != s.totalRows && other->scanned.rows > 0)
+            throw AppError(fileMessage("Unable to draw", other->name()) + ": its years (" +
+                           std::to_string(other->scanned.rows) +
+                           " to 1 BP) would be drawn as the years " + std::to_string(s.totalRows) +
+                           " to " + std::to_string(s.totalRows - other->scanned.rows + 1) +
+                           " BP beside the " + std::to_string(s.totalRows) +
+                           " years of a longer run. It opens beside other runs, each at its own "
+                           "years, in the compare window (vosterim --compare FILE...)");
     for (int k = 1; k <= kMostGraphs; ++k) {
         // A constant data set gets a range of a thousandth of its value around it; the step
         // is kept for later scans.

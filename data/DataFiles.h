@@ -84,9 +84,12 @@ std::string RowsEndedNotice(const std::string& name, const ScannedFile& file);
 /// is read, twice, is said to have changed.
 ScannedRun ScanDataFile(const std::string& path);
 
-/// Why the run `name` of another format than the text files (a netCDF file) is not drawn by
-/// the static graphs and the animation, and where it is shown instead.
-std::string WhyNotInMainWindow(const std::string& name);
+/// Why a run of another format than the text files (a netCDF variable) cannot be drawn by the
+/// static graphs and the animation, and where it is shown instead; empty when it can. They
+/// count a run's years by its rows (the last one year 1 BP, one a year) and draw layers of one
+/// thickness from the surface: a run whose file states other years, or layers that differ, is
+/// not drawn there.
+std::string WhyNotInMainWindow(const ScannedRun& run);
 
 /// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the
 /// time and depth windows, totalRows, layerThickness, the units and the colour range of each data

@@ -1,6 +1,7 @@
 #include "data/Paths.h"
 
 #include "core/AppError.h"
+#include "data/ScannedRun.h"
 
 #include <filesystem>
 #include <system_error>
@@ -76,8 +77,11 @@ std::string WhyNotWriteOverInput(const std::string& target, const std::vector<st
     return {};
 }
 
-std::string LegendFileName(const std::string& dataFile1)
+std::string LegendFileName(const std::string& name)
 {
+    // A run named in a file of another format ("soil.nc:TSOI") has the legend of its file.
+    const RunReader* reader = ReaderOf(name);
+    const std::string dataFile1 = reader ? reader->fileOf(name) : name;
     // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
     // Never past the last "/": the legend lies in the data file's folder.
     const auto slash = dataFile1.rfind('/');

@@ -24,4 +24,10 @@ public:
     /// The file changed on disk in any way since it was opened: a reader that must have read
     /// it as one, unchanged, drops what it read.
     virtual bool changedOnDisk() const = 0;
+    /// Every row from `row` on reads as row `row` does: it is the last row or lies past it (a
+    /// reader whose rows can end early knows more).
+    virtual bool settledAt(long long row) const { return row >= rows(); }
+    /// The row read last before the file was seen rewritten in place or cut short; -1: not
+    /// seen (or a reader that drops its file's changes only at the end, by changedOnDisk).
+    virtual long long changedAt() const { return -1; }
 };

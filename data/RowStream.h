@@ -48,7 +48,7 @@ public:
     long long cols() const override { return cols_; }
     long long rows() const override { return rows_; }
     /// The row read last before the file was seen rewritten in place or cut short; -1: not seen.
-    long long changedAt() const { return changedAt_; }
+    long long changedAt() const override { return changedAt_; }
     /// The file changed on disk in any way since it was opened (also only touched or appended
     /// to): for a reader that must have read the file as one, unchanged.
     bool changedOnDisk() const override { return changedAt_ >= 0 || !(file_->stamp() == opened_); }
@@ -56,7 +56,7 @@ public:
     long long current() const { return current_; }
     /// Every row from `row` on reads as row `row` does: it is the last row or lies past it,
     /// or a read error ended the rows before it. Known once the rows up to `row` were read.
-    bool settledAt(long long row) const
+    bool settledAt(long long row) const override
     {
         return row >= rows_ || (endedAt_ != 0 && endedAt_ < row && row <= current_) ||
                (changedAt_ >= 0 && changedAt_ < row && row <= current_);

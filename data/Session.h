@@ -3,9 +3,11 @@
 #include "core/ClassLegend.h"
 #include "core/Constants.h"
 #include "core/RowIndex.h"
+#include "data/ScannedRun.h"
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ struct RunSettings {
     /// Where its rows start, as the last loading scan found them: a later reading of the same,
     /// unchanged file goes straight to the rows it needs.
     RowIndex rowStarts;
+    /// A run in another format than the text files (a netCDF variable), as the last loading
+    /// scan found it: read through its format; null for a text file.
+    std::shared_ptr<const ScannedRun> otherFormat;
+
+    /// The run in a title: its path, and for a run of another format the choice along the
+    /// other dimensions of its file ("soil.nc:TSOI [lat=3 (45.5 degrees_north)]").
+    std::string title() const;
 };
 
 /// What the windows and operations of one session share: the runs, the time and depth windows,

@@ -8,6 +8,7 @@
 #include "data/DataRow.h"
 #include "data/LevelOfDetail.h"
 #include "data/Paths.h"
+#include "data/RowSource.h"
 #include "data/Session.h"
 #include "data/TextFile.h"
 #include "graphs/Canvas.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -429,6 +432,23 @@ void readVisibleRows(TextFile& file, const RowIndex& index, i64 rows, i64 values
     }
 }
 
+/// The same as readRows for a run of another format, read through `source`: only the rows left
+/// visible are read, and only the values that own a pixel.
+void readSourceRows(RowSource& source, i64 rows, i64 valuesPerRow,
+                    const std::vector<BlockRaster*>& rasters)
+{
+    const std::vector<i64> wanted = wantedValues(rasters);
+    std::vector<long long> columns(wanted.size());
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        columns[k] = wanted[k] + 1;
+    for (const i64 row : visibleRows(rasters, rows)) {
+        const std::vector<double>& values = source.values(row, columns, kMissing);
+        for (BlockRaster* raster : rasters)
+            if (raster->paints(row))
+                raster->paintRow(row, values.data(), valuesPerRow);
+    }
+}
+
 /// The row index of the loading scan for data set `dataSet`, when it describes the file open
 /// in `file` as it is now and rows of `valuesPerRow` values; otherwise null.
 const RowIndex* scannedIndex(const Session& s, int dataSet, const TextFile& file, i64 valuesPerRow)
@@ -574,11 +594,23 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
                        " years BP) or the depth window (" + std::to_string(s.depthWindowEnd) +
                        " columns) is empty. Load a data file with a header first.");
 
-    const std::string& path = first.dataSet == 1 ? s.run(1).path : s.run(2).path;
-    const std::string& units = first.dataSet == 1 ? s.run(1).units : s.run(2).units;
-    TextFile file(path);
-    const FileStamp stamp = file.stamp();
-    FileLayout layout = readLayout(file, thickness);
+    const RunSettings& run = s.run(first.dataSet);
+    const std::string& path = run.path;
+    const std::string& units = run.units;
+    // A run of another format is read through its format, as the loading scan found it.
+    const std::shared_ptr<const ScannedRun> other = run.otherFormat;
+    std::optional<TextFile> file;
+    FileLayout layout;
+    FileStamp stamp;
+    if (other) {
+        layout = {true, other->scanned.cols, other->scanned.rows};
+        thickness = other->thickness;
+        stamp = other->stamp;
+    } else {
+        file.emplace(path);
+        stamp = file->stamp();
+        layout = readLayout(*file, thickness);
+    }
 
     std::vector<BlockRaster> rasters;
     rasters.reserve(blocks.size());
@@ -590,6 +622,15 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
     const bool shared =
         rasters.size() == 2 && rasters[0].valuesPerRow() == rasters[1].valuesPerRow();
 
+    auto drawOther = [&](const std::vector<BlockRaster*>& rs) {
+        bool changed = false;
+        const std::unique_ptr<RowSource> source = OpenScannedRows(*other, changed);
+        if (changed)
+            throw AppError(fileMessage("Unable to draw", path) +
+                           ": the file changed on disk since it was loaded. Load it again.");
+        if (layout.rows > 0)
+            readSourceRows(*source, layout.rows, rs.front()->valuesPerRow(), rs);
+    };
     auto drawRows = [&](TextFile& f, const FileLayout& l, const std::vector<BlockRaster*>& rs) {
         if (!l.hasHeader) {
             readRows(f, -1, rs.front()->valuesPerRow(), rs);
@@ -633,7 +674,7 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
             note = "   (0-" + GeneralText(static_cast<double>(layout.layers) * thickness, 10) +
                    " mm, drawn at the bottom)";
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
-            .decorate(path, units, thickness, note);
+            .decorate(run.title(), units, thickness, note);
         if (blockDone)
             blockDone(blocks[i].number);
     };
@@ -648,17 +689,22 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
     if (shared)
         together.push_back(&rasters[1]);
     try {
-        drawRows(file, layout, together);
+        if (other)
+            drawOther(together);
+        else
+            drawRows(*file, layout, together);
     } catch (const AppError&) {
         // An error that ends the drawing: the first block keeps what it drew, the second one,
         // which would have read the file afterwards, has drawn nothing.
         commit(0);
         throw;
     }
-    file.close();
+    file.reset();
     finish(0);
     if (rasters.size() == 2) {
-        if (!shared) {
+        if (!shared && other) {
+            drawOther({&rasters[1]});
+        } else if (!shared) {
             TextFile again(path);
             const FileLayout layout2 = readLayout(again, thickness);
             drawRows(again, layout2, {&rasters[1]});

@@ -445,8 +445,13 @@ std::optional<PlotCell> Workspace::cellAt(const Picture* picture, const QPoint& 
         cell.totalRows = picture->cells.totalRows;
         dataSet = picture->cells.dataSet;
     }
-    if (dataSet >= 1 && dataSet <= kMostGraphs)
+    if (dataSet >= 1 && dataSet <= kMostGraphs) {
         cell.request.index = session.run(dataSet).rowStarts;
+        // A run of another format is read through it, when the picture shows that very run.
+        if (const RunSettings& run = session.run(dataSet);
+            run.otherFormat && run.path == cell.request.path)
+            cell.run = run.otherFormat;
+    }
     return cell;
 }
 

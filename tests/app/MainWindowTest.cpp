@@ -180,7 +180,8 @@ TEST_F(MainWindowLayout, SelectionGoesOnAfterACancelledDialog)
                                          "Select second Time/Depth datafile",
                                          "Select third Time/Depth datafile"};
     EXPECT_EQ(dialogs->titles, titles);
-    EXPECT_EQ(dialogs->filter, "Time/depth data file (*.asg *.tdd *.tdc);;All files (*)");
+    EXPECT_EQ(dialogs->filter,
+              "Time/depth data file (*.asg *.tdd *.tdc);;netCDF file (*.nc);;All files (*)");
     EXPECT_EQ(window->fileLabel1->caption(), "worked_example.asg");
     EXPECT_EQ(window->fileLabel2->caption(), "");
     EXPECT_EQ(window->fileLabel3->caption(), "worked_example.asg");

@@ -4,10 +4,12 @@
 #include "app/CompareWindow.h"
 #include "app/ExploreWindow.h"
 #include "app/MainWindow.h"
+#include "export/NetcdfExport.h"
 #include "FakeDialogs.h"
 #include "netcdf/NcFixture.h"
 #include "netcdf/NetcdfRun.h"
 #include "TempFolder.h"
+#include "ui/ImageControl.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,10 @@
 #include <qcustomplot.h>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
+
+#include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -155,9 +161,131 @@ TEST(NetcdfWindows, CompareBesideATextRunAndTheMainWindowSaysWhereTheyOpen)
               "sites.nc:moist [site=0 (101)]: Year 40 BP, depth 600 to 1000 mm: 10.75");
     delete w;
 
+    // Layers 100 to 400 mm thick, years from 1900 AD: the main window cannot draw them.
     FakedWindow main;
-    main.window->guarded([&] { main.window->loadFiles({path}); });
+    main.window->guarded([&] { main.window->loadFiles({path + ":tsoil"}); });
     ASSERT_EQ(main.dialogs->errors.size(), 1u);
-    EXPECT_TRUE(main.dialogs->errors[0].contains(QStringLiteral("sites.nc")));
+    EXPECT_TRUE(main.dialogs->errors[0].contains(QStringLiteral("sites.nc:tsoil")));
+    EXPECT_TRUE(main.dialogs->errors[0].contains(QStringLiteral("differ in thickness")));
     EXPECT_TRUE(main.dialogs->errors[0].contains(QStringLiteral("explore window")));
+}
+
+TEST(NetcdfWindows, TheMainWindowDrawsOurOwnNetcdfAsTheTextFileItCameFrom)
+{
+    UseNetcdfRuns();
+    TempFolder folder;
+    const std::string text = EXAMPLES "/corg40.asg";
+    const std::string nc = (folder.path() / "corg40.nc").string();
+    const std::atomic<bool> go{false};
+    ASSERT_TRUE(WriteNetcdf(text, nc, go));
+
+    // The static graph, the last frame of the animation and a cell's history, of each.
+    struct Drawn {
+        QImage graph, frame;
+        std::vector<double> history;
+    };
+    const auto draw = [](const std::string& path) {
+        FakedWindow main;
+        main.window->loadFiles({path});
+        EXPECT_TRUE(main.dialogs->errors.empty()) << path;
+        Drawn drawn;
+        drawn.graph = main.window->imgBIG->image().copy();
+        main.window->state().yearStep = 7;
+        main.window->bttnShowAnim->click();
+        drawn.frame = main.window->imgANIM->image().copy();
+        ImageControl* image = main.window->imgBIG;
+        main.window->showGraphs();
+        for (int y = 0; y < image->height() && !main.window->cellPlot(); y += 5)
+            if (const CellMap::Cell* c = image->cells.at(image->width() / 2, y); c && c->col > 3)
+                main.window->openCellPlot(image, {image->width() / 2, y});
+        EXPECT_NE(main.window->cellPlot(), nullptr) << path;
+        if (CellPlotWindow* plot = main.window->cellPlot()) {
+            QElapsedTimer clock;
+            clock.start();
+            while (plot->reading() && clock.elapsed() < 20000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (auto it = plot->history->graph(0)->data()->constBegin();
+                 it != plot->history->graph(0)->data()->constEnd(); ++it)
+                drawn.history.push_back(it->value);
+        }
+        return drawn;
+    };
+    const Drawn a = draw(text), b = draw(nc);
+    if (const char* dir = std::getenv("VOSTERIM_SAVE_IMAGES")) {
+        a.frame.save(QString("%1/frame-text.png").arg(dir));
+        b.frame.save(QString("%1/frame-netcdf.png").arg(dir));
+    }
+    ASSERT_EQ(b.graph.size(), a.graph.size());
+    ASSERT_EQ(b.frame.size(), a.frame.size());
+    // Below the titles (which name the file) and, in the animation, above the units under the
+    // grey scale (the text file's read from its name, the netCDF file's from the file), pixel
+    // for pixel.
+    const auto rowsEqual = [](const QImage& x, const QImage& y, int units) {
+        int differ = 0;
+        for (int row = 14; row < x.height() - units; ++row)
+            for (int col = 0; col < x.width(); ++col)
+                differ += x.pixel(col, row) != y.pixel(col, row);
+        return differ;
+    };
+    EXPECT_EQ(rowsEqual(b.graph, a.graph, 0), 0);
+    EXPECT_EQ(rowsEqual(b.frame, a.frame, 15), 0);
+    EXPECT_FALSE(a.history.empty());
+    ASSERT_EQ(b.history.size(), a.history.size());
+    for (std::size_t i = 0; i < a.history.size(); ++i)
+        EXPECT_TRUE(b.history[i] == a.history[i] ||
+                    (std::isnan(b.history[i]) && std::isnan(a.history[i])))
+            << i;
+}
+
+TEST(NetcdfWindows, TheMainWindowSaysWhyItCannotDrawARun)
+{
+    UseNetcdfRuns();
+    TempFolder folder;
+    // Ten years of five layers of 20 mm, in years BP: 10 to 1, or 9 to 0.
+    const auto write = [&](const std::string& name, double youngest) {
+        const std::string path = (folder.path() / name).string();
+        NcFixture nc(path);
+        const int t = nc.dim("time", 10), d = nc.dim("depth", 5);
+        const int time = nc.var("time", NC_DOUBLE, {t});
+        nc.text(time, "units", "years BP");
+        const int depth = nc.var("depth", NC_DOUBLE, {d});
+        nc.text(depth, "units", "mm");
+        nc.text(depth, "positive", "down");
+        const int v = nc.var("v", NC_DOUBLE, {t, d});
+        nc.endDefinitions();
+        std::vector<double> years, values;
+        for (int k = 0; k < 10; ++k)
+            years.push_back(youngest + 9 - k);
+        nc.put(time, years);
+        nc.put(depth, {10, 30, 50, 70, 90});
+        for (int k = 0; k < 50; ++k)
+            values.push_back(k);
+        nc.put(v, values);
+        return path;
+    };
+    const std::string counted = write("counted.nc", 1), present = write("present.nc", 0);
+    std::string longer = "5 (UNITS: K)\n20\n20\n";
+    for (int r = 0; r < 20; ++r)
+        longer += "1 2 3 4 5\n";
+    const std::string asg = folder.write("longer.asg", longer);
+    struct Case {
+        std::vector<std::string> files;
+        const char* says; // empty: drawn
+    };
+    const Case cases[] = {
+        {{counted}, ""},
+        {{present}, "its years (9 to 0 BP) are not counted"},
+        {{counted, asg}, "would be drawn as the years 20 to 11 BP"},
+    };
+    for (const Case& c : cases) {
+        FakedWindow main;
+        main.window->guarded([&] { main.window->loadFiles(c.files); });
+        if (*c.says == 0) {
+            EXPECT_TRUE(main.dialogs->errors.empty()) << c.files[0];
+            continue;
+        }
+        ASSERT_EQ(main.dialogs->errors.size(), 1u) << c.says;
+        EXPECT_TRUE(main.dialogs->errors[0].contains(QString::fromUtf8(c.says)))
+            << main.dialogs->errors[0].toStdString();
+    }
 }
