@@ -51,8 +51,10 @@ void line(Canvas& c, int x1, int y1, int x2, int y2)
 }
 
 /// Depth scale, grey scale strip, range labels, units text, title and frame of one image.
-void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickness, double HDist,
-                    double VDist)
+/// `other`: the run of a file that is not a text file, which states its units and is titled
+/// by its variable.
+void drawFixedParts(Session& s, Canvas& c, int graph, const ScannedRun* other, bool inUse,
+                    double thickness, double HDist, double VDist)
 {
     const int W = c.width();
     const int H = c.height();
@@ -97,16 +99,13 @@ void drawFixedParts(Session& s, Canvas& c, int graph, bool inUse, double thickne
     c.setPenColour(kBlack);
     c.setBrushColour(kWhite);
     // A run of another format states its units; a text file's are read from its name.
-    const auto& stated = s.run(graph).otherFormat;
     const std::string units =
-        stated ? VisibleText(stated->scanned.units) : unitsText(s.run(graph).path);
+        other ? VisibleText(other->scanned.units) : unitsText(s.run(graph).path);
     c.textOut(W / 2 - c.textWidth(units) / 2, H - 15, units);
 
     if (graph == 1 || inUse) {
-        // A run of another format is titled by its variable.
-        const auto& other = s.run(graph).otherFormat;
         const std::string title =
-            other ? VisibleText(other->variable) : titleText(s.run(graph).path);
+            other ? VisibleText(TitleOf(*other, other->variable)) : titleText(s.run(graph).path);
         c.setBold(true);
         c.textOut(W / 2 - c.textWidth(title) / 2, 0, title);
         c.setBold(false);
@@ -136,7 +135,7 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
                            " has no data file: " + std::to_string(setup.graphs) +
                            " graphs are chosen, but fewer files were selected. Select the data "
                            "files again.");
-        if (s.run(g).otherFormat) {
+        if ((setup.runs[static_cast<std::size_t>(g)] = OtherFormatRun(s, g))) {
             files.push_back(nullptr); // read through its format
             lastHasHeader = true;
             continue;
@@ -150,8 +149,7 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
     std::array<DataHeader, 6> headers{};
     if (setup.reRead) {
         for (int g = 1; g <= setup.graphs; ++g) {
-            const auto& other = s.run(g).otherFormat;
-            if (other)
+            if (const auto& other = setup.runs[static_cast<std::size_t>(g)])
                 headers[static_cast<std::size_t>(g)] = {
                     other->scanned.cols, other->scanned.rows, other->thickness, {}};
             else
@@ -181,7 +179,7 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
             setup.nc[k] = static_cast<int>(h.layers);
             setup.nr[k] = static_cast<int>(h.rows);
             setup.thickness[k] = h.thickness;
-            if (const auto& other = s.run(g).otherFormat) {
+            if (const auto& other = setup.runs[k]) {
                 bool changed = false;
                 setup.stamps[k] = other->stamp;
                 setup.rows[k] = OpenScannedRows(*other, changed);
@@ -203,7 +201,8 @@ AnimationSetup PrepareAnimation(Session& s, int graphs, AnimationView& view)
     setup.VDist = static_cast<double>(first.height() - 50) /
                   static_cast<double>(static_cast<i64>(s.depthWindowEnd) - s.depthWindowStart);
     for (int g = 1; g <= kMostGraphs; ++g)
-        drawFixedParts(s, view.panel(g), g, g <= setup.graphs, thickness, setup.HDist, setup.VDist);
+        drawFixedParts(s, view.panel(g), g, setup.runs[static_cast<std::size_t>(g)].get(),
+                       g <= setup.graphs, thickness, setup.HDist, setup.VDist);
     return setup;
 }
 

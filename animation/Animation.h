@@ -10,6 +10,7 @@
 class Canvas;
 class Pump;
 class RowSource;
+struct ScannedRun;
 struct Session;
 
 /// What the animation needs from the window it plays in.
@@ -67,6 +68,8 @@ struct AnimationSetup {
     std::array<FileStamp, 6> stamps{}; ///< the file of graph 1..5 as it was opened
     /// The data rows of graph 1..5, read as the playback reaches them (with `reRead`).
     std::array<std::shared_ptr<RowSource>, 6> rows;
+    /// The run of graph 1..5 when its file is not a text file (null for a text file).
+    std::array<std::shared_ptr<const ScannedRun>, 6> runs;
 
     /// The data row graph `graph` shows when the playback stands at row `row`: a graph past its
     /// last row shows that row (its rows read it so).

@@ -80,9 +80,9 @@ void MainWindow::saveImage(ImageControl* image)
     guarded([&] { WritePng(workspace_.composeImage(parts), *path); });
 }
 
-std::string MainWindow::whyNotWrite(const std::string& path) const
+std::string MainWindow::whyNotWrite(const std::string& path, const char* what) const
 {
-    return workspace_.whyNotWrite(path);
+    return workspace_.whyNotWrite(path, what);
 }
 
 std::string MainWindow::fileOfImage(ImageControl* image) const
@@ -180,7 +180,7 @@ void MainWindow::saveAsNetcdf(const std::string& dataFile)
         QString::fromStdString(WithSuffix(dataFile, "nc")), QStringLiteral("nc"));
     if (!path)
         return;
-    if (const std::string why = whyNotWrite(*path); !why.empty()) {
+    if (const std::string why = whyNotWrite(*path, "the netCDF file is"); !why.empty()) {
         guarded([&] { throw AppError(why); });
         return;
     }

@@ -150,7 +150,7 @@ public:
     /// The signal that ends the program, or 0.
     int endingSignal() const { return endingSignal_; }
     /// Why `path` must not be written (a file this run reads), or empty.
-    std::string whyNotWrite(const std::string& path) const;
+    std::string whyNotWrite(const std::string& path, const char* what = "the image is") const;
     /// Opens the history and profile of the cell drawn at `at` of `image`, if one is.
     void openCellPlot(ImageControl* image, const QPoint& at);
     /// Shows the history and profile of `cell` in the history window.

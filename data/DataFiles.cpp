@@ -164,11 +164,16 @@ std::string WhyNotInMainWindow(const ScannedRun& run)
             thinnest = std::min(thinnest, run.layerBottom(c) - run.layerTop(c));
             thickest = std::max(thickest, run.layerBottom(c) - run.layerTop(c));
         }
-        return fileMessage("Unable to draw", run.name()) + ": its layers differ in thickness (" +
-               GeneralText(thinnest, 6) + " to " + GeneralText(thickest, 6) + " mm, from " +
-               GeneralText(run.layerTop(1), 6) + " to " + GeneralText(run.deepest(), 6) +
-               " mm deep); the static graphs and the animation draw layers of one thickness "
-               "from the surface" +
+        const std::string layers =
+            thickest - thinnest <= 1e-9 * thickest
+                ? "its layers of " + GeneralText(thinnest, 6) + " mm start " +
+                      GeneralText(run.layerTop(1), 6) + " mm below the surface"
+                : "its layers differ in thickness (" + GeneralText(thinnest, 6) + " to " +
+                      GeneralText(thickest, 6) + " mm, from " + GeneralText(run.layerTop(1), 6) +
+                      " to " + GeneralText(run.deepest(), 6) + " mm deep)";
+        return fileMessage("Unable to draw", run.name()) + ": " + layers +
+               "; the static graphs and the animation draw layers of one thickness from the "
+               "surface" +
                where;
     }
     // Row r must be the year rows + 1 - r BP, as a text file's row is.
@@ -179,13 +184,57 @@ std::string WhyNotInMainWindow(const ScannedRun& run)
     if (!counted) {
         const double first = run.rowYears.front();
         const double last = run.rowYears[std::clamp<std::size_t>(rows, 1, run.rowYears.size()) - 1];
-        return fileMessage("Unable to draw", run.name()) + ": its years (" +
+        // Dated years are said as the calendar years they are, too.
+        const std::string dated =
+            run.datedYears ? CalendarYearText(first) + " to " + CalendarYearText(last) + ", "
+                           : std::string();
+        return fileMessage("Unable to draw", run.name()) + ": its years (" + dated +
                GeneralText(first, 10) + " to " + GeneralText(last, 10) +
                " BP) are not counted as the static graphs and the animation count a run's "
                "years: one a year, the last row year 1 BP" +
                where;
     }
     return {};
+}
+
+namespace {
+
+/// Why a run that states its years cannot be drawn beside runs of `totalRows` rows; empty when
+/// it can: shorter runs are drawn from the oldest year on, so it must be as long as the
+/// longest, or it would be drawn at other years than its own.
+std::string whyNotBeside(const ScannedRun& run, int totalRows)
+{
+    const long long rows = run.scanned.rows;
+    if (rows == totalRows || rows <= 0)
+        return {};
+    return fileMessage("Unable to draw", run.name()) + ": its years (" + std::to_string(rows) +
+           " to 1 BP) would be drawn as the years " + std::to_string(totalRows) + " to " +
+           std::to_string(totalRows - rows + 1) + " BP beside the " + std::to_string(totalRows) +
+           " years of a longer run. It opens beside other runs, each at its own years, in the "
+           "compare window (vosterim --compare FILE...)";
+}
+
+} // namespace
+
+std::shared_ptr<const ScannedRun> OtherFormatRun(const Session& s, int k)
+{
+    const RunSettings& run = s.run(k);
+    if (!ReaderOf(run.path))
+        return nullptr;
+    if (run.otherFormat && run.otherFormatName == run.path)
+        return run.otherFormat;
+    auto scanned = std::make_shared<const ScannedRun>(ScanRun(run.path));
+    std::string why = WhyNotInMainWindow(*scanned);
+    if (why.empty())
+        why = whyNotBeside(*scanned, s.totalRows);
+    if (!why.empty())
+        throw AppError(why);
+    return scanned;
+}
+
+std::string TitleOf(const ScannedRun& run, const std::string& name)
+{
+    return run.chosen.empty() ? name : name + " [" + run.chosen + "]";
 }
 
 std::string RowsEndedNotice(const std::string& name, const ScannedFile& f)
@@ -455,6 +504,9 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
     }
 
     const int n = std::clamp(noGraphs, 0, kMostGraphs);
+    // The runs in another format, kept by the session only once every run is scanned and
+    // drawable: a refused run is never drawn from a scan that ended in its refusal.
+    std::array<std::shared_ptr<const ScannedRun>, kMostGraphs + 1> stated{};
     for (int k = 1; k <= n; ++k) {
         // A run in another format (netCDF) is drawn when its years and layers are those a
         // text file's rows and columns stand for.
@@ -463,7 +515,7 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
         if (other) {
             if (const std::string why = WhyNotInMainWindow(run); !why.empty())
                 throw AppError(why);
-            s.run(k).otherFormat = std::make_shared<const ScannedRun>(run);
+            stated[static_cast<std::size_t>(k)] = std::make_shared<const ScannedRun>(run);
         }
         const ScannedFile& scanned = run.scanned;
         if (scanned.hasHeader) {
@@ -483,18 +535,15 @@ std::array<ScannedFile, 6> ScanDataFiles(Session& s, int noGraphs, bool GuardRow
         s.depthWindowEnd = std::max(s.depthWindowEnd, s.scanLayers);
     }
 
-    // Shorter runs are drawn from the oldest year on: a run that states its years must be as
-    // long as the longest, or they would be drawn at other years than its own.
     for (int k = 1; k <= n; ++k)
-        if (const auto& other = s.run(k).otherFormat;
-            other && other->scanned.rows != s.totalRows && other->scanned.rows > 0)
-            throw AppError(fileMessage("Unable to draw", other->name()) + ": its years (" +
-                           std::to_string(other->scanned.rows) +
-                           " to 1 BP) would be drawn as the years " + std::to_string(s.totalRows) +
-                           " to " + std::to_string(s.totalRows - other->scanned.rows + 1) +
-                           " BP beside the " + std::to_string(s.totalRows) +
-                           " years of a longer run. It opens beside other runs, each at its own "
-                           "years, in the compare window (vosterim --compare FILE...)");
+        if (const auto& run = stated[static_cast<std::size_t>(k)])
+            if (const std::string why = whyNotBeside(*run, s.totalRows); !why.empty())
+                throw AppError(why);
+    for (int k = 1; k <= n; ++k)
+        if (auto& run = stated[static_cast<std::size_t>(k)]) {
+            s.run(k).otherFormat = std::move(run);
+            s.run(k).otherFormatName = s.run(k).path;
+        }
     for (int k = 1; k <= kMostGraphs; ++k) {
         // A constant data set gets a range of a thousandth of its value around it; the step
         // is kept for later scans.

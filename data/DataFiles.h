@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,16 @@ ScannedRun ScanDataFile(const std::string& path);
 /// thickness from the surface: a run whose file states other years, or layers that differ, is
 /// not drawn there.
 std::string WhyNotInMainWindow(const ScannedRun& run);
+
+/// Run `k` of the session when it is in another format than the text files: the loading
+/// scan's, or, when the run is named anew without a scan (a batch file's "0"), scanned now;
+/// null for a text file. Throws AppError, saying why, when the static graphs and the
+/// animation cannot draw it (also when the loading scan refused it).
+std::shared_ptr<const ScannedRun> OtherFormatRun(const Session& s, int k);
+
+/// A run of another format in a title: the name it was given, and the choice along the other
+/// dimensions of its file ("soil.nc:TSOI [lat=3 (45.5 degrees_north)]").
+std::string TitleOf(const ScannedRun& run, const std::string& name);
 
 /// The loading scan: reads data files 1..noGraphs (the paths of runs 1..noGraphs) once and sets the
 /// time and depth windows, totalRows, layerThickness, the units and the colour range of each data

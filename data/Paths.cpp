@@ -79,13 +79,19 @@ std::string WhyNotWriteOverInput(const std::string& target, const std::vector<st
 
 std::string LegendFileName(const std::string& name)
 {
-    // A run named in a file of another format ("soil.nc:TSOI") has the legend of its file.
+    // A run named in a file of another format ("soil.nc:TSOI") has the legend of its file,
+    // its suffix replaced by "leg" whatever its length ("soil.nc" gives "soil.leg").
     const RunReader* reader = ReaderOf(name);
     const std::string dataFile1 = reader ? reader->fileOf(name) : name;
-    // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
-    // Never past the last "/": the legend lies in the data file's folder.
     const auto slash = dataFile1.rfind('/');
     const std::size_t floor = slash == std::string::npos ? 0 : slash + 1;
+    if (reader) {
+        const auto dot = dataFile1.rfind('.');
+        return dot != std::string::npos && dot > floor ? dataFile1.substr(0, dot + 1) + "leg"
+                                                       : dataFile1 + ".leg";
+    }
+    // Three characters, not bytes: "site1.tdé" gives "site1.leg", not a broken UTF-8 name.
+    // Never past the last "/": the legend lies in the data file's folder.
     std::size_t keep = dataFile1.size();
     for (int dropped = 0; dropped < 3 && keep > floor; ++dropped) {
         --keep;

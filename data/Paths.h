@@ -34,6 +34,6 @@ std::string WhyNotWriteOverInput(const std::string& target, const std::vector<st
                                  const std::string& reader, const std::string& what);
 
 /// The legend file of a run: data file 1's path with its last three characters replaced by
-/// "leg" (site1.asg gives site1.leg); a run in a file of another format has its file's
-/// ("soil.nc:TSOI" gives soil.leg).
+/// "leg" (site1.asg gives site1.leg); a run in a file of another format has its file's, the
+/// suffix after its last "." replaced ("soil.nc:TSOI" gives soil.leg).
 std::string LegendFileName(const std::string& name);

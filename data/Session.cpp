@@ -25,13 +25,6 @@ const RunSettings& Session::run(int number) const
     return runs[static_cast<std::size_t>(number - 1)];
 }
 
-std::string RunSettings::title() const
-{
-    if (otherFormat && !otherFormat->chosen.empty())
-        return path + " [" + otherFormat->chosen + "]";
-    return path;
-}
-
 std::vector<std::string> FilesRead(const std::vector<std::string>& dataFiles, bool legends)
 {
     std::vector<std::string> files;

@@ -27,10 +27,7 @@ struct RunSettings {
     /// A run in another format than the text files (a netCDF variable), as the last loading
     /// scan found it: read through its format; null for a text file.
     std::shared_ptr<const ScannedRun> otherFormat;
-
-    /// The run in a title: its path, and for a run of another format the choice along the
-    /// other dimensions of its file ("soil.nc:TSOI [lat=3 (45.5 degrees_north)]").
-    std::string title() const;
+    std::string otherFormatName; ///< the name `otherFormat` was scanned under
 };
 
 /// What the windows and operations of one session share: the runs, the time and depth windows,

@@ -181,10 +181,12 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     const std::string name = NetcdfVariableName(dataFile);
     const int valueDims[2] = {timeDim, depthDim};
     check(nc_def_var(nc.id, name.c_str(), NC_DOUBLE, 2, valueDims, &valueVar), out);
-    // Blocks (and chunks) of up to 512 rows and about 4 MB: flat memory also for wide files.
+    // Blocks of up to 512 rows and about 4 MB: flat memory also for wide files. Chunks of an
+    // eighth of that (64 rows of 200 layers: 100 kB): a view that shows one row in hundreds
+    // inflates a small chunk for each.
     const std::size_t blockRows = std::clamp<std::size_t>(
         (std::size_t{4} << 20) / (cols * sizeof(double)), 1, std::min<std::size_t>(rows, 512));
-    const std::size_t chunks[2] = {blockRows, cols};
+    const std::size_t chunks[2] = {std::max<std::size_t>(1, blockRows / 8), cols};
     check(nc_def_var_chunking(nc.id, valueVar, NC_CHUNKED, chunks), out);
     check(nc_def_var_deflate(nc.id, valueVar, 1, 1, 4), out);
     const double fill = kMissing;
@@ -197,6 +199,11 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     // The quantity's name; the units stay in `units`.
     text(nc.id, valueVar, "long_name", !longName.empty() ? longName : BareFileName(dataFile), out);
     text(nc.id, valueVar, "coordinates", "time depth", out);
+    // The range of the values, as the scan found it: a reader need not read them all for it.
+    if (run.scanned.anyValue) {
+        const double range[2] = {run.scanned.low, run.scanned.high};
+        check(nc_put_att_double(nc.id, valueVar, "actual_range", NC_DOUBLE, 2, range), out);
+    }
 
     const std::string bare = BareFileName(dataFile);
     text(nc.id, NC_GLOBAL, "Conventions", "CF-1.8", out);

@@ -3,8 +3,11 @@
 #include "core/RowIndex.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct ScannedRun;
 
 /// For each pixel of an image, the cell of the data drawn there last, and what the cells of
 /// the image share: what the value under the pointer is read from.
@@ -55,6 +58,8 @@ public:
     std::string path;        ///< the data file drawn
     FileStamp stamp;         ///< as it was when drawn
     int dataSet = 0;         ///< its data set, 1..5
+    /// The run drawn when its file is not a text file: its cells are read through it.
+    std::shared_ptr<const ScannedRun> run;
     /// The file's columns are drawn lower than their own depth (a shallower file pushed down
     /// on imgBIG): the depth scale beside a pixel row y reads (y - 20) * axisMmPerPixel mm.
     bool pushedDown = false;

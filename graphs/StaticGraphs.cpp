@@ -598,7 +598,7 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
     const std::string& path = run.path;
     const std::string& units = run.units;
     // A run of another format is read through its format, as the loading scan found it.
-    const std::shared_ptr<const ScannedRun> other = run.otherFormat;
+    const std::shared_ptr<const ScannedRun> other = OtherFormatRun(s, first.dataSet);
     std::optional<TextFile> file;
     FileLayout layout;
     FileStamp stamp;
@@ -659,6 +659,7 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
             cells->path = path;
             cells->stamp = stamp;
             cells->dataSet = first.dataSet;
+            cells->run = other;
             cells->pushedDown = rasters[i].pushedDown();
             cells->axisMmPerPixel = rasters[i].VDist > 0 ? thickness / rasters[i].VDist : 0;
         }
@@ -674,7 +675,7 @@ double drawFile(Session& s, const std::vector<BlockTraits>& blocks,
             note = "   (0-" + GeneralText(static_cast<double>(layout.layers) * thickness, 10) +
                    " mm, drawn at the bottom)";
         BlockPainter(s, canvas, rasters[i].HDist, rasters[i].VDist)
-            .decorate(run.title(), units, thickness, note);
+            .decorate(other ? TitleOf(*other, path) : path, units, thickness, note);
         if (blockDone)
             blockDone(blocks[i].number);
     };

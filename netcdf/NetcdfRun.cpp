@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 std::recursive_mutex& NetcdfLock()
 {
@@ -934,6 +936,13 @@ public:
         const std::size_t span = to - from + 1;
         if (!(row >= blockRow_ && row < blockRow_ + blockRows_ && from == blockFrom_ &&
               span == blockSpan_)) {
+            // A file rewritten since it was opened ends the rows at the row read last: no value
+            // of the new content is taken (as a text file's rows end).
+            if (changedAt_ >= 0 || !(nc_.stamp() == opened_)) {
+                if (changedAt_ < 0)
+                    changedAt_ = std::max(lastRow_, 0LL);
+                return out_;
+            }
             // Reading on from the last row: a block of rows at once (2 MB of values at most);
             // any other row alone.
             long long count = 1;
@@ -943,7 +952,14 @@ public:
                 count = std::min({most, l.rows - row + 1, 4096LL});
             }
             std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
-            readBlock(nc_, l, row, count, from, span, block_);
+            try {
+                readBlock(nc_, l, row, count, from, span, block_);
+            } catch (const AppError&) {
+                if (nc_.stamp() == opened_)
+                    throw;
+                changedAt_ = std::max(lastRow_, 0LL); // changed while read
+                return out_;
+            }
             blockRow_ = row;
             blockRows_ = count;
             blockFrom_ = from;
@@ -973,16 +989,50 @@ public:
     const Decimals& decimals() const override { return decimals_; }
     long long cols() const override { return layout_->cols; }
     long long rows() const override { return layout_->rows; }
-    bool changedOnDisk() const override { return !(nc_.stamp() == opened_); }
+    bool changedOnDisk() const override { return changedAt_ >= 0 || !(nc_.stamp() == opened_); }
+    bool settledAt(long long row) const override
+    {
+        return row >= layout_->rows || (changedAt_ >= 0 && changedAt_ < row);
+    }
+    long long changedAt() const override { return changedAt_; }
 
 private:
     std::shared_ptr<const Layout> layout_;
     Dataset nc_;
+    long long changedAt_ = -1; ///< the row read last before the file was seen changed
     FileStamp opened_;
     std::vector<double> block_, out_;
     long long blockRow_ = 0, blockRows_ = 0, lastRow_ = -1;
     std::size_t blockFrom_ = 0, blockSpan_ = 0;
     bool notingDecimals_ = false;
+    Decimals decimals_;
+};
+
+/// The rows of a file that changed since it was scanned: every value missing.
+class ChangedRows : public RowSource {
+public:
+    ChangedRows(long long rows, long long cols)
+        : rows_(rows)
+        , cols_(cols)
+    {
+    }
+    const std::vector<double>& values(long long, const std::vector<long long>& columns,
+                                      double missing) override
+    {
+        out_.assign(columns.size(), missing);
+        return out_;
+    }
+    void noteDecimals(bool) override {}
+    const Decimals& decimals() const override { return decimals_; }
+    long long cols() const override { return cols_; }
+    long long rows() const override { return rows_; }
+    bool changedOnDisk() const override { return true; }
+    bool settledAt(long long) const override { return true; }
+    long long changedAt() const override { return 0; }
+
+private:
+    long long rows_, cols_;
+    std::vector<double> out_;
     Decimals decimals_;
 };
 
@@ -994,9 +1044,12 @@ public:
     }
     std::unique_ptr<RowSource> openRows(const ScannedRun& run, bool& changed) const override
     {
-        auto rows = std::make_unique<NetcdfRows>(layout_);
+        // A file changed since the scan may no longer be netCDF at all: it is said changed,
+        // its rows all missing, not opened.
         changed = !(TextFile(run.path).stamp() == run.stamp);
-        return rows;
+        if (changed)
+            return std::make_unique<ChangedRows>(layout_->rows, layout_->cols);
+        return std::make_unique<NetcdfRows>(layout_);
     }
 
 private:
@@ -1080,6 +1133,28 @@ std::vector<NetcdfOtherDimension> NetcdfOtherDimensions(const std::string& path,
 
 namespace {
 ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice);
+
+/// The range of its values a variable states in `actual_range`, when it holds two numbers in
+/// order and the variable is not packed (whose range files state in either form); -999, which
+/// reads as missing, is no bound.
+std::optional<std::pair<double, double>> statedRange(int id, int var)
+{
+    std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
+    nc_type type = 0;
+    std::size_t length = 0;
+    if (nc_inq_att(id, var, "actual_range", &type, &length) != NC_NOERR || length != 2 ||
+        type == NC_CHAR || type == NC_STRING ||
+        nc_inq_att(id, var, "scale_factor", &type, &length) == NC_NOERR ||
+        nc_inq_att(id, var, "add_offset", &type, &length) == NC_NOERR)
+        return std::nullopt;
+    double range[2] = {};
+    if (nc_get_att_double(id, var, "actual_range", range) != NC_NOERR)
+        return std::nullopt;
+    if (!(std::isfinite(range[0]) && std::isfinite(range[1]) && range[0] <= range[1]) ||
+        range[0] == kMissing || range[1] == kMissing)
+        return std::nullopt;
+    return std::pair{range[0], range[1]};
+}
 } // namespace
 
 ScannedRun ScanNetcdfRun(const std::string& name, const RunChoice& choice)
@@ -1441,7 +1516,11 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
     run.scanned.cols = layout->cols;
     run.scanned.thickness = run.thickness;
     double low = HUGE_VAL, high = -HUGE_VAL;
-    if (layout->rows > 0 && layout->cols > 0) {
+    if (const auto stated = statedRange(nc.id(), layout->var)) {
+        // The range the file states is taken as it is: opening reads no value.
+        low = stated->first;
+        high = stated->second;
+    } else if (layout->rows > 0 && layout->cols > 0) {
         const auto span = static_cast<std::size_t>(layout->cols);
         const long long per = std::max<long long>(1, static_cast<long long>((1u << 20) / span));
         std::vector<double> block;

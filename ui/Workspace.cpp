@@ -287,7 +287,7 @@ void Workspace::runBatch(BatchRunView& view)
         view.showGraphs();
 }
 
-std::string Workspace::whyNotWrite(const std::string& path) const
+std::string Workspace::whyNotWrite(const std::string& path, const char* what) const
 {
     // A name typed with another suffix ("clay30.asg") keeps it: never over a file the run reads,
     // nor over a file an explore window of this session shows, or the legend beside it.
@@ -295,7 +295,7 @@ std::string Workspace::whyNotWrite(const std::string& path) const
     if (alsoRead)
         for (const std::string& file : alsoRead())
             read.push_back(file);
-    return WhyNotWriteOverInput(path, read, "this run", "the image is");
+    return WhyNotWriteOverInput(path, read, "this run", what);
 }
 
 QImage Workspace::composeImage(const PictureParts& parts, QRect page)
@@ -447,10 +447,9 @@ std::optional<PlotCell> Workspace::cellAt(const Picture* picture, const QPoint& 
     }
     if (dataSet >= 1 && dataSet <= kMostGraphs) {
         cell.request.index = session.run(dataSet).rowStarts;
-        // A run of another format is read through it, when the picture shows that very run.
-        if (const RunSettings& run = session.run(dataSet);
-            run.otherFormat && run.path == cell.request.path)
-            cell.run = run.otherFormat;
+        // A run of another format is read through the run drawn.
+        cell.run = panelGraph(picture) > 0 ? animationSetup.runs[static_cast<std::size_t>(dataSet)]
+                                           : picture->cells.run;
     }
     return cell;
 }

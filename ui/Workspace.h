@@ -175,7 +175,7 @@ public:
     /// The files an explore window of this session shows, besides the session's own.
     std::function<std::vector<std::string>()> alsoRead;
     /// Why `path` must not be written (a file this run reads), or empty.
-    std::string whyNotWrite(const std::string& path) const;
+    std::string whyNotWrite(const std::string& path, const char* what = "the image is") const;
 
     /// `parts` as one picture of `page` (or just large enough for the parts), on white, at the
     /// pictures' resolution; one picture whole as drawn, pixel for pixel.

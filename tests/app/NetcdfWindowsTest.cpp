@@ -276,6 +276,7 @@ TEST(NetcdfWindows, TheMainWindowSaysWhyItCannotDrawARun)
         {{counted}, ""},
         {{present}, "its years (9 to 0 BP) are not counted"},
         {{counted, asg}, "would be drawn as the years 20 to 11 BP"},
+        {{asg, present}, "its years (9 to 0 BP) are not counted"},
     };
     for (const Case& c : cases) {
         FakedWindow main;
@@ -287,5 +288,38 @@ TEST(NetcdfWindows, TheMainWindowSaysWhyItCannotDrawARun)
         ASSERT_EQ(main.dialogs->errors.size(), 1u) << c.says;
         EXPECT_TRUE(main.dialogs->errors[0].contains(QString::fromUtf8(c.says)))
             << main.dialogs->errors[0].toStdString();
+        // Drawn after all (the colours chosen, "Show graphs"): refused again, never drawn.
+        if (c.files.size() == 2) {
+            main.window->state().grayscale = true;
+            main.window->guarded([&] { main.window->showGraphs(); });
+            ASSERT_EQ(main.dialogs->errors.size(), 2u) << c.says;
+            EXPECT_TRUE(main.dialogs->errors[1].contains(QString::fromUtf8(c.says)))
+                << main.dialogs->errors[1].toStdString();
+        }
+    }
+
+    // A run named anew without a scan (a batch file's "0") is the run drawn, with the ranges
+    // of the last scan: a text file in place of a netCDF file scanned last, and a netCDF file
+    // in place of a text file. Its cells hold its values: every one 99, or none.
+    std::string tenRows = "5 (UNITS: K)\n10\n20\n";
+    for (int r = 0; r < 10; ++r)
+        tenRows += "99 99 99 99 99\n";
+    const std::string nines = folder.write("nines.asg", tenRows);
+    for (const auto& [scanned, drawn] : {std::pair{counted, nines}, std::pair{nines, counted}}) {
+        FakedWindow main;
+        main.window->loadFiles({scanned});
+        main.window->state().run(1).path = drawn;
+        main.window->guarded([&] { main.window->showGraphs(); });
+        EXPECT_TRUE(main.dialogs->errors.empty());
+        const ImageControl& image = *main.window->imgBIG;
+        int cells = 0, nine = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const CellMap::Cell* cell = image.cells.at(x, y)) {
+                    ++cells;
+                    nine += cell->value == 99;
+                }
+        EXPECT_GT(cells, 0) << drawn;
+        EXPECT_EQ(nine, drawn == nines ? cells : 0) << drawn;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Constants.h"
+#include "data/Paths.h"
 #include "data/RowSource.h"
 #include "data/RunSeries.h"
 #include "explore/ExploreView.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -448,4 +451,99 @@ TEST_F(NetcdfRun, DifferencesPairRowsByYear)
     EXPECT_TRUE(std::isnan(values.at(values.difference, 0, 0))); // 2000: b has none
     EXPECT_EQ(values.at(values.difference, 1, 0), 11 - 100.0);   // 2001
     EXPECT_EQ(values.at(values.difference, 2, 0), 12 - 101.0);   // 2002
+}
+
+TEST_F(NetcdfRun, AFileRewrittenWhileReadEndsItsRowsAtTheRowReadLast)
+{
+    std::vector<double> days, values;
+    for (int k = 0; k < 5000; ++k) {
+        days.push_back(365.0 * k);
+        values.push_back(k);
+    }
+    const std::string path = writeOneLayer(file("one.nc"), days, values);
+    const ScannedRun run = ScanRun(path);
+    bool changed = true;
+    const auto rows = OpenScannedRows(run, changed);
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(rows->values(1, {1}, kMissing)[0], 0); // row 1 is the oldest
+    EXPECT_FALSE(rows->settledAt(1));
+    EXPECT_EQ(rows->changedAt(), -1);
+
+    // Rewritten in place with other values (as `cp new.nc one.nc` does), a second later.
+    for (double& v : values)
+        v += 100000;
+    const std::string other = writeOneLayer(file("new.nc"), days, values);
+    std::filesystem::copy_file(other, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                               std::chrono::seconds(1));
+    // No value of the new content is taken: the rows end at the row read last.
+    EXPECT_EQ(rows->values(4999, {1}, kMissing)[0], kMissing);
+    EXPECT_EQ(rows->changedAt(), 1);
+    EXPECT_TRUE(rows->settledAt(2));
+    EXPECT_TRUE(rows->changedOnDisk());
+
+    // Opened again from the old scan: said changed, nothing read, even when the file is no
+    // longer netCDF at all.
+    std::ofstream(path) << "1 (UNITS: x)\n1\n10\n5\n";
+    const auto again = OpenScannedRows(run, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(again->values(1, {1}, kMissing)[0], kMissing);
+}
+
+TEST_F(NetcdfRun, TheLegendOfARunIsBesideItsFile)
+{
+    std::filesystem::create_directory(folder.path() / "a.b");
+    for (const char* name : {"soil.nc", "a.b/x.nc", "run 1.NC", "cdf"})
+        writeOneLayer(file(name), {0}, {1});
+    const struct {
+        std::string name;
+        std::string legend;
+    } cases[] = {
+        {"soil.nc", "soil.leg"},     {"soil.nc:TSOI", "soil.leg"}, {"a.b/x.nc", "a.b/x.leg"},
+        {"run 1.NC:v", "run 1.leg"}, {"cdf", "cdf.leg"}, // a netCDF file without a suffix
+        {"site1.asg", "site1.leg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LegendFileName(file(c.name.c_str())), file(c.legend.c_str())) << c.name;
+}
+
+TEST_F(NetcdfRun, ARangeTheFileStatesIsTakenWithoutReadingTheValues)
+{
+    const struct {
+        const char* attribute; // actual_range "low high", or none
+        bool packed;
+        double low, high;
+    } cases[] = {
+        {nullptr, false, 1, 3},   {"-5 50", false, -5, 50}, {"-5 50", true, 1, 3}, // packed: read
+        {"50 -5", false, 1, 3},   // not in order: read
+        {"-999 50", false, 1, 3}, // -999 is missing
+    };
+    for (const auto& c : cases) {
+        const std::string path = file("range.nc");
+        std::filesystem::remove(path);
+        {
+            NcFixture nc(path);
+            const int t = nc.dim("time", 3), d = nc.dim("depth", 1);
+            const int time = nc.var("time", NC_DOUBLE, {t});
+            nc.text(time, "units", "years BP");
+            const int depth = nc.var("depth", NC_DOUBLE, {d});
+            nc.text(depth, "units", "m");
+            nc.text(depth, "axis", "Z");
+            const int v = nc.var("v", NC_DOUBLE, {t, d});
+            if (c.attribute) {
+                double a = 0, b = 0;
+                std::sscanf(c.attribute, "%lf %lf", &a, &b);
+                nc.number(v, "actual_range", NC_DOUBLE, {a, b});
+            }
+            if (c.packed)
+                nc.number(v, "scale_factor", NC_DOUBLE, {1});
+            nc.endDefinitions();
+            nc.put(time, {3, 2, 1});
+            nc.put(depth, {0.5});
+            nc.put(v, {1, 2, 3});
+        }
+        const ScannedRun run = ScanRun(path);
+        EXPECT_EQ(run.low, c.low) << (c.attribute ? c.attribute : "none");
+        EXPECT_EQ(run.high, c.high) << (c.attribute ? c.attribute : "none");
+    }
 }
