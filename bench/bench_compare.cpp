@@ -9,6 +9,7 @@
 #include "app/CompareWindow.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
+#include "BenchWindows.h"
 #include "data/DataFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/Render.h"
@@ -60,23 +61,6 @@ double residentMb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stod(line.substr(6)) / 1024;
     return 0;
-}
-
-/// Waits in the event loop, sleeping, until the window's scans and reads end.
-void settle(CompareWindow& w)
-{
-    QEventLoop loop;
-    QObject::connect(&w, &CompareWindow::readEnded, &loop, &QEventLoop::quit);
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (!w.reading())
-            loop.quit();
-    });
-    check.start(5);
-    do {
-        loop.exec();
-        QApplication::processEvents(); // a read asked for as the scans end
-    } while (w.reading());
 }
 
 /// A compare window of 1600 x 1000 showing the twelve runs whole, painted.

@@ -7,6 +7,7 @@
 #include "app/ExploreWindow.h"
 #include "BenchFiles.h"
 #include "BenchReport.h"
+#include "BenchWindows.h"
 #include "data/DataFiles.h"
 #include "ui/Dialogs.h"
 
@@ -56,34 +57,10 @@ double residentMb()
     return 0;
 }
 
-/// Waits in the event loop (sleeping, as the program does, not spinning on a core the reads
-/// need) until the window's reads end.
-void settle(ExploreWindow& w)
-{
-    QEventLoop loop;
-    QObject::connect(&w, &ExploreWindow::readEnded, &loop, &QEventLoop::quit);
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (!w.reading())
-            loop.quit();
-    });
-    check.start(20);
-    while (w.reading())
-        loop.exec();
-}
-
 /// A window whose cells' area is 1200 x 700 px, showing the big file whole.
 std::unique_ptr<ExploreWindow> openWindow(UnattendedDialogs& dialogs)
 {
-    auto w = std::make_unique<ExploreWindow>(dialogs, nullptr, nullptr);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1400, 900);
-    w->show();
-    QApplication::processEvents();
-    w->plot->replot();
-    const QRect area = w->plot->axisRect()->rect();
-    w->resize(w->width() + 1200 - area.width(), w->height() + 700 - area.height());
-    QApplication::processEvents();
+    auto w = sizedExploreWindow(dialogs);
     w->open(bigFile());
     settle(*w);
     return w;

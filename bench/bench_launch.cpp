@@ -9,6 +9,7 @@
 // Usage: bench_launch [runs] [--numpy]   (5 runs of each by default)
 
 #include "BenchFiles.h"
+#include "BenchProcess.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,26 +30,12 @@ using Clock = std::chrono::steady_clock;
 /// Runs `argv` with its output thrown away; returns the wall time in ms.
 double timed(const std::vector<std::string>& argv)
 {
-    std::fflush(stdout); // or the child would write what is still buffered
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const ProcessRun run = runProcess(argv);
+    if (!run.ok) {
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         std::exit(1);
     }
-    return ms;
+    return run.ms;
 }
 
 double median(std::vector<double> v)
