@@ -99,9 +99,9 @@ fs::path benchFolder()
 /// The text file written as netCDF-4 by our writer, once.
 std::string netcdf4File(const std::string& text)
 {
-    // Named for the writer's layout (chunks of 64 rows, the range stated): a file an earlier
+    // Named for the writer's layout (chunks of 32 kB, the range stated): a file an earlier
     // writer left is not taken for it.
-    const fs::path path = benchFolder() / (fs::path(text).stem().string() + "-c64.nc");
+    const fs::path path = benchFolder() / (fs::path(text).stem().string() + "-c32k.nc");
     if (!fs::exists(path)) {
         std::printf("Writing it as netCDF-4 (once): %s\n", path.c_str());
         std::fflush(stdout);
@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     const std::string nc4 = netcdf4File(text);
     const std::string nc3 = netcdf3File(nc4);
     runs = {{"text", "text", text, false},
-            {"netcdf4", "netCDF-4, our writer (64-row chunks)", nc4, true},
+            {"netcdf4", "netCDF-4, our writer (32 kB chunks)", nc4, true},
             {"netcdf3", "netCDF-3 (64-bit offset, no range stated)", nc3, true}};
 
     for (const BenchRun& r : runs) {

@@ -181,12 +181,14 @@ bool WriteNetcdf(const ScannedRun& run, const std::string& out, const std::atomi
     const std::string name = NetcdfVariableName(dataFile);
     const int valueDims[2] = {timeDim, depthDim};
     check(nc_def_var(nc.id, name.c_str(), NC_DOUBLE, 2, valueDims, &valueVar), out);
-    // Blocks of up to 512 rows and about 4 MB: flat memory also for wide files. Chunks of an
-    // eighth of that (64 rows of 200 layers: 100 kB): a view that shows one row in hundreds
-    // inflates a small chunk for each.
+    // Blocks of up to 512 rows and about 4 MB: flat memory also for wide files. Chunks of the
+    // rows that fit in 32 kB, deflate's window (20 rows of 200 layers): a view that shows one
+    // row in hundreds inflates a small chunk for each.
     const std::size_t blockRows = std::clamp<std::size_t>(
         (std::size_t{4} << 20) / (cols * sizeof(double)), 1, std::min<std::size_t>(rows, 512));
-    const std::size_t chunks[2] = {std::max<std::size_t>(1, blockRows / 8), cols};
+    const std::size_t chunks[2] = {
+        std::clamp<std::size_t>((std::size_t{32} << 10) / (cols * sizeof(double)), 1, blockRows),
+        cols};
     check(nc_def_var_chunking(nc.id, valueVar, NC_CHUNKED, chunks), out);
     check(nc_def_var_deflate(nc.id, valueVar, 1, 1, 4), out);
     const double fill = kMissing;

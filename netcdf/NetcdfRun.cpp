@@ -822,7 +822,8 @@ struct Layout {
     bool isFloat = false;      ///< float32 values: decimals of a float
     double scale = 1, offset = 0;
     bool packed = false;
-    std::vector<double> missing;                       ///< raw values that are missing
+    long long chunkRows = 0;     ///< rows of a chunk of a netCDF-4 file (0: not chunked)
+    std::vector<double> missing; ///< raw values that are missing
     double validLow = -HUGE_VAL, validHigh = HUGE_VAL; ///< raw values outside are missing
 
     /// The file's index along time of data row `row` and along depth of layer `col`.
@@ -944,23 +945,30 @@ public:
                 return out_;
             }
             // Reading on from the last row: a block of rows at once (2 MB of values at most);
-            // any other row alone.
-            long long count = 1;
+            // any other row with the rows of its chunk (a view that shows one row in a few
+            // takes several from one read), or alone.
+            const auto most =
+                static_cast<long long>(std::max<std::size_t>(1, (std::size_t{1} << 18) / span));
+            long long first = row, count = 1;
             if (row == lastRow_ + 1) {
-                const auto most =
-                    static_cast<long long>(std::max<std::size_t>(1, (std::size_t{1} << 18) / span));
                 count = std::min({most, l.rows - row + 1, 4096LL});
+            } else if (l.chunkRows > 1 && l.chunkRows <= most) {
+                const auto start =
+                    static_cast<long long>(l.timeIndex(row)) / l.chunkRows * l.chunkRows;
+                first = l.rowsReversed ? l.rows - std::min(start + l.chunkRows - 1, l.rows - 1)
+                                       : start + 1;
+                count = std::min(l.chunkRows, l.rows - first + 1);
             }
             std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
             try {
-                readBlock(nc_, l, row, count, from, span, block_);
+                readBlock(nc_, l, first, count, from, span, block_);
             } catch (const AppError&) {
                 if (nc_.stamp() == opened_)
                     throw;
                 changedAt_ = std::max(lastRow_, 0LL); // changed while read
                 return out_;
             }
-            blockRow_ = row;
+            blockRow_ = first;
             blockRows_ = count;
             blockFrom_ = from;
             blockSpan_ = span;
@@ -1280,6 +1288,16 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
         if (!unused.empty())
             throw refuse("its variable \"" + variable + "\" has no dimension \"" +
                          VisibleText(unused.front().first) + "\" to choose an index of");
+
+        // Rows stored together (netCDF-4 chunks along time): a row not read on from the last
+        // is read with the rest of its chunk, which the library inflates whole all the same.
+        {
+            int storage = 0;
+            std::vector<std::size_t> chunk(dims.size());
+            if (!dims.empty() && nc_inq_var_chunking(id, var, &storage, chunk.data()) == NC_NOERR &&
+                storage == NC_CHUNKED)
+                layout->chunkRows = static_cast<long long>(chunk[layout->timeAt]);
+        }
 
         // Values: their packing and what makes one missing.
         layout->isFloat = type == NC_FLOAT;

@@ -547,3 +547,53 @@ TEST_F(NetcdfRun, ARangeTheFileStatesIsTakenWithoutReadingTheValues)
         EXPECT_EQ(run.high, c.high) << (c.attribute ? c.attribute : "none");
     }
 }
+
+TEST_F(NetcdfRun, RowsOfChunkedFilesAreTheirOwnInAnyOrderOfReading)
+{
+    // 50 years of 4 layers in chunks of 7 years, oldest or youngest first, time first or depth
+    // first; a value tells its year BP and its layer: 10 x year + layer.
+    for (const bool youngestFirst : {false, true})
+        for (const bool depthFirst : {false, true}) {
+            const std::string path = file("chunked.nc");
+            std::filesystem::remove(path);
+            {
+                NcFixture nc(path);
+                const int t = nc.dim("time", 50), d = nc.dim("depth", 4);
+                const int time = nc.var("time", NC_DOUBLE, {t});
+                nc.text(time, "units", "years BP");
+                const int depth = nc.var("depth", NC_DOUBLE, {d});
+                nc.text(depth, "units", "m");
+                nc.text(depth, "axis", "Z");
+                const int v =
+                    nc.var("v", NC_DOUBLE, depthFirst ? std::vector{d, t} : std::vector{t, d});
+                const std::size_t chunks[2] = {depthFirst ? 4u : 7u, depthFirst ? 7u : 4u};
+                EXPECT_EQ(nc_def_var_chunking(nc.id(), v, NC_CHUNKED, chunks), NC_NOERR);
+                nc.endDefinitions();
+                std::vector<double> years, values;
+                for (int k = 0; k < 50; ++k)
+                    years.push_back(youngestFirst ? k + 1 : 50 - k);
+                nc.put(time, years);
+                nc.put(depth, {0.5, 1.5, 2.5, 3.5});
+                if (depthFirst)
+                    for (int c = 1; c <= 4; ++c)
+                        for (const double year : years)
+                            values.push_back(10 * year + c);
+                else
+                    for (const double year : years)
+                        for (int c = 1; c <= 4; ++c)
+                            values.push_back(10 * year + c);
+                nc.put(v, values);
+            }
+            const ScannedRun run = ScanRun(path);
+            bool changed = true;
+            const auto rows = OpenScannedRows(run, changed);
+            // Thinned, backwards, repeated, and on from the last.
+            for (const long long row : {1, 4, 9, 16, 17, 18, 50, 49, 3, 3, 22, 36, 8, 2}) {
+                const std::vector<double>& got = rows->values(row, {2, 4}, kMissing);
+                // Row r (oldest first) is year 51 - r.
+                EXPECT_EQ(got, (std::vector<double>{10.0 * (51 - row) + 2, 10.0 * (51 - row) + 4}))
+                    << row << (youngestFirst ? " youngest first" : "")
+                    << (depthFirst ? " depth first" : "");
+            }
+        }
+}
