@@ -104,9 +104,13 @@ void drawFixedParts(Session& s, Canvas& c, int graph, const ScannedRun* other, b
     c.textOut(W / 2 - c.textWidth(units) / 2, H - 15, units);
 
     if (graph == 1 || inUse) {
-        const std::string title =
+        // A run of another format: its variable and the choice along other dimensions, or
+        // the variable alone where both do not fit (the static graph's title says the choice).
+        std::string title =
             other ? VisibleText(TitleOf(*other, other->variable)) : titleText(s.run(graph).path);
         c.setBold(true);
+        if (other && c.textWidth(title) > W)
+            title = VisibleText(other->variable);
         c.textOut(W / 2 - c.textWidth(title) / 2, 0, title);
         c.setBold(false);
     }

@@ -189,7 +189,7 @@ std::string WhyNotInMainWindow(const ScannedRun& run)
             run.datedYears ? CalendarYearText(first) + " to " + CalendarYearText(last) + ", "
                            : std::string();
         return fileMessage("Unable to draw", run.name()) + ": its years (" + dated +
-               GeneralText(first, 10) + " to " + GeneralText(last, 10) +
+               YearText(first) + " to " + YearText(last) +
                " BP) are not counted as the static graphs and the animation count a run's "
                "years: one a year, the last row year 1 BP" +
                where;

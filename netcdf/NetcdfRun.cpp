@@ -1142,14 +1142,27 @@ std::vector<NetcdfOtherDimension> NetcdfOtherDimensions(const std::string& path,
 namespace {
 ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice);
 
-/// The range of its values a variable states in `actual_range`, when it holds two numbers in
-/// order and the variable is not packed (whose range files state in either form); -999, which
-/// reads as missing, is no bound.
-std::optional<std::pair<double, double>> statedRange(int id, int var)
+/// The range of its values a variable of a file our writer wrote states in `actual_range`.
+/// Only there is it known to be the range of the values as they are: a file no other tool
+/// changed since (which would have added to its history), a variable over time and depth
+/// alone, not packed, two numbers in order; -999, which reads as missing, is no bound. Any
+/// other file's values are read for their range.
+std::optional<std::pair<double, double>> statedRange(int id, int var, std::size_t dims)
 {
     std::lock_guard<std::recursive_mutex> hold(NetcdfLock());
     nc_type type = 0;
     std::size_t length = 0;
+    static const std::string ours = "written by Vosterim from ";
+    std::string history;
+    if (nc_inq_att(id, NC_GLOBAL, "history", &type, &length) == NC_NOERR && type == NC_CHAR &&
+        length >= ours.size() && length < 65536) {
+        history.resize(length);
+        if (nc_get_att_text(id, NC_GLOBAL, "history", history.data()) != NC_NOERR)
+            history.clear();
+    }
+    if (dims != 2 || history.compare(0, ours.size(), ours) != 0 ||
+        history.find('\n') != std::string::npos)
+        return std::nullopt;
     if (nc_inq_att(id, var, "actual_range", &type, &length) != NC_NOERR || length != 2 ||
         type == NC_CHAR || type == NC_STRING ||
         nc_inq_att(id, var, "scale_factor", &type, &length) == NC_NOERR ||
@@ -1534,7 +1547,7 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
     run.scanned.cols = layout->cols;
     run.scanned.thickness = run.thickness;
     double low = HUGE_VAL, high = -HUGE_VAL;
-    if (const auto stated = statedRange(nc.id(), layout->var)) {
+    if (const auto stated = statedRange(nc.id(), layout->var, layout->dims)) {
         // The range the file states is taken as it is: opening reads no value.
         low = stated->first;
         high = stated->second;

@@ -507,16 +507,24 @@ TEST_F(NetcdfRun, TheLegendOfARunIsBesideItsFile)
         EXPECT_EQ(LegendFileName(file(c.name.c_str())), file(c.legend.c_str())) << c.name;
 }
 
-TEST_F(NetcdfRun, ARangeTheFileStatesIsTakenWithoutReadingTheValues)
+TEST_F(NetcdfRun, ARangeOurWriterStatedIsTakenWithoutReadingTheValues)
 {
+    // Values 1 to 3; a range stated of -5 to 50 is taken only where it is known to hold.
+    const std::string ours = "written by Vosterim from run.asg";
     const struct {
         const char* attribute; // actual_range "low high", or none
-        bool packed;
+        std::string history;
+        bool packed, twoSites;
         double low, high;
     } cases[] = {
-        {nullptr, false, 1, 3},   {"-5 50", false, -5, 50}, {"-5 50", true, 1, 3}, // packed: read
-        {"50 -5", false, 1, 3},   // not in order: read
-        {"-999 50", false, 1, 3}, // -999 is missing
+        {nullptr, ours, false, false, 1, 3},
+        {"-5 50", ours, false, false, -5, 50},
+        {"-5 50", "", false, false, 1, 3}, // another model's file: read
+        {"-5 50", "Thu Dec 17: ncap2 -s v=v*2 in.nc out.nc\n" + ours, false, false, 1, 3},
+        {"-5 50", ours, true, false, 1, 3},    // packed
+        {"-5 50", ours, false, true, 1, 3},    // the range of every site, one site shown
+        {"50 -5", ours, false, false, 1, 3},   // not in order
+        {"-999 50", ours, false, false, 1, 3}, // -999 is missing
     };
     for (const auto& c : cases) {
         const std::string path = file("range.nc");
@@ -529,22 +537,31 @@ TEST_F(NetcdfRun, ARangeTheFileStatesIsTakenWithoutReadingTheValues)
             const int depth = nc.var("depth", NC_DOUBLE, {d});
             nc.text(depth, "units", "m");
             nc.text(depth, "axis", "Z");
-            const int v = nc.var("v", NC_DOUBLE, {t, d});
+            std::vector<int> dims{t, d};
+            if (c.twoSites)
+                dims.push_back(nc.dim("site", 2));
+            const int v = nc.var("v", NC_DOUBLE, dims);
             if (c.attribute) {
                 double a = 0, b = 0;
                 std::sscanf(c.attribute, "%lf %lf", &a, &b);
                 nc.number(v, "actual_range", NC_DOUBLE, {a, b});
             }
+            if (!c.history.empty())
+                nc.text(NC_GLOBAL, "history", c.history);
             if (c.packed)
                 nc.number(v, "scale_factor", NC_DOUBLE, {1});
             nc.endDefinitions();
             nc.put(time, {3, 2, 1});
             nc.put(depth, {0.5});
-            nc.put(v, {1, 2, 3});
+            nc.put(v, c.twoSites ? std::vector<double>{1, 1, 2, 2, 3, 3}
+                                 : std::vector<double>{1, 2, 3});
         }
         const ScannedRun run = ScanRun(path);
-        EXPECT_EQ(run.low, c.low) << (c.attribute ? c.attribute : "none");
-        EXPECT_EQ(run.high, c.high) << (c.attribute ? c.attribute : "none");
+        const std::string about = std::string(c.attribute ? c.attribute : "none") + ", " +
+                                  c.history + (c.packed ? ", packed" : "") +
+                                  (c.twoSites ? ", two sites" : "");
+        EXPECT_EQ(run.low, c.low) << about;
+        EXPECT_EQ(run.high, c.high) << about;
     }
 }
 
