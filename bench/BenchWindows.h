@@ -11,7 +11,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <random>
 
 /// Waits in the event loop (sleeping, as the program does, not spinning on a core the reads
 /// need) until the window's scans and reads end, also a read asked for as a scan ends.
@@ -44,4 +47,30 @@ inline std::unique_ptr<ExploreWindow> sizedExploreWindow(Dialogs& dialogs)
     w->resize(w->width() + 1200 - area.width(), w->height() + 700 - area.height());
     QApplication::processEvents();
     return w;
+}
+
+/// A zoom or pan step of the explore and compare windows' benchmarks: a view of a random span
+/// of years (50 to all `rows`, evenly on a log scale) and depths.
+struct RandomView {
+    double oldest, youngest, top, bottom;
+};
+inline RandomView randomView(std::mt19937& random, double rows)
+{
+    const double span =
+        std::exp(std::uniform_real_distribution<double>(std::log(50.0), std::log(rows))(random));
+    const double young = std::uniform_real_distribution<double>(0, rows - span)(random);
+    const double top = std::uniform_real_distribution<double>(0, 4000)(random);
+    const double depth = std::uniform_real_distribution<double>(100, 5000 - top)(random);
+    return {young + span, young, top, top + depth};
+}
+
+/// One step of an explore window to `v`: from the request to the picture drawn, ms.
+inline double timedViewStep(ExploreWindow& w, const RandomView& v)
+{
+    const auto start = std::chrono::steady_clock::now();
+    w.setView(v.oldest, v.youngest, v.top, v.bottom);
+    settle(w);
+    w.plot->replot(QCustomPlot::rpImmediateRefresh);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }

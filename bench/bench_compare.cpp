@@ -124,13 +124,9 @@ void BM_ZoomAndPan(benchmark::State& state)
     for (auto _ : state) {
         steps.clear();
         for (int i = 0; i < 100; ++i) {
-            const double span = std::exp(std::uniform_real_distribution<double>(
-                std::log(50.0), std::log(double(kRows)))(random));
-            const double young = std::uniform_real_distribution<double>(0, kRows - span)(random);
-            const double top = std::uniform_real_distribution<double>(0, 4000)(random);
-            const double depth = std::uniform_real_distribution<double>(100, 5000 - top)(random);
+            const RandomView v = randomView(random, double(kRows));
             const auto start = Clock::now();
-            w->setView(young + span, young, top, top + depth);
+            w->setView(v.oldest, v.youngest, v.top, v.bottom);
             settle(*w);
             w->plot->repaint(); // the picture the window drew on the screen
 

@@ -215,17 +215,9 @@ void BM_ZoomAndPan(benchmark::State& state, const BenchRun* run)
         steps.clear();
         wide.clear();
         for (int i = 0; i < 100; ++i) {
-            const double span = std::exp(std::uniform_real_distribution<double>(
-                std::log(50.0), std::log(double(kBigRows)))(random));
-            const double young = std::uniform_real_distribution<double>(0, kBigRows - span)(random);
-            const double top = std::uniform_real_distribution<double>(0, 4000)(random);
-            const double depth = std::uniform_real_distribution<double>(100, 5000 - top)(random);
-            const auto start = Clock::now();
-            w->setView(young + span, young, top, top + depth);
-            settle(*w);
-            w->plot->replot(QCustomPlot::rpImmediateRefresh);
-            steps.push_back(ms(Clock::now() - start));
-            if (span >= kWideSpan)
+            const RandomView v = randomView(random, double(kBigRows));
+            steps.push_back(timedViewStep(*w, v));
+            if (v.oldest - v.youngest >= kWideSpan)
                 wide.push_back(steps.back());
         }
     }
