@@ -46,7 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // a text file: the other targets read those
     // A header may claim millions of records that a short file does not hold; the library then
     // reads them as fill, in time in proportion. The fuzzer looks at files of small claims.
-    {
+    // Only a file the reader opens (its header walked first: the library itself can fault on
+    // a damaged one) is opened here to look at them.
+    bool opens = true;
+    try {
+        NetcdfCandidates(path);
+    } catch (const AppError&) {
+        opens = false; // the scan below says why
+    }
+    if (opens) {
         int id = -1;
         if (nc_open(path.c_str(), NC_NOWRITE, &id) == NC_NOERR) {
             int dims = 0;

@@ -1507,6 +1507,16 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
             edges.push_back(bottom);
         }
     }
+    // Edges that do not deepen one after the other (bounds that met only within the tolerance
+    // of a tiny value) are not taken.
+    const auto deepening = [&] {
+        for (std::size_t k = 1; k < edges.size(); ++k)
+            if (!(edges[k] > edges[k - 1]))
+                return false;
+        return true;
+    };
+    if (!deepening())
+        edges.clear();
     if (n > 0 && edges.empty()) {
         // Half-way between the centres; the first layer starts at the surface when it lies
         // below it.
@@ -1525,6 +1535,9 @@ ScannedRun scanNetcdfRun(const std::string& name, const RunChoice& choice)
             edges.push_back(c[n - 1] + (c[n - 1] - c[n - 2]) / 2);
         }
     }
+    if (!deepening())
+        throw refuse("its vertical coordinate \"" + depthCoord.name +
+                     "\" holds layers too close to tell apart");
     // Layers of one thickness from the surface are drawn as a text file's are.
     if (!edges.empty()) {
         const double thickness = edges[1] - edges[0];

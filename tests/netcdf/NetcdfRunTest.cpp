@@ -614,3 +614,29 @@ TEST_F(NetcdfRun, RowsOfChunkedFilesAreTheirOwnInAnyOrderOfReading)
             }
         }
 }
+
+TEST_F(NetcdfRun, BoundsThatMeetOnlyWithinATinyToleranceAreNotTaken)
+{
+    // Bounds of 1e-40 m that overlap (found by fuzzing): the layers stand half-way between
+    // their centres instead, deepening one after the other.
+    const std::string path = file("tiny.nc");
+    {
+        NcFixture nc(path);
+        const int t = nc.dim("time", 2), d = nc.dim("depth", 3), b = nc.dim("nv", 2);
+        const int time = nc.var("time", NC_DOUBLE, {t});
+        nc.text(time, "units", "years BP");
+        const int depth = nc.var("depth", NC_DOUBLE, {d});
+        nc.text(depth, "units", "m");
+        nc.text(depth, "positive", "down");
+        nc.text(depth, "bounds", "depth_bnds");
+        const int bounds = nc.var("depth_bnds", NC_DOUBLE, {d, b});
+        const int v = nc.var("v", NC_DOUBLE, {t, d});
+        nc.endDefinitions();
+        nc.put(time, {2, 1});
+        nc.put(depth, {0.05, 0.25, 0.7});
+        nc.put(bounds, {1e-40, 6e-40, 1.2e-39, 1.7e-39, 2.7e-40, 8e-40});
+        nc.put(v, {1, 2, 3, 4, 5, 6});
+    }
+    const ScannedRun run = ScanRun(path);
+    EXPECT_EQ(run.layerEdges, (std::vector<double>{0, 150, 475, 925}));
+}
